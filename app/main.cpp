@@ -1,0 +1,26 @@
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "forms/RubricaFrm.h"
+#include "model/Constants.h"
+#include "model/ProgramState.h"
+#include "platform/QtPlatform.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(costanti::NomeProgramma));
+  // The standard buttons of message and input boxes speak Italian too.
+  QTranslator qtItalian;
+  if (qtItalian.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtItalian);
+  QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+
+  ProgramState state;
+  QtPlatform platform;
+  RubricaFrm frm(state, platform);
+  frm.show();
+  return QApplication::exec();
+}

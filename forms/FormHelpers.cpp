@@ -1,0 +1,133 @@
+#include "forms/FormHelpers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+
+#include "model/Ansi.h"
+#include "model/KeyFilters.h"
+#include "model/ProgramState.h"
+#include "platform/Platform.h"
+
+void place(QWidget* w, int left, int top, int width, int height) {
+  w->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+void SelezionaTesto(QLineEdit* box) { box->setSelection(0, static_cast<int>(box->text().size())); }
+
+void FiltroMaiuscole(std::int16_t& KeyAscii) { KeyAscii = keyfilter::upperCase(KeyAscii); }
+
+void FiltroNumerico(std::int16_t& KeyAscii, Platform& platform) {
+  if (!keyfilter::digitPasses(KeyAscii)) {
+    KeyAscii = 0;
+    platform.beep();
+  }
+}
+
+void CentraForm(QWidget* window) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect s = screen->geometry();
+  const QSize size = window->frameGeometry().size().isEmpty() ? window->size() : window->frameGeometry().size();
+  window->move(s.x() + (s.width() - size.width()) / 2, s.y() + (s.height() - size.height()) / 2);
+}
+
+void CaricaCursore(ProgramState& state) { state.CursoreMano = true; }
+
+void ImpostaCursore(QWidget* control, const ProgramState& state) {
+  if (state.CursoreMano) control->setCursor(Qt::PointingHandCursor);
+}
+
+bool EsisteFile(Platform& platform, const std::string& path) { return platform.files().exists(path); }
+
+std::int16_t IniziaControlli(std::uint32_t) { return -1; }
+
+QFont fontCourier(double points) {
+  QFont f;
+  f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                 QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+  f.setStyleHint(QFont::Monospace);
+  f.setFixedPitch(true);
+  f.setPointSizeF(points);
+  return f;
+}
+
+QFont fontSans(double points, bool bold, bool italic) {
+  QFont f;
+  f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                 QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+  f.setStyleHint(QFont::SansSerif);
+  f.setPointSizeF(points);
+  f.setBold(bold);
+  f.setItalic(italic);
+  return f;
+}
+
+void setBackground(QWidget* w, const QColor& c) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, c);
+  p.setColor(QPalette::Base, c);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
+void setForeground(QWidget* w, const QColor& c) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, c);
+  p.setColor(QPalette::Text, c);
+  w->setPalette(p);
+}
+
+void styleCaptionLabel(QLabel* label, bool centred) {
+  setBackground(label, QColor(224, 224, 224));
+  setForeground(label, QColor(0, 0, 255));
+  label->setFrameStyle(QFrame::Box | QFrame::Plain);
+  label->setLineWidth(1);
+  label->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+namespace {
+
+QString resourcePath(int number) {
+  const QString prefix = QStringLiteral("%1-").arg(number, 2, 10, QLatin1Char('0'));
+  const QStringList found =
+      QDir(QStringLiteral(":/resources")).entryList({prefix + QStringLiteral("*.svg")}, QDir::Files);
+  return found.isEmpty() ? QString() : QStringLiteral(":/resources/") + found.first();
+}
+
+}  // namespace
+
+QPixmap resourcePixmap(int number, QSize size) {
+  QSvgRenderer renderer(resourcePath(number));
+  if (!renderer.isValid()) return QPixmap();
+  if (size.isEmpty()) size = renderer.defaultSize();
+  const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+  QPixmap pm(size * dpr);
+  pm.setDevicePixelRatio(dpr);
+  pm.fill(Qt::transparent);
+  QPainter painter(&pm);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  return pm;
+}
+
+QIcon resourceIcon(int number) {
+  const QString path = resourcePath(number);
+  return path.isEmpty() ? QIcon() : QIcon(path);
+}
+
+QString fromAnsi(const std::string& bytes) { return QString::fromStdString(ansi::decode(bytes)); }
+
+std::string toAnsi(const QString& text) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(text.size()));
+  for (const char32_t c : text.toUcs4()) {
+    const auto b = ansi::fromUnicode(c);
+    out += b ? static_cast<char>(*b) : '?';
+  }
+  return out;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Helpers every window uses: geometry in twips, select-on-focus, the key
+// filters, centring, the hand cursor, the file test, fonts and pictures.
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+#include <cstdint>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+class Platform;
+struct ProgramState;
+
+constexpr int TwipsPerPixel = 15;
+inline int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+// Places a control by its designed twips.
+void place(QWidget* w, int left, int top, int width, int height);
+
+void SelezionaTesto(QLineEdit* box);
+void FiltroMaiuscole(std::int16_t& KeyAscii);
+void FiltroNumerico(std::int16_t& KeyAscii, Platform& platform);
+void CentraForm(QWidget* window);
+void CaricaCursore(ProgramState& state);
+void ImpostaCursore(QWidget* control, const ProgramState& state);
+bool EsisteFile(Platform& platform, const std::string& path);
+// Registers the control classes; with Qt every class is always available.
+std::int16_t IniziaControlli(std::uint32_t dwICC);
+constexpr std::uint32_t ICC_BAR_CLASSES = 4;
+
+// "Courier New", falling back to a metric-compatible monospace.
+QFont fontCourier(double points);
+// "MS Sans Serif", falling back to the system's sans-serif.
+QFont fontSans(double points, bool bold = false, bool italic = false);
+
+// The caption labels: light grey, blue text, single border, centred.
+void styleCaptionLabel(QLabel* label, bool centred = true);
+void setBackground(QWidget* w, const QColor& c);
+void setForeground(QWidget* w, const QColor& c);
+
+// A picture of the program's resources by its number.
+QIcon resourceIcon(int number);
+QPixmap resourcePixmap(int number, QSize size = QSize());
+
+// Data bytes (Windows-1252) to display text and back.
+QString fromAnsi(const std::string& bytes);
+std::string toAnsi(const QString& text);  // characters 1252 lacks become '?'

@@ -1,0 +1,47 @@
+#pragma once
+// Loading, saving, emptying and deleting in an archive file of 163-byte
+// records back to back.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/FileSystem.h"
+#include "model/Record.h"
+
+namespace archive {
+
+constexpr std::int16_t MaxRecords = 32767;
+
+// Records in a file of that length: whole records, plus one when 82 or
+// more bytes follow the last whole one.
+std::uint64_t countRecords(std::uint64_t lunghezza);
+
+enum class LoadResult { Empty, Loaded, Failed };
+
+struct Load {
+  LoadResult result = LoadResult::Empty;
+  std::optional<Error> error;  // set when the load failed
+};
+
+// Empties the table and fills it from the file (created empty when missing).
+// numRecord takes the count only when records were found. After a failure
+// the table is empty.
+Load load(FileSystem& fs, const std::string& percorso, RecordTable& tabella,
+                   std::int16_t& numRecord);
+
+// The table as the file's first records; later records of a longer file
+// stay in place.
+std::optional<Error> save(FileSystem& fs, const std::string& percorso,
+                            const RecordTable& tabella);
+
+// The file created or cut to length 0.
+std::optional<Error> truncate(FileSystem& fs, const std::string& percorso);
+
+// The table's bytes, records 1 to its size.
+std::string serialize(const RecordTable& tabella);
+
+// Removes position `indice` (from 1) of the table by moving the last record
+// into it. Nothing when the index lies outside the table (the index error).
+bool removeRecord(RecordTable& tabella, int indice);
+
+}  // namespace archive

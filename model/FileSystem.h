@@ -1,0 +1,33 @@
+#pragma once
+// The few file operations the data routines need; the operating system's
+// version lives in platform/, tests may pass one that fails on purpose.
+#include <cstdint>
+#include <string>
+
+#include "model/Error.h"
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens the file for reading and writing, creating it empty when missing,
+  // and gives its length; the data from `from` on (at most `max` bytes)
+  // goes into `data`.
+  virtual std::optional<Error> openRead(const std::string& path, std::uint64_t from,
+                                          std::uint64_t max, std::string& data,
+                                          std::uint64_t& length) = 0;
+
+  // Reads an existing file whole (no creation).
+  virtual std::optional<Error> readAll(const std::string& path, std::string& data) = 0;
+
+  // Replaces the file in one step: a temporary file in the same folder,
+  // flushed to disk, renamed over the old one. On failure the old file is
+  // left exactly as it was.
+  virtual std::optional<Error> replace(const std::string& path,
+                                            const std::string& data) = 0;
+
+  // The path taken literally (no wildcards); a folder counts as existing.
+  virtual bool exists(const std::string& path) = 0;
+
+  virtual std::optional<Error> remove(const std::string& path) = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The search by the first letters of the name, and the result line.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/Error.h"
+#include "model/Record.h"
+
+namespace search {
+
+// "0001 NAME ADDRESS": the position in four digits, the trimmed name and the
+// trimmed address; error 5 for a position that four digits cannot hold.
+std::optional<std::string> resultLine(int position, const RecordRubrica& r, Error* error = nullptr);
+
+// Whether the trimmed text equals the first n characters of the trimmed
+// name, n being the length of the text as given. Exact comparison.
+bool matches(const std::string& text, const std::string& trimmedName);
+
+struct Hits {
+  std::vector<std::string> lines;  // in archive order
+  std::optional<Error> error;      // 9 for an empty table, 5 at position 10000
+};
+Hits find(const RecordTable& table, const std::string& text);
+
+// The full list: every record's line, stopping with error 5 at position 10000.
+Hits listAll(const RecordTable& table);
+
+// The position written in a line's first four characters; 0 when none.
+int positionOf(const std::string& line);
+
+}  // namespace search

@@ -1,0 +1,47 @@
+#pragma once
+// Everything the windows need from the operating system, behind one
+// interface: the real program passes QtPlatform, tests a scripted fake.
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "model/Error.h"
+#include "model/FileSystem.h"
+#include "model/Registry.h"
+
+class QDialog;
+class QWidget;
+
+enum class MsgIcon { None, Information, Exclamation, Critical };
+enum class MsgButtons { Ok, YesNo };
+enum class MsgAnswer { Ok, Yes, No };
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // A message box; with YesNo, Yes is the default button. An empty caption
+  // stands for the program's title.
+  virtual MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons,
+                               MsgIcon icon, const QString& caption) = 0;
+  // The input box with an empty default; the empty text when cancelled.
+  virtual QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) = 0;
+  // Empties the clipboard, then puts this plain text on it.
+  virtual void setClipboardText(const QString& text) = 0;
+  // Hands an already checked mail or web target to the user's programs.
+  virtual void openTarget(QWidget* owner, const std::string& target,
+                          const std::string& workingFolder) = 0;
+  virtual std::optional<Error> writeSerial(const std::string& portName,
+                                           const std::string& bytes) = 0;
+  virtual Registry& registry() = 0;
+  virtual bool startProgram(const std::string& path) = 0;
+  virtual void beep() = 0;
+  virtual FileSystem& files() = 0;
+  // The program folder, ending in the separator.
+  virtual std::string programFolder() = 0;
+  // Shows the window modally; returns once it has closed.
+  virtual void runModal(QDialog& dialog) = 0;
+  // Whether a control created at run time by its class (the status bar,
+  // the progress bar) can be made.
+  virtual bool canCreate(const char* controlClass) = 0;
+};

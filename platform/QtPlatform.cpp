@@ -1,0 +1,72 @@
+#include "platform/QtPlatform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "model/Constants.h"
+#include "platform/os/OsRegistry.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/os/ProgramStarter.h"
+#include "platform/os/SerialPort.h"
+
+QtPlatform::QtPlatform() : registry_(makeOsRegistry()) {}
+QtPlatform::~QtPlatform() = default;
+
+MsgAnswer QtPlatform::messageBox(QWidget* parent, const QString& text, MsgButtons buttons,
+                                 MsgIcon icon, const QString& caption) {
+  QMessageBox box(parent);
+  box.setWindowTitle(caption.isEmpty() ? QString::fromUtf8(costanti::NomeProgramma) : caption);
+  box.setText(text);
+  switch (icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+  }
+  if (buttons == MsgButtons::YesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+  }
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+  return MsgAnswer::Ok;
+}
+
+QString QtPlatform::inputBox(QWidget* parent, const QString& prompt, const QString& caption) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, QString(), &ok);
+  return ok ? text : QString();
+}
+
+void QtPlatform::setClipboardText(const QString& text) {
+  QClipboard* clip = QGuiApplication::clipboard();
+  clip->clear();
+  clip->setText(text);
+}
+
+void QtPlatform::openTarget(QWidget*, const std::string& target, const std::string&) {
+  QDesktopServices::openUrl(QUrl(QString::fromUtf8(target.c_str()), QUrl::TolerantMode));
+}
+
+std::optional<Error> QtPlatform::writeSerial(const std::string& portName, const std::string& bytes) {
+  return ::writeSerial(portName, bytes);
+}
+
+Registry& QtPlatform::registry() { return *registry_; }
+
+bool QtPlatform::startProgram(const std::string& path) { return ::startProgram(path); }
+
+void QtPlatform::beep() { QApplication::beep(); }
+
+std::string QtPlatform::programFolder() {
+  if (folder_.empty()) folder_ = ::programFolder();
+  return folder_;
+}
+
+void QtPlatform::runModal(QDialog& dialog) { dialog.exec(); }

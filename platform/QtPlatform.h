@@ -1,0 +1,30 @@
+#pragma once
+#include <memory>
+
+#include "platform/Platform.h"
+#include "platform/os/OsFileSystem.h"
+
+class QtPlatform : public Platform {
+ public:
+  QtPlatform();
+  ~QtPlatform() override;
+  MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
+                       const QString& caption) override;
+  QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
+  void setClipboardText(const QString& text) override;
+  void openTarget(QWidget* owner, const std::string& target,
+                  const std::string& workingFolder) override;
+  std::optional<Error> writeSerial(const std::string& portName, const std::string& bytes) override;
+  Registry& registry() override;
+  bool startProgram(const std::string& path) override;
+  void beep() override;
+  FileSystem& files() override { return files_; }
+  std::string programFolder() override;
+  void runModal(QDialog& dialog) override;
+  bool canCreate(const char*) override { return true; }
+
+ private:
+  OsFileSystem files_;
+  std::unique_ptr<Registry> registry_;
+  std::string folder_;
+};

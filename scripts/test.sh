@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the Linux build under ctest, then the
+# Windows build of the model and the back-ends under Wine.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$ROOT/scripts/setup.sh"
+cd "$BUILD_DIR"
+ctest --output-on-failure -j"$(nproc)"
+if [ -x "$ROOT/scripts/test-windows.sh" ]; then
+  "$ROOT/scripts/test-windows.sh"
+fi
