@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "forms/FormHelpers.h"
 #include "forms/RubricaFrm.h"
 #include "model/Constants.h"
 #include "model/ProgramState.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtItalian);
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+  // The windows are designed for the classic 8-point dialog font.
+  QApplication::setFont(fontSans(8.25));
 
   ProgramState state;
   QtPlatform platform;

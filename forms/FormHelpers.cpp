@@ -84,10 +84,9 @@ void setForeground(QWidget* w, const QColor& c) {
 }
 
 void styleCaptionLabel(QLabel* label, bool centred) {
-  setBackground(label, QColor(224, 224, 224));
-  setForeground(label, QColor(0, 0, 255));
-  label->setFrameStyle(QFrame::Box | QFrame::Plain);
-  label->setLineWidth(1);
+  // The border is the plain black single line of the field captions.
+  label->setStyleSheet(QStringLiteral(
+      "QLabel { background-color: rgb(224, 224, 224); color: rgb(0, 0, 255); border: 1px solid black; }"));
   label->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A run-time error as the reports show it: "Error N.ro " + number + description.
+// A run-time error as the reports show it: "Errore N.ro " + number + description.
 #include <optional>
 #include <string>
 
@@ -26,7 +26,7 @@ constexpr int PathNotFound = 76;
 // The error with its standard Italian description.
 Error makeError(int number);
 
-// "Error N.ro " followed by the number, a blank and the description.
+// "Errore N.ro " followed by the number, a blank and the description.
 std::string errorText(const Error& e);
 
 using WriteResult = std::optional<Error>;  // nothing: success
