@@ -1,0 +1,195 @@
+// The main window's frame: layout, menus, archives, activation and exit.
+#include <QActionGroup>
+#include <QMenuBar>
+#include <filesystem>
+
+#include "MainWindowFixture.h"
+
+class TestRubricaFrm : public QObject {
+  Q_OBJECT
+ private slots:
+  void layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("Esci") << "RubricaCmd_0" << QRect(3, 8, 37, 37);
+    QTest::newRow("Internet") << "RubricaCmd_10" << QRect(394, 8, 37, 37);
+    QTest::newRow("Chiama") << "RubricaCmd_11" << QRect(210, 165, 37, 37);
+    QTest::newRow("name") << "RubricaTxt_0" << QRect(0, 82, 216, 25);
+    QTest::newRow("combo over the name") << "RubricaCmb" << QRect(0, 82, 216, 24);
+    QTest::newRow("fax") << "RubricaTxt_6" << QRect(328, 130, 105, 25);
+    QTest::newRow("web") << "RubricaTxt_8" << QRect(184, 226, 250, 25);
+    QTest::newRow("city label") << "RubricaLbl_3" << QRect(56, 112, 136, 17);
+    QTest::newRow("call frame") << "ChiamaFra" << QRect(0, 160, 201, 41);
+    QTest::newRow("Cliente") << "TipoOpt_1" << QRect(112, 16, 57, 17);
+  }
+  void layout() {
+    QFETCH(QString, name);
+    MainWindowFixture m;
+    auto* w = m.frm->findChild<QWidget*>(name);
+    QVERIFY(w);
+    QTEST(w->geometry(), "geometry");
+  }
+
+  void windowFrame() {
+    MainWindowFixture m;
+    QCOMPARE(m.frm->windowTitle(), QStringLiteral("Rubrica Clienti e Fornitori"));
+    QCOMPARE(m.frm->clientArea->size(), QSize(433, 274));
+    QVERIFY(!(m.frm->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(m.frm->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(m.frm->minimumSize(), m.frm->maximumSize());
+    // The status bar: 20 pixels along the bottom, part 1 is 100 pixels wide.
+    QVERIFY(m.frm->hBarraStato);
+    QCOMPARE(m.frm->hBarraStato->geometry(), QRect(0, 254, 433, 20));
+    QCOMPARE(m.frm->hBarraStato->partRect(1).width(), 100);
+    for (auto* b : m.frm->RubricaCmd) QVERIFY(!b->icon().isNull());
+    QVERIFY(!m.frm->windowIcon().isNull());
+  }
+
+  void startUp() {
+    MainWindowFixture m;
+    QCOMPARE(m.state.PercorsoProgramma, m.folder.path);
+    QCOMPARE(m.state.FileRubrica, m.archive());
+    QVERIFY(m.frm->mnuOptions[0]->isChecked());
+    QVERIFY(!m.frm->mnuOptions[1]->isChecked() && !m.frm->mnuOptions[2]->isChecked());
+    // The archive items have the radio look: an exclusive group.
+    for (QAction* a : m.frm->mnuOptions) QVERIFY(a->actionGroup() && a->actionGroup()->isExclusive());
+    QCOMPARE(m.state.NomeRubrica, std::string("Rubrica"));
+    QCOMPARE(m.status(1), QStringLiteral("Rubrica"));
+    QCOMPARE(m.status(0), QStringLiteral("Buon lavoro da Gruppo Rubrica, GR-Soft!"));
+    QCOMPARE(m.frm->QuorLbl[0]->text(), QStringLiteral("by gr-soft"));
+    QVERIFY(!std::filesystem::exists(m.archive()));
+  }
+
+  void archiveSelection() {
+    MainWindowFixture m;
+    const QString missing = QString::fromUtf8(
+        "Il file selezionato non esiste o è stato cancellato.\r\n\r\nProvvedo, immediatamente, a crearlo e ad "
+        "inizializzarlo!");
+    m.frm->mnuOptions[1]->trigger();
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].text, missing);
+    QCOMPARE(m.fake.messages[0].caption, QStringLiteral("Attenzione"));
+    QCOMPARE(m.fake.messages[0].icon, MsgIcon::Information);
+    QCOMPARE(readBytes(m.archive("Rubrica2.dat")), std::string());
+    QVERIFY(std::filesystem::exists(m.archive("Rubrica2.dat")));
+    QCOMPARE(m.state.FileRubrica, m.archive("Rubrica2.dat"));
+    QCOMPARE(m.status(1), QStringLiteral("Rubrica Due"));
+    QVERIFY(m.frm->mnuOptions[1]->isChecked() && !m.frm->mnuOptions[0]->isChecked());
+
+    m.frm->mnuOptions[1]->trigger();  // again: the file is there now
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QVERIFY(m.frm->mnuOptions[1]->isChecked());
+
+    std::filesystem::remove(m.archive("Rubrica2.dat"));
+    m.frm->mnuOptions[1]->trigger();  // deleted meanwhile: told and created again
+    QCOMPARE(m.fake.messages.size(), std::size_t(2));
+    QVERIFY(std::filesystem::exists(m.archive("Rubrica2.dat")));
+
+    m.frm->mnuOptions[2]->trigger();
+    QCOMPARE(m.state.NomeRubrica, std::string("Rubrica Tre"));
+    QVERIFY(m.frm->mnuOptions[2]->isChecked() && !m.frm->mnuOptions[1]->isChecked());
+  }
+
+  void switchLeavesNoRecordOfTheOldArchive() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({makeRecord("ROSSI MARIO")}));
+    writeBytes(m.archive("Rubrica2.dat"), "");
+    m.click(1);  // Aggiungi: entering a record of the first archive
+    QTest::keyClicks(m.txt(0), "bianchi");
+    m.frm->mnuOptions[1]->trigger();
+    QCOMPARE(m.txt(0)->text(), QString());
+    QVERIFY(m.fieldsReadOnly());
+    QVERIFY(!m.cmd(2)->isEnabled());
+    QCOMPARE(readBytes(m.archive("Rubrica2.dat")), std::string());
+  }
+
+  void eraseArchive_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+  }
+  void eraseArchive() {
+    QFETCH(bool, yes);
+    MainWindowFixture m;
+    const std::string bytes = recordsBytes({makeRecord("A"), makeRecord("B")});
+    writeBytes(m.archive(), bytes);
+    m.fake.answers.push_back(yes ? MsgAnswer::Yes : MsgAnswer::No);
+    m.frm->mnuEraseRub->trigger();
+    const MessageCall& q = m.fake.messages.at(0);
+    QCOMPARE(q.buttons, MsgButtons::YesNo);
+    QCOMPARE(q.icon, MsgIcon::None);
+    QCOMPARE(q.caption, QStringLiteral("Cancella Archivio"));
+    QCOMPARE(q.text, QString::fromUtf8("Attenzione\r\n\r\nQuesta procedura cancellerà tutti i dati contenuti "
+                                       "nell'archivio:\r\n") +
+                         QString::fromStdString(m.archive()) + QStringLiteral("\r\nSei sicuro di voler continuare?"));
+    if (yes) {
+      QCOMPARE(m.fake.messages.size(), std::size_t(1));
+      QCOMPARE(readBytes(m.archive()), std::string());
+    } else {
+      QCOMPARE(m.fake.messages.size(), std::size_t(2));
+      QCOMPARE(m.fake.messages[1].text, QStringLiteral("Operazione annullata!"));
+      QCOMPARE(m.fake.messages[1].icon, MsgIcon::Information);
+      QCOMPARE(m.fake.messages[1].caption, QStringLiteral("Cancella Archivio"));
+      QCOMPARE(readBytes(m.archive()), bytes);
+    }
+  }
+
+  void exitWays_data() {
+    QTest::addColumn<int>("way");
+    QTest::newRow("button") << 0;
+    QTest::newRow("menu") << 1;
+    QTest::newRow("close box") << 2;
+  }
+  void exitWays() {
+    QFETCH(int, way);
+    MainWindowFixture m;
+    if (way == 0) m.click(0);
+    if (way == 1) m.frm->mnuEsci->trigger();
+    if (way == 2) m.frm->close();
+    QVERIFY(!m.frm->isVisible());
+    if (way == 0) QVERIFY(!m.frm->hBarraStato);
+  }
+
+  void activationAfterModalWindow() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({makeRecord("ROSSI MARIO")}));
+    m.click(1);
+    QTest::keyClicks(m.txt(0), "abc");
+    m.frm->mnuInformazioni->trigger();  // leaving for another window abandons the entry
+    QCOMPARE(m.fake.modals.back(), QStringLiteral("InfoFrm"));
+    QCOMPARE(m.txt(0)->text(), QString());
+    QCOMPARE(m.enabled(), QStringLiteral("EE-E---EE--E"));
+    QVERIFY(m.fieldsReadOnly());
+    QCOMPARE(m.status(0), QStringLiteral("Buon lavoro da Gruppo Rubrica, GR-Soft!"));
+    // Only one status bar, however many activations.
+    QCOMPARE(m.frm->findChildren<BarraStato*>().size(), 1);
+  }
+
+  void gestureOpensConversion_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("Ctrl+Alt") << "RubricaLbl_0" << int(Qt::ControlModifier | Qt::AltModifier) << true;
+    QTest::newRow("Ctrl+Alt+Shift") << "RubricaLbl_0"
+                                    << int(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier) << false;
+    QTest::newRow("Ctrl") << "RubricaLbl_0" << int(Qt::ControlModifier) << false;
+    QTest::newRow("other label") << "RubricaLbl_1" << int(Qt::ControlModifier | Qt::AltModifier) << false;
+  }
+  void gestureOpensConversion() {
+    QFETCH(QString, label);
+    QFETCH(int, modifiers);
+    MainWindowFixture m;
+    auto* l = m.frm->findChild<QLabel*>(label);
+    QTest::mouseClick(l, Qt::RightButton, Qt::KeyboardModifiers(modifiers));
+    QTEST(m.fake.modals.size() == 1 && m.fake.modals[0] == QStringLiteral("ConverFrm"), "opens");
+  }
+
+  void authorLabelOpensAbout() {
+    MainWindowFixture m;
+    QTest::mouseDClick(m.frm->QuorLbl[1], Qt::LeftButton);
+    QCOMPARE(m.fake.modals, std::vector<QString>{QStringLiteral("InfoFrm")});
+  }
+};
+
+QTEST_MAIN(TestRubricaFrm)
+#include "test_rubricafrm.moc"
