@@ -14,6 +14,21 @@
 #include "forms/RubricaFrm.h"
 #include "model/ProgramState.h"
 
+// Types text key by key; characters beyond ASCII arrive as key events
+// carrying only their text, as a keyboard layout would send them.
+inline void typeText(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 128) {
+      QTest::keyClick(w, c.toLatin1());
+    } else {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(w, &press);
+      QCoreApplication::sendEvent(w, &release);
+    }
+  }
+}
+
 struct MainWindowFixture {
   TestFolder folder;
   ProgramState state;

@@ -1,0 +1,220 @@
+// Search by the first letters, the drop-down list of names and the hand-over.
+#include <QAbstractItemView>
+
+#include "MainWindowFixture.h"
+#include "model/Search.h"
+
+namespace {
+
+RecordTable people() {
+  return {makeRecord("ROSSI MARIO", "VIA ROMA 12"), makeRecord("DE ROSA ANNA", "VIA NAPOLI 3"),
+          makeRecord("ROSATI LUCA", "CORSO ITALIA 1"), makeRecord("BIANCHI", "PIAZZA DANTE")};
+}
+
+QStringList items(QComboBox* c) {
+  QStringList l;
+  for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
+  return l;
+}
+
+// Whether the combo box lies in front of the name field.
+bool inFront(MainWindowFixture& m) {
+  const QObjectList& kids = m.frm->clientArea->children();
+  return kids.indexOf(m.frm->RubricaCmb) > kids.indexOf(m.txt(0));
+}
+
+}  // namespace
+
+class TestSearch : public QObject {
+  Q_OBJECT
+ private slots:
+  void matching_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("hits");
+    QTest::newRow("first letters") << "ROS" << QStringList{"0001 ROSSI MARIO VIA ROMA 12", "0003 ROSATI LUCA CORSO ITALIA 1"};
+    QTest::newRow("one") << "BIA" << QStringList{"0004 BIANCHI PIAZZA DANTE"};
+    QTest::newRow("none") << "VERDI" << QStringList{};
+    QTest::newRow("case differs") << "ros" << QStringList{};
+    QTest::newRow("trailing blank") << "BIANCHI " << QStringList{"0004 BIANCHI PIAZZA DANTE"};
+    QTest::newRow("trailing blank, longer name") << "ROSSI " << QStringList{};
+    QTest::newRow("longer than the name") << "BIANCHIX" << QStringList{};
+  }
+  void matching() {
+    QFETCH(QString, text);
+    const search::Hits h = search::find(people(), text.toStdString());
+    QVERIFY(!h.error);
+    QStringList got;
+    for (const auto& l : h.lines) got << QString::fromStdString(l);
+    QTEST(got, "hits");
+  }
+
+  void blanksFindBlankNames() {
+    RecordTable t = people();
+    t.push_back(makeRecord(""));
+    const search::Hits h = search::find(t, "   ");
+    QCOMPARE(h.lines.size(), std::size_t(1));
+    QCOMPARE(h.lines[0], std::string("0005  "));
+  }
+
+  void twoHitsOfferedThenChosen() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes(people()));
+    m.fake.inputs.push_back(QStringLiteral("ros"));  // typed in lower case, searched upper-cased
+    m.click(3);
+    QCOMPARE(m.fake.inputCalls.size(), std::size_t(1));
+    QCOMPARE(m.fake.inputCalls[0].second, QStringLiteral("Trova Record"));
+    QCOMPARE(m.fake.inputCalls[0].first,
+             QStringLiteral("Digitare il nome da trovare:\r\n-> Sono sufficienti anche i caratteri iniziali.\r\n"
+                            "-> Non c'e` differenza fra minuscole/MAIUSCOLE."));
+    QVERIFY(inFront(m));
+    QCOMPARE(m.frm->RubricaCmb->currentText(), QStringLiteral("0001 ROSSI MARIO VIA ROMA 12"));
+    QCOMPARE(items(m.frm->RubricaCmb).size(), 2);
+    QVERIFY(m.frm->RubricaCmb->view()->minimumWidth() >= 416);
+    QCOMPARE(m.enabled(), QStringLiteral("EE-E---EE--E"));  // still idle
+
+    m.frm->RubricaCmb->setCurrentIndex(1);
+    emit m.frm->RubricaCmb->activated(1);
+    QCOMPARE(m.txt(0)->text(), QStringLiteral("ROSATI LUCA"));
+    QCOMPARE(m.frm->RecordCorrente, std::int16_t(3));
+    QVERIFY(!inFront(m));
+    QCOMPARE(m.frm->RubricaCmb->count(), 0);
+    QCOMPARE(m.enabled(), QStringLiteral("----EEE----E"));
+    QVERIFY(m.fieldsReadOnly());
+  }
+
+  void oneHitShownAtOnce() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes(people()));
+    m.fake.inputs.push_back(QStringLiteral("bian"));
+    m.click(3);
+    QCOMPARE(m.txt(0)->text(), QStringLiteral("BIANCHI"));
+    QCOMPARE(m.txt(1)->text(), QStringLiteral("PIAZZA DANTE"));
+    QCOMPARE(m.frm->RecordCorrente, std::int16_t(4));
+    QCOMPARE(m.enabled(), QStringLiteral("----EEE----E"));
+  }
+
+  void nothingFoundOrCancelled_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("no hit") << "verdi" << 1;
+    QTest::newRow("cancelled") << "" << 0;
+  }
+  void nothingFoundOrCancelled() {
+    QFETCH(QString, typed);
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes(people()));
+    m.fake.inputs.push_back(typed);
+    m.click(3);
+    QTEST(static_cast<int>(m.fake.messages.size()), "messages");
+    if (!m.fake.messages.empty()) {
+      QCOMPARE(m.fake.messages[0].caption, QStringLiteral("Trova Record"));
+      QCOMPARE(m.fake.messages[0].text, QString::fromUtf8("Non è stato trovato NESSUN Record!"));
+      QCOMPARE(m.fake.messages[0].icon, MsgIcon::Information);
+    }
+    QCOMPARE(m.enabled(), QStringLiteral("EE-E---EE--E"));
+    QVERIFY(m.fieldsReadOnly());
+    QCOMPARE(m.frm->cursor().shape(), Qt::ArrowCursor);
+  }
+
+  void emptyArchiveMessages_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Cerca") << 3 << QString::fromUtf8("Ma cosa vuoi cercare se ancora non hai inserito nulla?\r\nL'archivio 'Rubrica' è vuoto!");
+    QTest::newRow("Elenco") << 7 << QString::fromUtf8("E' inutile richiedere l'elenco...\r\nL'archivio 'Rubrica' è vuoto!");
+  }
+  void emptyArchiveMessages() {
+    QFETCH(int, button);
+    MainWindowFixture m;
+    m.frm->mnuOptions[2]->trigger();  // the text names 'Rubrica' whichever archive is current
+    m.fake.messages.clear();
+    m.click(button);
+    QCOMPARE(m.fake.inputCalls.size(), std::size_t(0));
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].caption, QStringLiteral("Hey man,"));
+    QTEST(m.fake.messages[0].text, "text");
+  }
+
+  void fullListOpensAndCloses() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes(people()));
+    m.click(7);
+    QVERIFY(m.frm->ElencoAperto);
+    QVERIFY(inFront(m));
+    QCOMPARE(items(m.frm->RubricaCmb).size(), 4);
+    QCOMPARE(items(m.frm->RubricaCmb).at(1), QStringLiteral("0002 DE ROSA ANNA VIA NAPOLI 3"));
+    QCOMPARE(m.frm->RubricaCmb->currentText(), QStringLiteral("0001 ROSSI MARIO"));
+    m.click(7);
+    QVERIFY(!m.frm->ElencoAperto);
+    QVERIFY(!inFront(m));
+    QCOMPARE(m.frm->RubricaCmb->count(), 0);
+    QCOMPARE(m.txt(0)->text(), QString());
+    QCOMPARE(m.enabled(), QStringLiteral("EE-E---EE--E"));
+  }
+
+  void addHidesTheList() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes(people()));
+    m.click(7);
+    m.click(1);
+    QVERIFY(!inFront(m));
+    QVERIFY(!m.frm->ElencoAperto);
+  }
+
+  void handOverBringsPrefixNamesIntoTheList() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({makeRecord("ROSSI MARIO"), makeRecord("ROSSI"), makeRecord("VERDI")}));
+    m.state.NomeDaCercare = "ROSSI";
+    m.frm->Form_Activate();
+    QVERIFY(inFront(m));
+    QCOMPARE(items(m.frm->RubricaCmb), (QStringList{"0001 ROSSI MARIO ", "0002 ROSSI "}));
+    m.state.NomeDaCercare = "VERDI";
+    m.frm->Form_Activate();
+    QVERIFY(!inFront(m));
+    QCOMPARE(m.txt(0)->text(), QStringLiteral("VERDI"));
+    QCOMPARE(m.enabled(), QStringLiteral("----EEE----E"));
+    // "Cerca" uses the handed-over name too, without asking.
+    m.click(6);  // Annulla empties it
+    QVERIFY(m.state.NomeDaCercare.empty());
+  }
+
+  void lowerCaseNameFoundOnlyByHandOver() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({makeRecord("rossi")}));
+    m.fake.inputs.push_back(QStringLiteral("rossi"));
+    m.click(3);
+    QCOMPARE(m.fake.countMessages(QStringLiteral("Trova Record")), 1);
+    m.state.NomeDaCercare = "rossi";
+    m.click(3);
+    QCOMPARE(m.txt(0)->text(), QStringLiteral("rossi"));
+    QCOMPARE(m.fake.inputCalls.size(), std::size_t(1));
+  }
+
+  void positionBeyondFourDigits() {
+    MainWindowFixture m;
+    RecordTable t(10000, makeRecord("ALTRO"));
+    t[9999] = makeRecord("ULTIMO");
+    writeBytes(m.archive(), recordsBytes(t));
+    m.fake.inputs.push_back(QStringLiteral("ULTIMO"));
+    m.click(3);
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].caption, QStringLiteral("Sub TrovaRecord"));
+    QCOMPARE(m.fake.messages[0].text, QStringLiteral("Errore N.ro 5 Chiamata di routine o argomento non validi\r\n"));
+    QCOMPARE(m.fake.messages[0].icon, MsgIcon::Exclamation);
+    m.click(7);  // the full list stops at position 10000 with the same report
+    QCOMPARE(m.fake.countMessages(QStringLiteral("Sub TrovaRecord")), 2);
+    QVERIFY(!m.frm->ElencoAperto);
+    QVERIFY(!inFront(m));
+  }
+
+  void emptyTableIsTheIndexError() {
+    MainWindowFixture m;
+    m.state.Archivio.clear();
+    m.state.NomeDaCercare = "X";
+    m.frm->TrovaRecord();
+    QCOMPARE(m.fake.messages.at(0).text,
+             QStringLiteral("Errore N.ro 9 Indice non compreso nell'intervallo\r\nProbabile archivio vuoto!"));
+  }
+};
+
+QTEST_MAIN(TestSearch)
+#include "test_search.moc"
