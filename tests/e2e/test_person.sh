@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# A person works the real program under X: picks an archive, adds a contact,
+# saves it and finds it again by its first letters.
+source "$(dirname "$0")/lib.sh"
+
+start_display
+start_program
+[ "$WW" = 433 ] || fail "client area width $WW, not 433"
+[ "$MENU" -gt 10 ] && [ "$MENU" -lt 60 ] || fail "odd window height $WH"
+[ -e "$WORK/Rubrica.dat" ] && fail "the archive file was created at start-up"
+
+# File menu, second item: "Rubrica Due", whose file does not exist yet.
+xdotool mousemove $((WX + 14)) $((WY + MENU / 2)) click 1
+sleep 0.5
+keys Down Down Return
+answer_box "Attenzione"
+[ -f "$WORK/Rubrica2.dat" ] || fail "Rubrica2.dat not created"
+[ -s "$WORK/Rubrica2.dat" ] && fail "Rubrica2.dat not empty"
+
+# Aggiungi, type the contact, Salva.
+click_button 1
+type_text "rossi mario"
+keys Tab
+type_text "via roma 12"
+keys Tab
+type_text "73100"
+click_button 2
+size=$(stat -c %s "$WORK/Rubrica2.dat")
+[ "$size" = 163 ] || fail "archive holds $size bytes, not 163"
+expected="$(printf 'ROSSI MARIO%14sVIA ROMA 12%14s73100%41sTF%65s' '' '' '' '')"
+[ "$(cat "$WORK/Rubrica2.dat")" = "$expected" ] || fail "record bytes differ: $(od -c "$WORK/Rubrica2.dat" | head -5)"
+
+# Cerca with the first letters, typed in lower case.
+click_button 3
+wait_window "Trova Record"
+point_at "$FOUND"
+type_text "ros"
+keys Return
+wait_gone "Trova Record"
+# The name field shows the record: select it and read the selection.
+xdotool mousemove $((WX + 100)) $((WY + MENU + 94)) click --repeat 3 1
+sleep 0.3
+shown="$(xclip -o -selection primary 2>/dev/null || true)"
+[ "$shown" = "ROSSI MARIO" ] || fail "name field shows '$shown'"
+
+echo "1 passed, 0 failed"
