@@ -1,0 +1,262 @@
+// The name list window: its lines, the empty archive, the hand-over of a
+// chosen name to the main window.
+#include <QFontInfo>
+#include <QListWidget>
+
+#include "MainWindowFixture.h"
+#include "forms/ElencoFrm.h"
+#include "model/Archive.h"
+
+Q_DECLARE_METATYPE(RecordRubrica)
+
+namespace {
+
+QStringList lines(const QListWidget* l) {
+  QStringList out;
+  for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+  return out;
+}
+
+// A record given by the raw bytes of its three listed fields.
+RecordRubrica rawRecord(const std::string& nome, const std::string& indirizzo, const std::string& telefono) {
+  RecordRubrica r = makeRecord("X");
+  std::copy(nome.begin(), nome.end(), r.bytes.begin() + RecordRubrica::Nominativo.offset);
+  std::copy(indirizzo.begin(), indirizzo.end(), r.bytes.begin() + RecordRubrica::Indirizzo.offset);
+  std::copy(telefono.begin(), telefono.end(), r.bytes.begin() + RecordRubrica::Telefono.offset);
+  return r;
+}
+
+// A record as the conversion writes it: Fax, EMail and Web never written.
+RecordRubrica convertedRecord(const std::string& nome, const std::string& indirizzo, const std::string& telefono) {
+  RecordRubrica r;  // zero bytes throughout
+  r.set(RecordRubrica::Nominativo, nome);
+  r.set(RecordRubrica::Indirizzo, indirizzo);
+  r.set(RecordRubrica::Cap, "73100");
+  r.set(RecordRubrica::Citta, "LECCE");
+  r.set(RecordRubrica::Prov, "LE");
+  r.set(RecordRubrica::Telefono, telefono);
+  r.set(RecordRubrica::Chiamata, "T");
+  r.set(RecordRubrica::Tipo, "C");
+  return r;
+}
+
+RecordTable nineRecords() {
+  RecordTable t;
+  for (int i = 1; i <= 9; ++i)
+    t.push_back(makeRecord("NOME " + std::string(1, char('A' + i - 1)) + " " + std::to_string(i), "VIA " + std::to_string(i),
+                           "0832" + std::to_string(i)));
+  return t;
+}
+
+// What a real double-click delivers: press, release, double-click, release.
+void doubleClickAt(QListWidget* l, QPoint p) {
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+  QTest::mouseDClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+  QTest::mouseRelease(l->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+}
+
+void doubleClickRow(QListWidget* l, int row) { doubleClickAt(l, l->visualItemRect(l->item(row)).center()); }
+
+// The list window shown over the fixture's state, its activation run.
+struct OpenList {
+  ElencoFrm frm;
+  OpenList(ProgramState& s, FakePlatform& f) : frm(s, f) {
+    frm.show();
+    QCoreApplication::processEvents();
+  }
+};
+
+}  // namespace
+
+class TestElencoFrm : public QObject {
+  Q_OBJECT
+ private slots:
+  void recordsInOrder() {
+    TestFolder folder;
+    ProgramState state;
+    FakePlatform fake;
+    fake.folder = folder.path;
+    state.FileRubrica = folder.file("Rubrica2.dat");
+    state.NomeRubrica = "Rubrica Due";
+    const RecordTable t = {makeRecord("VERDI GIUSEPPE", "VIA VERDI 1", "0832111111"),
+                           makeRecord("ALFIERI ANNA", "CORSO ITALIA 2", "06123"),
+                           makeRecord("BIANCHI LUCA", "PIAZZA DANTE 3", "02999")};
+    writeBytes(state.FileRubrica, recordsBytes(t));
+    OpenList open(state, fake);
+    QCOMPARE(lines(open.frm.RubricaLst),
+             (QStringList{"VERDI GIUSEPPE            VIA VERDI 1               0832111111  ",
+                          "ALFIERI ANNA              CORSO ITALIA 2            06123       ",
+                          "BIANCHI LUCA              PIAZZA DANTE 3            02999       "}));
+    QVERIFY(open.frm.RubricaLst->isVisible());
+    QCOMPARE(open.frm.NomeElencoLbl->text(), QStringLiteral("Rubrica Due"));
+    QVERIFY(QFontInfo(open.frm.RubricaLst->font()).fixedPitch());
+    QVERIFY(fake.messages.empty());
+  }
+
+  void lineAsStored_data() {
+    QTest::addColumn<RecordRubrica>("record");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("empty telephone") << makeRecord("ROSSI MARIO", "VIA ROMA 12 INTERNO 4 SC.B", "")
+                                     << "ROSSI MARIO               VIA ROMA 12 INTERNO 4 SC.             ";
+    QTest::newRow("blanks kept, not trimmed")
+        << rawRecord("  DE ROSA  ", "    VIA NAPOLI ", " 12 34      ")
+        << "  DE ROSA                     VIA NAPOLI             12 34      ";
+    QTest::newRow("1252 letters") << makeRecord("N\xC0" "CCOLA \xC8MILE", "VIA CITT\xC0", "\x80")
+                                  << QString::fromUtf8("NÀCCOLA ÈMILE             VIA CITTÀ                 €           ");
+    QTest::newRow("converted") << convertedRecord("CONTE LUIGI", "VIA LECCE 5", "0832246810")
+                               << "CONTE LUIGI               VIA LECCE 5               0832246810  ";
+    QTest::newRow("zero bytes show as blanks")
+        << rawRecord(std::string("ROSSI\0\0\0", 8), std::string(25, '\0'), std::string("0832\0\0\0\0\0\0\0\0", 12))
+        << "ROSSI                                               0832        ";
+    QTest::newRow("never written") << RecordRubrica() << QString(64, QLatin1Char(' '));
+  }
+  void lineAsStored() {
+    QFETCH(RecordRubrica, record);
+    QFETCH(QString, line);
+    TestFolder folder;
+    ProgramState state;
+    FakePlatform fake;
+    folder.fillState(state);
+    writeBytes(state.FileRubrica, recordsBytes({makeRecord("PRIMO"), record}));
+    OpenList open(state, fake);
+    QCOMPARE(open.frm.RubricaLst->count(), 2);
+    const QString got = open.frm.RubricaLst->item(1)->text();
+    QCOMPARE(got.size(), qsizetype(64));
+    QCOMPARE(got, line);
+  }
+
+  void emptyArchive() {
+    TestFolder folder;
+    ProgramState state;
+    FakePlatform fake;
+    state.FileRubrica = folder.file("Rubrica3.dat");
+    state.NomeRubrica = "Rubrica Tre";
+    writeBytes(state.FileRubrica, "");
+    OpenList open(state, fake);
+    QCOMPARE(fake.messages.size(), std::size_t(1));
+    const MessageCall& m = fake.messages[0];
+    QCOMPARE(m.caption, QStringLiteral("Hey man, "));
+    QCOMPARE(m.text, QString::fromUtf8("E' inutile richiedere l'elenco...\r\nL'archivio 'Rubrica Tre' è vuoto!"));
+    QCOMPARE(m.icon, MsgIcon::Information);
+    QCOMPARE(m.buttons, MsgButtons::Ok);
+    QCOMPARE(lines(open.frm.RubricaLst), QStringList{". . . . . . ."});
+    QCOMPARE(open.frm.NomeElencoLbl->text(), QStringLiteral("Rubrica Tre"));
+  }
+
+  // None of these reads a record: the window stays open, the earlier name stays.
+  void doubleClickReadsNothing_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("placeholder") << "placeholder";
+    QTest::newRow("below the lines, nothing selected") << "below";
+    QTest::newRow("no line selected") << "none";
+    QTest::newRow("after a failed load") << "failed";
+  }
+  void doubleClickReadsNothing() {
+    QFETCH(QString, situation);
+    TestFolder folder;
+    ProgramState state;
+    FakePlatform fake;
+    FailingFileSystem failing;
+    folder.fillState(state);
+    state.NomeDaCercare = "PRIMA SCELTA";
+    writeBytes(state.FileRubrica, situation == "placeholder" ? std::string() : recordsBytes(nineRecords()));
+    if (situation == "failed") {
+      failing.failOpenRead = makeError(errs::PermissionDenied);
+      failing.failReadAll = failing.failOpenRead;
+      fake.fileSystem = &failing;
+    }
+    OpenList open(state, fake);
+    QListWidget* lst = open.frm.RubricaLst;
+    if (situation == "placeholder") {
+      doubleClickRow(lst, 0);
+    } else if (situation == "below") {
+      doubleClickAt(lst, QPoint(20, lst->viewport()->height() - 3));
+      open.frm.RubricaLst_DblClick();
+    } else if (situation == "none") {
+      lst->clearSelection();
+      open.frm.RubricaLst_DblClick();
+    } else {
+      QCOMPARE(fake.countMessages(QStringLiteral("Sub CaricaRubrica")), 1);
+      QCOMPARE(lst->count(), 0);
+      doubleClickAt(lst, QPoint(20, 5));
+      open.frm.RubricaLst_DblClick();
+    }
+    QVERIFY(open.frm.isVisible());
+    QCOMPARE(state.NomeDaCercare, std::string("PRIMA SCELTA"));
+  }
+
+  void handOverShowsRecord_data() {
+    QTest::addColumn<QString>("name7");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("offered");
+    QTest::newRow("single hit") << "VERDI GIUSEPPE" << "VERDI GIUSEPPE" << 0;
+    QTest::newRow("leading blanks") << "   VERDI GIUSEPPE" << "VERDI GIUSEPPE" << 0;
+    // Another name begins with it: the choice is offered instead.
+    QTest::newRow("prefix of another name") << "NOME A" << "" << 2;
+  }
+  void handOverShowsRecord() {
+    QFETCH(QString, name7);
+    QFETCH(QString, shown);
+    QFETCH(int, offered);
+    MainWindowFixture m;
+    RecordTable t = nineRecords();
+    t[6] = makeRecord(name7.toStdString(), "VIA SETTE", "07");
+    writeBytes(m.archive(), recordsBytes(t));
+    m.fake.modalScripts.push_back([](QDialog& d) {
+      auto* lst = d.findChild<QListWidget*>(QStringLiteral("RubricaLst"));
+      QVERIFY(lst);
+      doubleClickRow(lst, 6);
+    });
+    m.frm->mnuElenco_Click();
+    QCOMPARE(m.fake.modals, std::vector<QString>{QStringLiteral("ElencoFrm")});
+    QCOMPARE(m.state.NomeDaCercare, name7.trimmed().toStdString());
+    QCOMPARE(m.txt(0)->text(), shown);
+    QCOMPARE(m.frm->RubricaCmb->count(), offered);
+    QCOMPARE(readBytes(m.archive()), recordsBytes(t));
+  }
+
+  // An earlier choice survives a visit that chooses nothing.
+  void leavingKeepsEarlierName_data() {
+    QTest::addColumn<bool>("exitButton");
+    QTest::newRow("exit button") << true;
+    QTest::newRow("close box") << false;
+  }
+  void leavingKeepsEarlierName() {
+    QFETCH(bool, exitButton);
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes(nineRecords()));
+    m.fake.modalScripts.push_back([](QDialog& d) { doubleClickRow(d.findChild<QListWidget*>("RubricaLst"), 6); });
+    m.fake.modalScripts.push_back([exitButton](QDialog& d) {
+      if (exitButton) {
+        auto* b = d.findChild<QPushButton*>(QStringLiteral("UscitaCmd"));
+        QCOMPARE(b->toolTip(), QStringLiteral("Uscita"));
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+      } else {
+        d.close();
+      }
+    });
+    m.frm->mnuElenco_Click();
+    m.txt(0)->setText(QString());
+    m.frm->mnuElenco_Click();
+    QCOMPARE(m.fake.modals.size(), std::size_t(2));
+    QCOMPARE(m.state.NomeDaCercare, std::string("NOME G 7"));
+    QCOMPARE(m.txt(0)->text(), QStringLiteral("NOME G 7"));
+    QCOMPARE(m.frm->RecordCorrente, std::int16_t(7));
+  }
+
+  void convertedRecordHandedOver() {
+    MainWindowFixture m;
+    RecordTable t = {convertedRecord("CONTE LUIGI", "VIA LECCE 5", "0832246810"),
+                     convertedRecord("BRUNO ELSA", "VIA TARANTO 9", "0832135790")};
+    writeBytes(m.archive(), recordsBytes(t));
+    m.fake.modalScripts.push_back([](QDialog& d) { doubleClickRow(d.findChild<QListWidget*>("RubricaLst"), 1); });
+    m.frm->mnuElenco_Click();
+    QCOMPARE(m.state.NomeDaCercare, std::string("BRUNO ELSA"));
+    QCOMPARE(m.txt(1)->text(), QStringLiteral("VIA TARANTO 9"));
+    QCOMPARE(m.txt(5)->text(), QStringLiteral("0832135790"));
+  }
+};
+
+QTEST_MAIN(TestElencoFrm)
+#include "test_elencofrm.moc"
