@@ -1,5 +1,6 @@
 #include "model/Archive.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace archive {
@@ -9,28 +10,26 @@ std::uint64_t countRecords(std::uint64_t lunghezza) {
 }
 
 Load load(FileSystem& fs, const std::string& percorso, RecordTable& tabella,
-                   std::int16_t& numRecord) {
+          std::int16_t& numRecord) {
+  static_assert(sizeof(RecordRubrica) == RecordRubrica::Size, "records are stored back to back");
+  // The table keeps its capacity: loading the same archive again reuses it.
   tabella.clear();
-  tabella.shrink_to_fit();
-  // Read no more than the largest archive could need, so a huge file fails
-  // on its count without being read.
-  const std::uint64_t massimo =
-      static_cast<std::uint64_t>(MaxRecords) * RecordRubrica::Size;
-  std::string dati;
-  std::uint64_t lunghezza = 0;
-  if (auto e = fs.openRead(percorso, 0, massimo, dati, lunghezza)) return {LoadResult::Failed, e};
-  const std::uint64_t conta = countRecords(lunghezza);
-  if (conta > static_cast<std::uint64_t>(MaxRecords))
-    return {LoadResult::Failed, makeError(errs::Overflow)};
-  if (conta == 0) return {LoadResult::Empty, std::nullopt};
-  tabella.resize(static_cast<std::size_t>(conta));
-  for (std::size_t i = 0; i < tabella.size(); ++i) {
-    const std::size_t da = i * RecordRubrica::Size;
-    const std::size_t n = std::min<std::size_t>(RecordRubrica::Size, dati.size() - da);
+  std::uint64_t conta = 0;
+  auto posto = [&](std::uint64_t lunghezza, std::uint64_t& quanti) -> char* {
+    conta = countRecords(lunghezza);
+    if (conta == 0 || conta > static_cast<std::uint64_t>(MaxRecords)) return nullptr;
     // A record cut short by the end of the file keeps zero bytes where its
-    // bytes are missing.
-    std::memcpy(tabella[i].bytes.data(), dati.data() + da, n);
+    // bytes are missing; bytes past the last counted record are ignored.
+    tabella.resize(static_cast<std::size_t>(conta));
+    quanti = std::min<std::uint64_t>(quanti, conta * RecordRubrica::Size);
+    return reinterpret_cast<char*>(tabella.data());
+  };
+  if (auto e = fs.openReadInto(percorso, posto)) {
+    tabella.clear();
+    return {LoadResult::Failed, e};
   }
+  if (conta > static_cast<std::uint64_t>(MaxRecords)) return {LoadResult::Failed, makeError(errs::Overflow)};
+  if (conta == 0) return {LoadResult::Empty, std::nullopt};
   numRecord = static_cast<std::int16_t>(conta);
   return {LoadResult::Loaded, std::nullopt};
 }

@@ -2,6 +2,8 @@
 // The few file operations the data routines need; the operating system's
 // version lives in platform/, tests may pass one that fails on purpose.
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "model/Error.h"
@@ -16,6 +18,23 @@ class FileSystem {
   virtual std::optional<Error> openRead(const std::string& path, std::uint64_t from,
                                           std::uint64_t max, std::string& data,
                                           std::uint64_t& length) = 0;
+
+  // Where openReadInto puts the bytes: given the file's length and the count
+  // of bytes it holds, the place for them; the count may be lowered. Nothing
+  // is read when it gives no place.
+  using ReadTarget = std::function<char*(std::uint64_t length, std::uint64_t& count)>;
+
+  // openRead from the start of the file, the bytes going straight to their
+  // place instead of through a copy.
+  virtual std::optional<Error> openReadInto(const std::string& path, const ReadTarget& target) {
+    std::string data;
+    std::uint64_t length = 0;
+    if (auto e = openRead(path, 0, UINT64_MAX, data, length)) return e;
+    std::uint64_t count = data.size();
+    char* dest = target(length, count);
+    if (dest && count > 0) std::memcpy(dest, data.data(), static_cast<std::size_t>(std::min<std::uint64_t>(count, data.size())));
+    return std::nullopt;
+  }
 
   // Reads an existing file whole (no creation).
   virtual std::optional<Error> readAll(const std::string& path, std::string& data) = 0;

@@ -45,6 +45,11 @@ std::optional<Error> FailingFileSystem::openRead(const std::string& path, std::u
   return OsFileSystem::openRead(path, from, max, data, length);
 }
 
+std::optional<Error> FailingFileSystem::openReadInto(const std::string& path, const ReadTarget& target) {
+  if (failOpenRead) return failOpenRead;
+  return OsFileSystem::openReadInto(path, target);
+}
+
 std::optional<Error> FailingFileSystem::readAll(const std::string& path, std::string& data) {
   if (failReadAll) return failReadAll;
   return OsFileSystem::readAll(path, data);

@@ -36,6 +36,7 @@ class FailingFileSystem : public OsFileSystem {
   std::optional<Error> failOpenRead, failReadAll, failReplace, failRemove;
   std::optional<Error> openRead(const std::string& path, std::uint64_t from, std::uint64_t max,
                                 std::string& data, std::uint64_t& length) override;
+  std::optional<Error> openReadInto(const std::string& path, const ReadTarget& target) override;
   std::optional<Error> readAll(const std::string& path, std::string& data) override;
   std::optional<Error> replace(const std::string& path, const std::string& data) override;
   std::optional<Error> remove(const std::string& path) override;

@@ -91,6 +91,29 @@ std::optional<Error> OsFileSystem::openRead(const std::string& path, std::uint64
   return readFrom(fd.get(), from, want, data, path);
 }
 
+std::optional<Error> OsFileSystem::openReadInto(const std::string& path, const ReadTarget& target) {
+  Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return fromErrno(errno, path);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return fromErrno(errno, path);
+  if (S_ISDIR(st.st_mode)) return makeError(errs::PathFileAccess);
+  const auto length = static_cast<std::uint64_t>(st.st_size);
+  std::uint64_t count = length;
+  char* dest = target(length, count);
+  if (!dest) return std::nullopt;
+  std::uint64_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::pread(fd.get(), dest + got, static_cast<std::size_t>(count - got), static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fromErrno(errno, path);
+    }
+    if (n == 0) break;
+    got += static_cast<std::uint64_t>(n);
+  }
+  return std::nullopt;
+}
+
 std::optional<Error> OsFileSystem::readAll(const std::string& path, std::string& data) {
   data.clear();
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
