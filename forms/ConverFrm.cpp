@@ -1,6 +1,306 @@
 #include "forms/ConverFrm.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <algorithm>
+
+#include "forms/CampoTesto.h"
+#include "forms/FormHelpers.h"
+#include "forms/Reports.h"
+#include "model/Listing.h"
+#include "model/ProgramState.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr int kClientWidth = 386;   // 5790 twips
+constexpr int kClientHeight = 218;  // 3270 twips
+constexpr int kBarHeight = 20;
+
+void styleShownLabel(QLabel* l) {
+  l->setStyleSheet(
+      QStringLiteral("QLabel { background-color: rgb(192, 255, 255); border: 1px solid black; }"));
+  l->setAlignment(Qt::AlignCenter);
+}
+
+QToolButton* pictureButton(const QString& caption, QWidget* parent) {
+  // The picture above its caption, as on the main window's buttons.
+  auto* b = new QToolButton(parent);
+  b->setText(caption);
+  b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  b->setIconSize(QSize(32, 32));
+  b->setAutoRaise(false);
+  b->setFocusPolicy(Qt::StrongFocus);
+  return b;
+}
+
+}  // namespace
+
 ConverFrm::ConverFrm(ProgramState& state, Platform& platform, QWidget* parent)
     : QDialog(parent), state_(state), platform_(platform) {
   setObjectName(QStringLiteral("ConverFrm"));
+  setWindowTitle(QStringLiteral("Conversione Elenco Telefonico"));
+  // A fixed tool window with a bare title bar: no system menu, no close box.
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  costruisciControlli();
+  Form_Load();
+}
+
+ConverFrm::~ConverFrm() = default;
+
+void ConverFrm::costruisciControlli() {
+  VaiCmd = pictureButton(QStringLiteral("Avvia conversione"), this);
+  VaiCmd->setObjectName(QStringLiteral("VaiCmd"));
+  place(VaiCmd, 120, 210, 1935, 735);
+  connect(VaiCmd, &QToolButton::clicked, this, &ConverFrm::VaiCmd_Click);
+
+  static const char* const kDesc[5] = {"% record elaborati", "Record corrente", "File da leggere",
+                                       "File convertito da Scrivere", "C.A.P. Città:"};
+  struct Posto {
+    int left, top, width, height;
+  };
+  static const Posto kDescPosto[5] = {{2280, 210, 1665, 240},
+                                      {120, 1080, 3825, 240},
+                                      {120, 1680, 3825, 240},
+                                      {120, 2280, 3825, 240},
+                                      {4080, 1080, 1545, 240}};
+  for (int i = 0; i < 5; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    auto* l = new QLabel(QString::fromUtf8(kDesc[i]), this);
+    l->setObjectName(QStringLiteral("DescLbl_%1").arg(i));
+    styleCaptionLabel(l);
+    place(l, kDescPosto[i].left, kDescPosto[i].top, kDescPosto[i].width, kDescPosto[i].height);
+    DescLbl[k] = l;
+  }
+
+  lblPercent = new QLabel(QStringLiteral("0 %"), this);
+  lblPercent->setObjectName(QStringLiteral("lblPercent"));
+  lblPercent->setFont(fontSans(18, true));
+  styleShownLabel(lblPercent);
+  place(lblPercent, 2280, 450, 1665, 495);
+
+  RecFra = new QGroupBox(QStringLiteral(" Converti: "), this);
+  RecFra->setObjectName(QStringLiteral("RecFra"));
+  place(RecFra, 4080, 120, 1575, 855);
+  static const char* const kRec[2] = {"Tutti Records", "Solo primi 100"};
+  for (int i = 0; i < 2; ++i) {
+    auto* o = new QRadioButton(QString::fromUtf8(kRec[i]), RecFra);
+    o->setObjectName(QStringLiteral("RecOpt_%1").arg(i));
+    place(o, 120, i == 0 ? 240 : 480, 1335, 255);
+    RecOpt[static_cast<std::size_t>(i)] = o;
+  }
+
+  Label2 = new QLabel(QStringLiteral("Nessun Record ancora convertito..."), this);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Label2->setFont(fontSans(9.75));
+  styleShownLabel(Label2);
+  place(Label2, 120, 1320, 3825, 300);
+
+  CapTxt = new CampoTesto(platform_, this);
+  CapTxt->setObjectName(QStringLiteral("CapTxt"));
+  place(CapTxt, 4080, 1320, 1545, 300);
+  CapTxt->setLimite(5);
+  CapTxt->setAlignment(Qt::AlignCenter);
+  CapTxt->KeyPress = [this](std::int16_t& k) { FiltroNumerico(k, platform_); };
+
+  EsciFra = new QGroupBox(this);
+  EsciFra->setObjectName(QStringLiteral("EsciFra"));
+  place(EsciFra, 4080, 1650, 1575, 1125);
+  EsciCmd = pictureButton(QStringLiteral("Esci"), EsciFra);
+  EsciCmd->setObjectName(QStringLiteral("EsciCmd"));
+  place(EsciCmd, 120, 240, 1335, 735);
+  connect(EsciCmd, &QToolButton::clicked, this, &ConverFrm::EsciCmd_Click);
+
+  FileInTxt = new CampoTesto(platform_, this);
+  FileInTxt->setObjectName(QStringLiteral("FileInTxt"));
+  place(FileInTxt, 120, 1920, 3825, 285);
+  FileOutTxt = new CampoTesto(platform_, this);
+  FileOutTxt->setObjectName(QStringLiteral("FileOutTxt"));
+  place(FileOutTxt, 120, 2520, 3825, 285);
+
+  setTabOrder(FileInTxt, FileOutTxt);
+  setTabOrder(FileOutTxt, CapTxt);
+  setTabOrder(CapTxt, RecOpt[0]);
+  setTabOrder(RecOpt[0], RecOpt[1]);
+  setTabOrder(RecOpt[1], VaiCmd);
+  setTabOrder(VaiCmd, EsciCmd);
+}
+
+void ConverFrm::Form_Load() {
+  CentraForm(this);
+  VaiCmd->setIcon(resourceIcon(11));
+  EsciCmd->setIcon(resourceIcon(10));
+  RecOpt[0]->setChecked(false);
+  RecOpt[1]->setChecked(true);
+}
+
+void ConverFrm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (primaAttivazione_ && !e->spontaneous()) {
+    primaAttivazione_ = false;
+    Form_Activate();
+  }
+}
+
+void ConverFrm::Form_Activate() {
+  FileInTxt->clear();
+  FileOutTxt->clear();
+  CapTxt->clear();
+  FileInTxt->setFocus();
+}
+
+void ConverFrm::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  Form_Resize();
+}
+
+void ConverFrm::Form_Resize() {
+  if (!hProgresso) return;
+  hProgresso->setGeometry(barraLeft_, barraTop_, width() - barraLeft_, height() - barraTop_);
+  hProgresso->update();
+}
+
+void ConverFrm::done(int r) {
+  if (InCorso) {
+    // The run stops after the entry in hand, saves, and then closes.
+    InCorso = false;
+    chiudiDopo_ = true;
+    return;
+  }
+  state_.RigheElenco.clear();
+  QDialog::done(r);
+}
+
+void ConverFrm::EsciCmd_Click() { close(); }
+
+bool ConverFrm::VerificaNomiFile() const {
+  return !FileInTxt->text().isEmpty() && !FileOutTxt->text().isEmpty();
+}
+
+std::string ConverFrm::percorsoDi(const std::string& nome) const {
+  // The names are kept as 1252 bytes; the file system wants its own encoding.
+  return state_.PercorsoProgramma + QFile::encodeName(fromAnsi(nome)).toStdString();
+}
+
+bool ConverFrm::NomiNelProgramma() {
+  for (const std::string* nome : {&state_.FileDaLeggere, &state_.FileDaScrivere}) {
+    if (listing::isPlainFileName(*nome)) continue;
+    platform_.messageBox(this,
+                         QStringLiteral("Nome di file non valido: ") + fromAnsi(*nome) + crlf() +
+                             QStringLiteral("Indicare solo il nome del file, senza cartelle: i files si "
+                                            "leggono e si scrivono nella cartella del programma."),
+                         MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Attenzione"));
+    return false;
+  }
+  return true;
+}
+
+void ConverFrm::VaiCmd_Click() {
+  if (InCorso) {
+    // A click during a run only stops it; the run then saves what it converted.
+    if (!VerificaNomiFile()) {
+      platform_.messageBox(this, QStringLiteral("Inserire i nomi dei files da convertire!"), MsgButtons::Ok,
+                           MsgIcon::Exclamation, QStringLiteral("Attenzione"));
+      return;
+    }
+    ConversioneFile();
+    return;
+  }
+  state_.FileDaLeggere = toAnsi(FileInTxt->text());
+  state_.FileDaScrivere = toAnsi(FileOutTxt->text());
+  if (!VerificaNomiFile()) {
+    platform_.messageBox(this, QStringLiteral("Inserire i nomi dei files da convertire!"), MsgButtons::Ok,
+                         MsgIcon::Exclamation, QStringLiteral("Attenzione"));
+    return;
+  }
+  if (!NomiNelProgramma()) return;
+  // A listing that cannot be read converts nothing, and the old output stays.
+  if (!LeggiFile()) return;
+  const std::string uscita = percorsoDi(state_.FileDaScrivere);
+  // Taken literally: only the file of exactly this name goes. Should it stay,
+  // the write below replaces it all the same.
+  if (EsisteFile(platform_, uscita)) platform_.files().remove(uscita);
+  ConversioneFile();
+  SalvaElenco();
+  if (chiudiDopo_) {
+    chiudiDopo_ = false;
+    close();
+  }
+}
+
+bool ConverFrm::LeggiFile() {
+  if (auto e = listing::read(platform_.files(), percorsoDi(state_.FileDaLeggere), state_.RigheElenco)) {
+    mostraErrore(platform_, this, *e, QStringLiteral("Sub LeggiFile"));
+    return false;
+  }
+  NumDaConvertire = listing::countToConvert(state_.RigheElenco.size(), RecOpt[0]->isChecked());
+  return true;
+}
+
+bool ConverFrm::SalvaElenco() {
+  if (auto e = listing::save(platform_.files(), percorsoDi(state_.FileDaScrivere), state_.Archivio)) {
+    mostraErrore(platform_, this, *e, QStringLiteral("Sub SalvaRubrica"));
+    return false;
+  }
+  return true;
+}
+
+void ConverFrm::ConversioneFile() {
+  if (InCorso) {
+    // The stop: the running loop sees it after its yield and ends the run.
+    InCorso = false;
+    return;
+  }
+  setCursor(Qt::WaitCursor);
+  state_.Archivio.clear();
+  if (!platform_.canCreate("msctls_progress32")) {
+    platform_.messageBox(this, QStringLiteral("Uh oh..."), MsgButtons::Ok, MsgIcon::None, QString());
+    unsetCursor();
+    return;
+  }
+  hProgresso = new QProgressBar(this);
+  hProgresso->setObjectName(QStringLiteral("hProgresso"));
+  hProgresso->setTextVisible(false);
+  hProgresso->show();
+  InCorso = true;
+  barraTop_ = height() - kBarHeight;
+  barraLeft_ = 0;
+  Form_Resize();
+
+  // Never beyond the entries read, whatever the count says.
+  const std::int32_t n =
+      std::min<std::int32_t>(NumDaConvertire, static_cast<std::int32_t>(state_.RigheElenco.size()));
+  hProgresso->setRange(0, n);
+  hProgresso->setValue(0);
+  // Below 100 entries the whole-number step would be 0: advance at every entry.
+  const std::int32_t passo = std::max<std::int32_t>(1, n / 100);
+  try {
+    for (std::int32_t i = 1; i <= n; ++i) {
+      const RecordElenco& voce = state_.RigheElenco[static_cast<std::size_t>(i - 1)];
+      state_.Archivio.emplace_back();
+      listing::convertEntry(voce, toAnsi(CapTxt->text()), state_.Archivio.back());
+      Label2->setText(fromAnsi(voce.Nome));
+      QCoreApplication::processEvents();
+      if (!InCorso) break;
+      if (i % passo == 0) {
+        // The figure first, so the bar never runs ahead of what it says.
+        lblPercent->setText(QString::number(static_cast<qint64>(i) * 100 / n) + QStringLiteral(" %"));
+        hProgresso->setValue(std::min(hProgresso->value() + passo, n));
+      }
+    }
+  } catch (...) {
+    // A failure ends the run quietly; what was converted is saved.
+  }
+  delete hProgresso;
+  hProgresso = nullptr;
+  InCorso = false;
+  unsetCursor();
 }

@@ -1,6 +1,18 @@
 #pragma once
+// The conversion window: a telephone directory listing becomes an archive
+// file, with a progress bar along the bottom while the run goes on; a second
+// click on "Avvia conversione" stops the run.
 #include <QDialog>
+#include <array>
+#include <cstdint>
+#include <string>
 
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QRadioButton;
+class QToolButton;
+class CampoTesto;
 class Platform;
 struct ProgramState;
 
@@ -8,8 +20,58 @@ class ConverFrm : public QDialog {
   Q_OBJECT
  public:
   ConverFrm(ProgramState& state, Platform& platform, QWidget* parent = nullptr);
+  ~ConverFrm() override;
+
+  // Events and routines by their own names.
+  void Form_Load();
+  void Form_Activate();
+  void Form_Resize();
+  void VaiCmd_Click();
+  void EsciCmd_Click();
+  bool VerificaNomiFile() const;
+  // Reads the listing into RigheElenco; false when the reading failed (reported).
+  bool LeggiFile();
+  void ConversioneFile();
+  // Writes Archivio as the output file; false when the write failed (reported).
+  bool SalvaElenco();
+
+  // Controls, by their names.
+  QToolButton* VaiCmd = nullptr;
+  QToolButton* EsciCmd = nullptr;
+  std::array<QLabel*, 5> DescLbl{};
+  QLabel* lblPercent = nullptr;
+  QLabel* Label2 = nullptr;
+  QGroupBox* RecFra = nullptr;
+  QGroupBox* EsciFra = nullptr;
+  std::array<QRadioButton*, 2> RecOpt{};
+  CampoTesto* CapTxt = nullptr;
+  CampoTesto* FileInTxt = nullptr;
+  CampoTesto* FileOutTxt = nullptr;
+  // The bar while a run goes on; nothing otherwise.
+  QProgressBar* hProgresso = nullptr;
+
+  std::int32_t NumDaConvertire = 0;
+  bool InCorso = false;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ public slots:
+  // Every way of closing (Esci, Esc, the window manager) comes here; during
+  // a run it stops the run, which saves what it converted and then closes.
+  void done(int r) override;
 
  private:
+  void costruisciControlli();
+  // Both names plain file names of the program folder; refused with a message otherwise.
+  bool NomiNelProgramma();
+  std::string percorsoDi(const std::string& nome) const;
+
   ProgramState& state_;
   Platform& platform_;
+  bool primaAttivazione_ = true;
+  bool chiudiDopo_ = false;  // closing was asked for during a run
+  int barraLeft_ = 0;
+  int barraTop_ = 0;
 };
