@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QListView>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "forms/InfoFrm.h"
 #include "forms/PersFrm.h"
 #include "forms/Reports.h"
+#include "forms/ResultLinesModel.h"
 #include "forms/RubricaMdl.h"
 #include "model/Constants.h"
 #include "model/ProgramState.h"
@@ -166,7 +168,12 @@ void RubricaFrm::costruisciControlli() {
   RubricaCmb->setObjectName(QStringLiteral("RubricaCmb"));
   RubricaCmb->setEditable(true);
   RubricaCmb->setInsertPolicy(QComboBox::NoInsert);
+  righe_ = new ResultLinesModel(RubricaCmb);
+  RubricaCmb->setModel(righe_);
   RubricaCmb->setFont(fontCourier(9.75));
+  // Thousands of lines: measure one, not each of them.
+  RubricaCmb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  if (auto* list = qobject_cast<QListView*>(RubricaCmb->view())) list->setUniformItemSizes(true);
   place(RubricaCmb, 0, 1230, 3240, 360);
   connect(RubricaCmb, qOverload<int>(&QComboBox::activated), this, [this](int) { RubricaCmb_Click(); });
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -19,6 +20,7 @@ class QRadioButton;
 class QDialog;
 class BarraStato;
 class CampoTesto;
+class ResultLinesModel;
 class Platform;
 struct ProgramState;
 
@@ -89,7 +91,7 @@ class RubricaFrm : public QMainWindow {
   bool ElencoAperto = false;
   bool SaltaAttivazione = false;
   BarraStato* hBarraStato = nullptr;
-  QStringList Trovati;
+  std::vector<int> Trovati;  // positions of the result lines of the last search
   std::int16_t OpzionePrecedente = 0;
 
   // What the call dialog keeps from one call to the next.
@@ -118,5 +120,6 @@ class RubricaFrm : public QMainWindow {
 
   ProgramState& state_;
   Platform& platform_;
+  ResultLinesModel* righe_ = nullptr;  // the lines RubricaCmb offers
   bool primaAttivazione_ = true;
 };

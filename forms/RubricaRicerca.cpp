@@ -7,6 +7,7 @@
 #include "forms/CampoTesto.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
+#include "forms/ResultLinesModel.h"
 #include "forms/RubricaFrm.h"
 #include "model/Ansi.h"
 #include "model/ProgramState.h"
@@ -16,13 +17,6 @@
 namespace {
 
 constexpr int kLarghezzaTendina = 416;
-
-QStringList righe(const std::vector<std::string>& lines) {
-  QStringList out;
-  out.reserve(static_cast<qsizetype>(lines.size()));
-  for (const std::string& l : lines) out << fromAnsi(l);
-  return out;
-}
 
 void allargaTendina(QComboBox* cmb) {
   cmb->view()->setMinimumWidth(std::max(kLarghezzaTendina, cmb->width()));
@@ -53,8 +47,8 @@ void RubricaFrm::TrovaRecord() {
     unsetCursor();
     return;
   }
-  Trovati = righe(hits.lines);
-  if (Trovati.isEmpty()) {
+  Trovati = hits.positions;
+  if (Trovati.empty()) {
     platform_.messageBox(this, QString::fromUtf8("Non è stato trovato NESSUN Record!"), MsgButtons::Ok,
                          MsgIcon::Information, QStringLiteral("Trova Record"));
     BloccaCampi();
@@ -62,7 +56,7 @@ void RubricaFrm::TrovaRecord() {
   } else if (Trovati.size() == 1) {
     // The combo box must not go on showing an earlier line over this record.
     nascondiCombo();
-    const int posizione = search::positionOf(hits.lines.front());
+    const int posizione = Trovati.front();
     MostraRecord(posizione);
     RecordCorrente = static_cast<std::int16_t>(posizione);
     StatoRecordTrovato();
@@ -70,9 +64,9 @@ void RubricaFrm::TrovaRecord() {
     allargaTendina(RubricaCmb);
     RubricaCmb->clear();
     RubricaCmb->raise();
-    RubricaCmb->addItems(Trovati);
+    righe_->setLines(state_.Archivio, Trovati);
     RubricaCmb->setCurrentIndex(-1);
-    RubricaCmb->setEditText(Trovati.first());
+    RubricaCmb->setEditText(righe_->line(0));
     RubricaCmb->showPopup();
   }
   BloccaCampi();
@@ -92,7 +86,7 @@ void RubricaFrm::MostraElenco() {
     ElencoAperto = true;
     allargaTendina(RubricaCmb);
     const search::Hits all = search::listAll(state_.Archivio);
-    RubricaCmb->addItems(righe(all.lines));
+    righe_->setLines(state_.Archivio, all.positions);
     if (all.error) {
       mostraErrore(platform_, this, *all.error, QStringLiteral("Sub TrovaRecord"),
                    crlf() + (all.error->number == errs::SubscriptOutOfRange ? QStringLiteral("Probabile archivio vuoto!")

@@ -17,6 +17,15 @@ void RecordRubrica::set(Field c, const std::string& testo) {
   std::memcpy(bytes.data() + c.offset, f.data(), c.width);
 }
 
+std::string_view RecordRubrica::textView(Field c) const {
+  const char* inizio = bytes.data() + c.offset;
+  const void* zero = std::memchr(inizio, '\0', c.width);
+  const char* fine = zero ? static_cast<const char*>(zero) : inizio + c.width;
+  while (inizio < fine && *inizio == ' ') ++inizio;
+  while (fine > inizio && fine[-1] == ' ') --fine;
+  return std::string_view(inizio, static_cast<std::size_t>(fine - inizio));
+}
+
 std::string RecordRubrica::text(Field c) const {
   const char* inizio = bytes.data() + c.offset;
   const char* fine = std::find(inizio, inizio + c.width, '\0');

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Field {
@@ -37,6 +38,8 @@ struct RecordRubrica {
   void set(Field c, const std::string& testo);
   // For display: up to the first zero byte, leading and trailing blanks removed.
   std::string text(Field c) const;
+  // The same text without a copy.
+  std::string_view textView(Field c) const;
 
   // The one-letter codes as read: anything but "T" dials the fax, anything
   // but "F" is a customer.

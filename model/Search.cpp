@@ -1,6 +1,8 @@
 #include "model/Search.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <cstring>
 
 namespace search {
 
@@ -31,16 +33,23 @@ Hits find(const RecordTable& table, const std::string& text) {
   }
   const std::string wanted = trimBlanks(text);
   const std::size_t n = text.size();
+  const Field f = RecordRubrica::Nominativo;
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const std::string name = table[i].text(RecordRubrica::Nominativo);
-    if (wanted != name.substr(0, n)) continue;
-    Error e;
-    auto line = resultLine(static_cast<int>(i + 1), table[i], &e);
-    if (!line) {
-      h.error = e;
+    // Every hit's trimmed name begins with the trimmed text: reject the
+    // others on their first bytes before trimming anything.
+    const char* p = table[i].bytes.data() + f.offset;
+    const char* end = p + f.width;
+    while (p < end && *p == ' ') ++p;
+    if (!wanted.empty() && (end - p < static_cast<std::ptrdiff_t>(wanted.size()) || *p != wanted[0] ||
+                            std::memcmp(p, wanted.data(), wanted.size()) != 0))
+      continue;
+    const std::string_view name = table[i].textView(f);
+    if (std::string_view(wanted) != name.substr(0, n)) continue;
+    if (i + 1 > 9999) {
+      h.error = makeError(errs::InvalidArgument);
       return h;
     }
-    h.lines.push_back(std::move(*line));
+    h.positions.push_back(static_cast<int>(i + 1));
   }
   return h;
 }
@@ -51,16 +60,10 @@ Hits listAll(const RecordTable& table) {
     h.error = makeError(errs::SubscriptOutOfRange);
     return h;
   }
-  h.lines.reserve(table.size());
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    Error e;
-    auto line = resultLine(static_cast<int>(i + 1), table[i], &e);
-    if (!line) {
-      h.error = e;
-      return h;
-    }
-    h.lines.push_back(std::move(*line));
-  }
+  const std::size_t shown = std::min<std::size_t>(table.size(), 9999);
+  h.positions.resize(shown);
+  for (std::size_t i = 0; i < shown; ++i) h.positions[i] = static_cast<int>(i + 1);
+  if (table.size() > shown) h.error = makeError(errs::InvalidArgument);
   return h;
 }
 

@@ -18,12 +18,12 @@ std::optional<std::string> resultLine(int position, const RecordRubrica& r, Erro
 bool matches(const std::string& text, const std::string& trimmedName);
 
 struct Hits {
-  std::vector<std::string> lines;  // in archive order
-  std::optional<Error> error;      // 9 for an empty table, 5 at position 10000
+  std::vector<int> positions;  // from 1, in archive order
+  std::optional<Error> error;  // 9 for an empty table, 5 at position 10000
 };
 Hits find(const RecordTable& table, const std::string& text);
 
-// The full list: every record's line, stopping with error 5 at position 10000.
+// The full list: every record, stopping with error 5 at position 10000.
 Hits listAll(const RecordTable& table);
 
 // The position written in a line's first four characters; 0 when none.

@@ -44,7 +44,7 @@ class TestSearch : public QObject {
     const search::Hits h = search::find(people(), text.toStdString());
     QVERIFY(!h.error);
     QStringList got;
-    for (const auto& l : h.lines) got << QString::fromStdString(l);
+    for (int p : h.positions) got << QString::fromStdString(*search::resultLine(p, people()[static_cast<std::size_t>(p) - 1]));
     QTEST(got, "hits");
   }
 
@@ -52,8 +52,8 @@ class TestSearch : public QObject {
     RecordTable t = people();
     t.push_back(makeRecord(""));
     const search::Hits h = search::find(t, "   ");
-    QCOMPARE(h.lines.size(), std::size_t(1));
-    QCOMPARE(h.lines[0], std::string("0005  "));
+    QCOMPARE(h.positions, std::vector<int>{5});
+    QCOMPARE(*search::resultLine(5, t[4]), std::string("0005  "));
   }
 
   void twoHitsOfferedThenChosen() {

@@ -1,0 +1,54 @@
+#include "forms/ResultLinesModel.h"
+
+#include <cstring>
+
+#include "model/Ansi.h"
+
+namespace {
+
+QString fromBytes(std::string_view v) {
+  QString s(static_cast<qsizetype>(v.size()), Qt::Uninitialized);
+  for (std::size_t i = 0; i < v.size(); ++i)
+    s[static_cast<qsizetype>(i)] = QChar(static_cast<char16_t>(ansi::toUnicode(static_cast<std::uint8_t>(v[i]))));
+  return s;
+}
+
+}  // namespace
+
+void ResultLinesModel::setLines(const RecordTable& table, const std::vector<int>& positions) {
+  beginResetModel();
+  righe_.resize(positions.size());
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    righe_[i].posizione = positions[i];
+    std::memcpy(righe_[i].nomeIndirizzo.data(), table[static_cast<std::size_t>(positions[i]) - 1].bytes.data(), 50);
+  }
+  endResetModel();
+}
+
+QString ResultLinesModel::line(int row) const {
+  if (row < 0 || row >= static_cast<int>(righe_.size())) return QString();
+  const Riga& r = righe_[static_cast<std::size_t>(row)];
+  RecordRubrica rec;
+  std::memcpy(rec.bytes.data(), r.nomeIndirizzo.data(), 50);
+  return QStringLiteral("%1 ").arg(r.posizione, 4, 10, QLatin1Char('0')) +
+         fromBytes(rec.textView(RecordRubrica::Nominativo)) + QLatin1Char(' ') +
+         fromBytes(rec.textView(RecordRubrica::Indirizzo));
+}
+
+int ResultLinesModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(righe_.size());
+}
+
+QVariant ResultLinesModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return QVariant();
+  return line(index.row());
+}
+
+bool ResultLinesModel::removeRows(int row, int count, const QModelIndex& parent) {
+  if (parent.isValid() || row < 0 || count < 0 || row + count > static_cast<int>(righe_.size())) return false;
+  if (count == 0) return true;
+  beginRemoveRows(parent, row, row + count - 1);
+  righe_.erase(righe_.begin() + row, righe_.begin() + row + count);
+  endRemoveRows();
+  return true;
+}

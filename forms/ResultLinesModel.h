@@ -1,0 +1,29 @@
+#pragma once
+// The lines offered by the drop-down list of names. The records' names and
+// addresses are copied when the list is filled and each line is written
+// only when the list shows it, so thousands of names appear at once.
+#include <QAbstractListModel>
+#include <array>
+#include <vector>
+
+#include "model/Record.h"
+
+class ResultLinesModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  // The records at these positions (from 1) of the table.
+  void setLines(const RecordTable& table, const std::vector<int>& positions);
+  QString line(int row) const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+
+ private:
+  struct Riga {
+    int posizione;
+    std::array<char, 50> nomeIndirizzo;  // Nominativo and Indirizzo as stored
+  };
+  std::vector<Riga> righe_;
+};
