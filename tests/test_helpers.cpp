@@ -1,0 +1,129 @@
+// The small helpers every window uses.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+#include <filesystem>
+
+#include "FakePlatform.h"
+#include "TestSupport.h"
+#include "forms/CampoTesto.h"
+#include "forms/FormHelpers.h"
+#include "model/Ansi.h"
+#include "model/SafeTarget.h"
+
+class TestHelpers : public QObject {
+  Q_OBJECT
+ private slots:
+  void digitFilter_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("passes");
+    for (int c : {48, 53, 57, 8, 46}) QTest::newRow(qPrintable(QString::number(c))) << c << true;
+    for (int c : {45, 47, 32, 65, 97, 13, 22, 0xE8}) QTest::newRow(qPrintable(QString::number(c))) << c << false;
+  }
+  void digitFilter() {
+    QFETCH(int, code);
+    QFETCH(bool, passes);
+    FakePlatform fake;
+    auto k = static_cast<std::int16_t>(code);
+    FiltroNumerico(k, fake);
+    QCOMPARE(int(k), passes ? code : 0);
+    QCOMPARE(fake.beeps, passes ? 0 : 1);
+  }
+
+  void upperCaseFilter_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("result");
+    QTest::newRow("a") << int('a') << int('A');
+    QTest::newRow("è") << 0xE8 << 0xC8;
+    QTest::newRow("ÿ") << 0xFF << 0x9F;
+    QTest::newRow("š") << 0x9A << 0x8A;
+    QTest::newRow("1") << int('1') << int('1');
+    QTest::newRow("backspace") << 8 << 8;
+    QTest::newRow("Ctrl+V") << 22 << 22;
+    QTest::newRow("÷ has no upper case") << 0xF7 << 0xF7;
+    QTest::newRow("ß has no upper case in 1252") << 0xDF << 0xDF;
+  }
+  void upperCaseFilter() {
+    QFETCH(int, code);
+    auto k = static_cast<std::int16_t>(code);
+    FiltroMaiuscole(k);
+    QTEST(int(k), "result");
+  }
+
+  void codecRoundTrip() {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    QCOMPARE(*ansi::encode(ansi::decode(all)), all);
+    QCOMPARE(toAnsi(fromAnsi(all)), all);
+    QVERIFY(!ansi::encode("\xC4\x81"));  // ā
+    QCOMPARE(fromAnsi("\x80"), QString::fromUtf8("€"));
+  }
+
+  void selectOnFocus() {
+    FakePlatform fake;
+    QWidget w;
+    auto* a = new CampoTesto(fake, &w);
+    auto* b = new CampoTesto(fake, &w);
+    a->setText(QStringLiteral("ROSSI"));
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    b->setFocus();
+    a->setFocus();
+    QCOMPARE(a->selectionStart(), 0);
+    QCOMPARE(a->selectedText(), QStringLiteral("ROSSI"));
+    a->setFocus();
+    b->setFocus();
+    QCOMPARE(b->selectedText(), QString());
+    QCOMPARE(b->cursorPosition(), 0);
+  }
+
+  void fileExists() {
+    TestFolder f;
+    FakePlatform fake;
+    writeBytes(f.file("a.dat"), "x");
+    QVERIFY(EsisteFile(fake, f.file("a.dat")));
+    QVERIFY(EsisteFile(fake, f.path.substr(0, f.path.size() - 1)));  // the folder, without its final separator
+    QVERIFY(!EsisteFile(fake, f.file("manca/a.dat")));
+    QVERIFY(!EsisteFile(fake, f.file("*.dat")));  // taken literally, never as a pattern
+    QVERIFY(!EsisteFile(fake, f.file("?.dat")));
+    QVERIFY(!EsisteFile(fake, ""));
+  }
+
+  void centring() {
+    QWidget w;
+    w.resize(464, 253);  // 6960 x 3795 twips
+    CentraForm(&w);
+    const QRect s = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(w.pos(), QPoint((s.width() - 464) / 2, (s.height() - 253) / 2));
+  }
+
+  void twips() {
+    QCOMPARE(px(6495), 433);
+    QCOMPARE(px(550), 37);
+    QCOMPARE(px(15), 1);
+  }
+
+  void safeTargets_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("opened");  // empty: not opened
+    QTest::newRow("mailto keeps its blanks") << "mailto: a@b.it " << "mailto: a@b.it ";
+    QTest::newRow("no scheme") << "www.example.it" << "http://www.example.it";
+    QTest::newRow("host and port") << "www.example.it:8080/x" << "http://www.example.it:8080/x";
+    QTest::newRow("https") << "https://example.it" << "https://example.it";
+    QTest::newRow("file") << "file:///etc/passwd" << "";
+    QTest::newRow("local path") << "/usr/bin/xterm" << "";
+    QTest::newRow("drive path") << "C:\\WINDOWS\\notepad.exe" << "";
+    QTest::newRow("other scheme") << "javascript:alert(1)" << "";
+    QTest::newRow("relative") << "../x" << "";
+    QTest::newRow("blank") << "   " << "";
+  }
+  void safeTargets() {
+    QFETCH(QString, target);
+    const auto t = safeTarget(target.toStdString());
+    QTEST(t ? QString::fromStdString(*t) : QString(), "opened");
+  }
+};
+
+QTEST_MAIN(TestHelpers)
+#include "test_helpers.moc"
