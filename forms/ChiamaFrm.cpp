@@ -1,7 +1,137 @@
 #include "forms/ChiamaFrm.h"
 
-#include "forms/RubricaFrm.h"
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+
+#include "forms/CampoTesto.h"
+#include "forms/FormHelpers.h"
+#include "forms/Reports.h"
+#include "model/Modem.h"
+#include "model/ProgramState.h"
+#include "platform/Platform.h"
+
+namespace {
+
+modem::Settings impostazioni(const RubricaFrm::MembriChiamata& m) {
+  return modem::Settings{m.TipoSelezione, m.Porta, m.ComandiAgg};
+}
+
+}  // namespace
 
 ChiamaFrm::ChiamaFrm(RubricaFrm& main) : QDialog(&main), main_(main) {
   setObjectName(QStringLiteral("ChiamaFrm"));
+  setWindowTitle(QStringLiteral("Chiamata Telefonica"));
+  // A tool window: narrow caption, no system menu, no close button, no
+  // taskbar entry.
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setFixedSize(px(3150), px(1575));
+  costruisciControlli();
+  Form_Load();
+  EsciCmd->setFocus();
+}
+
+void ChiamaFrm::costruisciControlli() {
+  DeskLbl = new QLabel(QStringLiteral("Numero da Chiamare"), this);
+  DeskLbl->setObjectName(QStringLiteral("DeskLbl"));
+  place(DeskLbl, 120, 105, 2295, 255);
+  styleCaptionLabel(DeskLbl);
+
+  ChiamaLbl = new QLabel(this);
+  ChiamaLbl->setObjectName(QStringLiteral("ChiamaLbl"));
+  place(ChiamaLbl, 120, 360, 2295, 330);
+  ChiamaLbl->setStyleSheet(QStringLiteral("QLabel { background-color: palette(window); border: 1px solid black; }"));
+  ChiamaLbl->setAlignment(Qt::AlignCenter);
+  ChiamaLbl->setFont(fontCourier(9.75));
+
+  TeleImg = new QLabel(this);
+  TeleImg->setObjectName(QStringLiteral("TeleImg"));
+  TeleImg->setAccessibleName(QStringLiteral("Chiamata telefonica"));
+  place(TeleImg, 2520, 165, 480, 480);
+
+  // Made first: the tab order runs from "&Chiudi" to "Conversazione".
+  EsciCmd = new QPushButton(QStringLiteral("&Chiudi"), this);
+  EsciCmd->setObjectName(QStringLiteral("EsciCmd"));
+  place(EsciCmd, 1680, 960, 1335, 435);
+  connect(EsciCmd, &QPushButton::clicked, this, [this] { EsciCmd_Click(); });
+
+  AnnullaCmd = new QPushButton(QStringLiteral("Conversazione"), this);
+  AnnullaCmd->setObjectName(QStringLiteral("AnnullaCmd"));
+  place(AnnullaCmd, 120, 960, 1335, 435);
+  connect(AnnullaCmd, &QPushButton::clicked, this, [this] { AnnullaCmd_Click(); });
+
+  setTabOrder(EsciCmd, AnnullaCmd);
+}
+
+void ChiamaFrm::Form_Load() {
+  CentraForm(this);
+  TeleImg->setPixmap(resourcePixmap(21, QSize(px(480), px(480))));
+  LeggiConfigModem();
+  CampoTesto* campo = main_.RubricaTxt[main_.ChiamaOpt[0]->isChecked() ? 5 : 6];
+  membri().Numero = toAnsi(campo->text());
+}
+
+void ChiamaFrm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (primaAttivazione_ && !e->spontaneous()) {
+    primaAttivazione_ = false;
+    Form_Activate();
+  }
+}
+
+void ChiamaFrm::Form_Activate() {
+  ChiamaLbl->setText(fromAnsi(membri().Numero));
+  ChiamaNumero();
+}
+
+void ChiamaFrm::keyPressEvent(QKeyEvent* e) {
+  if (e->matches(QKeySequence::Cancel)) {
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void ChiamaFrm::AnnullaCmd_Click() { Riaggancia(); }
+
+void ChiamaFrm::EsciCmd_Click() { close(); }
+
+void ChiamaFrm::done(int r) {
+  // close() reaches here through closeEvent and reject(); accept() and
+  // reject() directly. The guard keeps a nested call from hanging up twice.
+  if (isVisible() && !chiusura_) {
+    chiusura_ = true;
+    Form_Unload();
+    QDialog::done(r);
+    chiusura_ = false;
+    return;
+  }
+  QDialog::done(r);
+}
+
+void ChiamaFrm::Form_Unload() { Riaggancia(); }
+
+void ChiamaFrm::LeggiConfigModem() {
+  modem::Settings s = impostazioni(membri());
+  modem::readConfig(main_.state().ConfigModem(), s);
+  membri().TipoSelezione = s.TipoSelezione;
+  membri().Porta = s.Porta;
+  membri().ComandiAgg = s.ComandiAgg;
+}
+
+void ChiamaFrm::ChiamaNumero() {
+  invia(modem::dialCommand(impostazioni(membri()), membri().Numero), QStringLiteral("Sub ChiamaNumero"));
+}
+
+void ChiamaFrm::Riaggancia() {
+  invia(modem::hangUpCommand(impostazioni(membri())), QStringLiteral("Sub Riaggancia"));
+}
+
+void ChiamaFrm::invia(const std::string& bytes, const QString& caption) {
+  // No port digit decoded yet: there is no device to open.
+  const std::optional<Error> e = membri().Porta.empty() ? std::optional<Error>(makeError(errs::BadFileName))
+                                                        : main_.platform().writeSerial(membri().Porta, bytes);
+  if (e) mostraErrore(main_.platform(), this, *e, caption);
 }

@@ -1,13 +1,54 @@
 #pragma once
+// "Chiamata Telefonica": dials the shown contact through the modem at once,
+// hangs up on "Conversazione" and again when it closes, so the call goes on
+// on the handset.
 #include <QDialog>
 
-class RubricaFrm;
+#include "forms/RubricaFrm.h"
+
+class QLabel;
+class QPushButton;
 
 class ChiamaFrm : public QDialog {
   Q_OBJECT
  public:
   explicit ChiamaFrm(RubricaFrm& main);
 
+  // Events and routines by their own names.
+  void Form_Load();
+  void Form_Activate();
+  void AnnullaCmd_Click();
+  void EsciCmd_Click();
+  void Form_Unload();
+  void LeggiConfigModem();
+  void ChiamaNumero();
+  void Riaggancia();
+
+  // The dialog's members live in the main window, so that the port of one
+  // call is still known at the next.
+  RubricaFrm::MembriChiamata& membri() { return main_.chiamata; }
+
+  // Controls, by their names.
+  QLabel* DeskLbl = nullptr;
+  QLabel* ChiamaLbl = nullptr;
+  QLabel* TeleImg = nullptr;
+  QPushButton* AnnullaCmd = nullptr;
+  QPushButton* EsciCmd = nullptr;
+
+  // Every way of closing goes through here: the hang-up follows it.
+  void done(int r) override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  // Esc does nothing: "&Chiudi" is the way out.
+  void keyPressEvent(QKeyEvent* e) override;
+
  private:
+  void costruisciControlli();
+  // Writes one command line to the port; a failure is reported under caption.
+  void invia(const std::string& bytes, const QString& caption);
+
   RubricaFrm& main_;
+  bool primaAttivazione_ = true;
+  bool chiusura_ = false;  // a closing is under way: its hang-up is sent once
 };

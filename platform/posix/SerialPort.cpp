@@ -1,5 +1,13 @@
 #include "platform/os/SerialPort.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 std::string serialDevicePath(const std::string& portName) {
@@ -11,7 +19,130 @@ std::string serialDevicePath(const std::string& portName) {
   return std::string("/dev/ttyS") + static_cast<char>(portName[3] - 1);
 }
 
-std::optional<Error> writeSerial(const std::string& portName, const std::string&) {
-  if (serialDevicePath(portName).empty()) return makeError(errs::BadFileName);
-  return makeError(errs::DeviceUnavailable);
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A modem takes a command line in milliseconds; a line that has not gone in
+// a second never will (flow control held, nobody reading the other end).
+constexpr std::chrono::milliseconds kTempoMassimo{1000};
+
+Error openError(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV: return makeError(errs::DeviceUnavailable);
+    case ENOTDIR: return makeError(errs::PathNotFound);
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+    case ETXTBSY:
+    case EROFS: return makeError(errs::PermissionDenied);
+    case ENAMETOOLONG: return makeError(errs::BadFileName);
+    case EISDIR: return makeError(errs::PathFileAccess);
+    default: return makeError(errs::DeviceIo);
+  }
+}
+
+Error writeError(int e) {
+  switch (e) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return makeError(errs::DiskFull);
+    case ENXIO:
+    case ENODEV: return makeError(errs::DeviceUnavailable);
+    case EACCES:
+    case EPERM: return makeError(errs::PermissionDenied);
+    default: return makeError(errs::DeviceIo);
+  }
+}
+
+int msLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Waits until the descriptor takes more bytes; false when the deadline
+// passed or the line is gone.
+bool waitWritable(int fd, Clock::time_point deadline) {
+  for (;;) {
+    const int ms = msLeft(deadline);
+    if (ms == 0) return false;
+    pollfd p{fd, POLLOUT, 0};
+    const int r = ::poll(&p, 1, ms);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    return (p.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0 && (p.revents & POLLOUT) != 0;
+  }
+}
+
+std::optional<Error> writeAll(int fd, const std::string& bytes, Clock::time_point deadline) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return writeError(errno);
+    if (!waitWritable(fd, deadline)) return makeError(errs::DeviceIo);
+  }
+  return std::nullopt;
+}
+
+// The terminal's own output queue must empty before the close, or the close
+// itself would wait for it (up to half a minute on a serial line held by
+// flow control). What has not gone by the deadline is thrown away.
+std::optional<Error> drainWithin(int fd, Clock::time_point deadline) {
+#ifdef TIOCOUTQ
+  for (;;) {
+    int pending = 0;
+    if (::ioctl(fd, TIOCOUTQ, &pending) != 0 || pending <= 0) return std::nullopt;
+    const int ms = msLeft(deadline);
+    if (ms == 0) break;
+    ::poll(nullptr, 0, ms < 10 ? ms : 10);
+  }
+  ::tcflush(fd, TCOFLUSH);
+  return makeError(errs::DeviceIo);
+#else
+  (void)fd;
+  (void)deadline;
+  return std::nullopt;
+#endif
+}
+
+}  // namespace
+
+std::optional<Error> writeSerial(const std::string& portName, const std::string& bytes) {
+  const std::string path = serialDevicePath(portName);
+  if (path.empty()) return makeError(errs::BadFileName);
+  const Clock::time_point deadline = Clock::now() + kTempoMassimo;
+
+  // Never the controlling terminal, and no wait for a carrier on open.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return openError(errno);
+
+  // A terminal may translate line ends on output (LF to CR LF): the modem
+  // must get the command's bytes as they are, so output processing is off
+  // for the write. Speed, parity and stop bits stay as they were.
+  termios saved{};
+  const bool tty = ::isatty(fd) && ::tcgetattr(fd, &saved) == 0;
+  std::optional<Error> result;
+  if (tty && (saved.c_oflag & OPOST)) {
+    termios raw = saved;
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    if (::tcsetattr(fd, TCSANOW, &raw) != 0) result = makeError(errs::DeviceIo);
+  }
+  if (!result) result = writeAll(fd, bytes, deadline);
+  if (tty) {
+    const std::optional<Error> drained = drainWithin(fd, deadline);
+    if (!result) result = drained;
+    if (saved.c_oflag & OPOST) ::tcsetattr(fd, TCSANOW, &saved);
+  }
+  if (::close(fd) != 0 && errno != EINTR && !result) result = makeError(errs::DeviceIo);
+  return result;
 }
