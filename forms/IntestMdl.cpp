@@ -13,8 +13,7 @@ namespace {
 
 void segnala(Platform& platform, QWidget* parent, const Error& e, const QString& caption) {
   mostraErrore(platform, parent, e, caption,
-               crlf() + QStringLiteral("Si prega di comunicare l'errore all'autore del programma."),
-               MsgIcon::Critical);
+               crlf() + QStringLiteral("Si prega di comunicare l'errore all'autore del programma."), MsgIcon::Critical);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "forms/CampoTesto.h"
 #include "forms/FormHelpers.h"
@@ -47,12 +48,23 @@ const QColor kRossoCornice(192, 0, 0);
 
 void placeAt(QWidget* w, const Posto& p) { place(w, p.left, p.top, p.width, p.height); }
 
-// Frame captions in dark red; what the frame holds keeps the usual colours.
+// Frame captions in dark red; what the frame holds keeps the usual text
+// colour. Call it once the frame's controls are made.
 void coloraCornice(QGroupBox* fra) {
-  fra->setStyleSheet(QStringLiteral("QGroupBox::title { color: rgb(%1, %2, %3); }")
-                         .arg(kRossoCornice.red())
-                         .arg(kRossoCornice.green())
-                         .arg(kRossoCornice.blue()));
+  const QColor normale = fra->palette().color(QPalette::WindowText);
+  setForeground(fra, kRossoCornice);
+  for (QWidget* w : fra->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) setForeground(w, normale);
+}
+
+// Option buttons and check boxes drawn by today's styles need a little more
+// room than their designed place: they grow to their natural size, centred
+// on the designed height, up to `destra` pixels.
+void allarga(QWidget* w, int destra) {
+  const QSize h = w->sizeHint();
+  QRect r = w->geometry();
+  if (h.height() > r.height()) r.adjust(0, -(h.height() - r.height()) / 2, 0, (h.height() - r.height() + 1) / 2);
+  if (h.width() > r.width()) r.setWidth(std::min(h.width(), destra - r.left()));
+  w->setGeometry(r);
 }
 
 }  // namespace
@@ -109,10 +121,9 @@ void PersFrm::costruisciControlli() {
   place(ChiudiCmd, 3120, 5160, 1815, 495);
   connect(ChiudiCmd, &QPushButton::clicked, this, &PersFrm::ChiudiCmd_Click);
 
-  QWidget* ordine[] = {ChiudiCmd,    SalvaCmd,      Intest1Txt,    Intest2Txt,    IndirTxt,   CapTxt,
-                       LocalitaTxt,  ProvTxt,       TelefonoTxt,   FaxTxt,        AllineaPct, AllineaOpt[0],
-                       AllineaOpt[1], AllineaOpt[2], ModemOkChk,    ToneOpt[0],    ToneOpt[1], PortaScroll,
-                       AddsTxt};
+  QWidget* ordine[] = {ChiudiCmd,  SalvaCmd,    Intest1Txt, Intest2Txt,  IndirTxt,      CapTxt,        LocalitaTxt,
+                       ProvTxt,    TelefonoTxt, FaxTxt,     AllineaPct,  AllineaOpt[0], AllineaOpt[1], AllineaOpt[2],
+                       ModemOkChk, ToneOpt[0],  ToneOpt[1], PortaScroll, AddsTxt};
   for (std::size_t i = 0; i + 1 < std::size(ordine); ++i) setTabOrder(ordine[i], ordine[i + 1]);
 }
 
@@ -120,11 +131,11 @@ void PersFrm::costruisciModem() {
   modemFra = new QGroupBox(QStringLiteral("Configurazione Modem:"), this);
   modemFra->setObjectName(QStringLiteral("modemFra"));
   place(modemFra, 120, 3360, 4935, 975);
-  coloraCornice(modemFra);
 
   ModemOkChk = new QCheckBox(QStringLiteral("Abilita l'uso del Modem"), modemFra);
   ModemOkChk->setObjectName(QStringLiteral("ModemOkChk"));
   place(ModemOkChk, 240, 240, 1935, 195);
+  allarga(ModemOkChk, px(2400) - 1);
 
   static const char* const kToni[2] = {"A Toni", "A Impulsi"};
   static const Posto kToniPosto[2] = {{240, 600, 855, 195}, {1200, 600, 975, 195}};
@@ -132,6 +143,7 @@ void PersFrm::costruisciModem() {
     ToneOpt[i] = new QRadioButton(QString::fromUtf8(kToni[i]), modemFra);
     ToneOpt[i]->setObjectName(QStringLiteral("ToneOpt_%1").arg(i));
     placeAt(ToneOpt[i], kToniPosto[i]);
+    allarga(ToneOpt[i], i == 0 ? px(1200) : px(2400) - 1);
   }
 
   // The etched separator: shadow, then highlight, one pixel apart.
@@ -169,6 +181,7 @@ void PersFrm::costruisciModem() {
   PortaScroll->setSingleStep(1);
   PortaScroll->setPageStep(1);
   PortaScroll->setFocusPolicy(Qt::StrongFocus);
+  PortaScroll->installEventFilter(this);
   connect(PortaScroll, &QScrollBar::valueChanged, this, [this] { PortaScroll_Change(); });
   connect(PortaScroll, &QScrollBar::sliderMoved, this, [this] { PortaScroll_Scroll(); });
 
@@ -177,13 +190,13 @@ void PersFrm::costruisciModem() {
   AddsTxt->setLimite(4);
   place(AddsTxt, 3400, 550, 1440, 285);
   AddsTxt->KeyPress = [](std::int16_t& k) { FiltroMaiuscole(k); };
+  coloraCornice(modemFra);
 }
 
 void PersFrm::costruisciAllineamento() {
   AllineaFra = new QGroupBox(QStringLiteral("Allineamento Intestazione:"), this);
   AllineaFra->setObjectName(QStringLiteral("AllineaFra"));
   place(AllineaFra, 120, 4440, 2775, 1215);
-  coloraCornice(AllineaFra);
 
   AllineaPct = new QLabel(AllineaFra);
   AllineaPct->setObjectName(QStringLiteral("AllineaPct"));
@@ -197,12 +210,14 @@ void PersFrm::costruisciAllineamento() {
     auto* o = new QRadioButton(QString::fromUtf8(kAllinea[i]), AllineaFra);
     o->setObjectName(QStringLiteral("AllineaOpt_%1").arg(i));
     placeAt(o, kAllineaPosto[i]);
+    allarga(o, px(2775) - 2);
     // Selected by a click, a key or the load alike.
     connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) AllineaOpt_Click(static_cast<int>(i));
     });
     AllineaOpt[i] = o;
   }
+  coloraCornice(AllineaFra);
 }
 
 void PersFrm::Form_Load() {
@@ -234,12 +249,30 @@ void PersFrm::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void PersFrm::PortaScroll_Change() {
-  PortaLbl->setText(QString::number(PortaScroll->value()));
-  PortaScelta = static_cast<std::uint8_t>(PortaScroll->value());
+bool PersFrm::eventFilter(QObject* watched, QEvent* e) {
+  // Qt's horizontal scroll bar takes Left and Right the wrong way round
+  // (its controls are inverted for the sake of vertical bars); here Left
+  // goes down a port and Right up, as the arrows and Up, Down do.
+  if (watched == PortaScroll && e->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if (k->modifiers() == Qt::NoModifier && (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)) {
+      PortaScroll->triggerAction(k->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
+                                                          : QAbstractSlider::SliderSingleStepAdd);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, e);
 }
 
-void PersFrm::PortaScroll_Scroll() { PortaScroll_Change(); }
+void PersFrm::PortaScroll_Change() { mostraPorta(PortaScroll->value()); }
+
+// While dragged, the thumb's place is the position.
+void PersFrm::PortaScroll_Scroll() { mostraPorta(PortaScroll->sliderPosition()); }
+
+void PersFrm::mostraPorta(int posizione) {
+  PortaLbl->setText(QString::number(posizione));
+  PortaScelta = static_cast<std::uint8_t>(posizione);
+}
 
 void PersFrm::AllineaOpt_Click(int) { ScegliAllineamento(); }
 
@@ -287,8 +320,8 @@ void PersFrm::AssegnaValModem() {
 }
 
 void PersFrm::ComponiConfigModem() {
-  state_.DatiIntest[10] = settings::composeModem(ModemOkChk->isChecked(), ToneOpt[0]->isChecked(), PortaScelta,
-                                                 toAnsi(AddsTxt->text()));
+  state_.DatiIntest[10] =
+      settings::composeModem(ModemOkChk->isChecked(), ToneOpt[0]->isChecked(), PortaScelta, toAnsi(AddsTxt->text()));
 }
 
 void PersFrm::ComponiIntestazione() {

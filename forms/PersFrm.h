@@ -73,17 +73,19 @@ class PersFrm : public QDialog {
   void showEvent(QShowEvent* e) override;
   // Esc does nothing here: only the two buttons close the dialog.
   void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void costruisciControlli();
   void costruisciModem();
   void costruisciAllineamento();
   void mostraAnteprima(int numero);
+  void mostraPorta(int posizione);
 
   ProgramState& state_;
   Platform& platform_;
   std::array<CampoTesto*, 8> intestazione_{};  // the letterhead boxes, lines 1 to 8
-  bool portaDecodificata_ = false;              // the load took the port from the configuration
+  bool portaDecodificata_ = false;             // the load took the port from the configuration
   // Line 9 as read when its number does not fit Allineamento: written back
   // as it was unless the user picks an alignment.
   std::optional<std::string> riga9Intatta_;

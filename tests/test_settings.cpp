@@ -72,7 +72,8 @@ class TestSettings : public QObject {
     QTest::addColumn<int>("error");
     const QByteArray old = "o1|o2|o3|o4|o5|o6|o7|o8|o9|o10|o11";
     const QByteArray none = "||||||||||";
-    QTest::newRow("default file") << crlfLines(QList<QByteArray>(11, "0")) << old << QByteArray("0|0|0|0|0|0|0|0|0|0|0") << 0;
+    QTest::newRow("default file") << crlfLines(QList<QByteArray>(11, "0")) << old << QByteArray("0|0|0|0|0|0|0|0|0|0|0")
+                                  << 0;
     QTest::newRow("more than eleven: the rest ignored")
         << crlfLines({"a", "b", "c", "d", "e", "f", "g", "h", "1", "x", "TCOM1:    ", "extra", "more"}) << old
         << QByteArray("a|b|c|d|e|f|g|h|1|x|TCOM1:    ") << 0;
@@ -85,12 +86,12 @@ class TestSettings : public QObject {
                                    << QByteArray("a||||||||0|0|0") << 0;
     QTest::newRow("line 11 blanks") << crlfLines({"", "", "", "", "", "", "", "", "0", "0", "    "}) << old
                                     << QByteArray("||||||||0|0|0") << 0;
-    QTest::newRow("line 11 a tab is not blank") << crlfLines({"", "", "", "", "", "", "", "", "0", "0", "\t"})
-                                                << old << QByteArray("||||||||0|0|\t") << 0;
-    QTest::newRow("line 11 zero and blank") << crlfLines({"", "", "", "", "", "", "", "", "0", "0", "0 "}) << old
-                                            << QByteArray("||||||||0|0|0 ") << 0;
-    QTest::newRow("CR without LF ends a line")
-        << QByteArray("a\rb\rc\rd\re\rf\rg\rh\r1\r0\rPCOM2:    \r") << old << QByteArray("a|b|c|d|e|f|g|h|1|0|PCOM2:    ") << 0;
+    QTest::newRow("line 11 a tab is not blank")
+        << crlfLines({"", "", "", "", "", "", "", "", "0", "0", "\t"}) << old << QByteArray("||||||||0|0|\t") << 0;
+    QTest::newRow("line 11 zero and blank")
+        << crlfLines({"", "", "", "", "", "", "", "", "0", "0", "0 "}) << old << QByteArray("||||||||0|0|0 ") << 0;
+    QTest::newRow("CR without LF ends a line") << QByteArray("a\rb\rc\rd\re\rf\rg\rh\r1\r0\rPCOM2:    \r") << old
+                                               << QByteArray("a|b|c|d|e|f|g|h|1|0|PCOM2:    ") << 0;
     QTest::newRow("lone LF belongs to the line")
         << QByteArray("a\nb\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n") << old
         << QByteArray("a\nb|2|3|4|5|6|7|8|9|10|11") << 0;
@@ -302,8 +303,7 @@ class TestSettings : public QObject {
   void mainWindowActivationReads() {
     MainWindowFixture w;
     QCOMPARE(joined(w.state.DatiIntest), QByteArray("0|0|0|0|0|0|0|0|0|0|0"));
-    QCOMPARE(QByteArray::fromStdString(readBytes(w.folder.file("Intest.Dat"))),
-             crlfLines(QList<QByteArray>(11, "0")));
+    QCOMPARE(QByteArray::fromStdString(readBytes(w.folder.file("Intest.Dat"))), crlfLines(QList<QByteArray>(11, "0")));
     QVERIFY(w.fake.modals.empty());
 
     writeBytes(w.folder.file("Intest.Dat"),
