@@ -255,7 +255,8 @@ bool PersFrm::eventFilter(QObject* watched, QEvent* e) {
   // goes down a port and Right up, as the arrows and Up, Down do.
   if (watched == PortaScroll && e->type() == QEvent::KeyPress) {
     const auto* k = static_cast<QKeyEvent*>(e);
-    if (k->modifiers() == Qt::NoModifier && (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)) {
+    if ((k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)) {
       PortaScroll->triggerAction(k->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
                                                           : QAbstractSlider::SliderSingleStepAdd);
       return true;
@@ -296,6 +297,7 @@ void PersFrm::CaricaIntestazione() {
     Allineamento = *a;
     riga9Intatta_.reset();
   } else {
+    // A value with no option: none is shown, and the line goes back as read.
     Allineamento = 255;
     riga9Intatta_ = trimBlanks(state_.DatiIntest[8]);
   }
