@@ -1,7 +1,8 @@
 #include "forms/ElencoFrm.h"
 
 #include <QLabel>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QPushButton>
 #include <QShowEvent>
 #include <array>
@@ -40,6 +41,49 @@ QString rigaVisibile(const std::string& bytes) {
 
 }  // namespace
 
+// The list's lines, made when the view asks for them: the view shows a few
+// dozen of up to 32767 lines, so filling the list costs next to nothing.
+// Line k shows record k + 1 of the program's table, which nothing changes
+// while this modal window is open; every access is still checked against it.
+class ElencoFrm::Righe : public QAbstractListModel {
+ public:
+  Righe(const RecordTable& tabella, QObject* parent) : QAbstractListModel(parent), tabella_(tabella) {}
+
+  void mostraRecord() {
+    beginResetModel();
+    righe_ = static_cast<int>(tabella_.size());
+    segnaposto_.clear();
+    endResetModel();
+  }
+  void mostraSegnaposto(const QString& riga) {
+    beginResetModel();
+    righe_ = 0;
+    segnaposto_ = riga;
+    endResetModel();
+  }
+  // The record behind line `riga`; none for the placeholder.
+  const RecordRubrica* record(int riga) const {
+    if (riga < 0 || riga >= righe_ || static_cast<std::size_t>(riga) >= tabella_.size()) return nullptr;
+    return &tabella_[static_cast<std::size_t>(riga)];
+  }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    if (parent.isValid()) return 0;
+    return segnaposto_.isEmpty() ? righe_ : 1;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole) return QVariant();
+    if (!segnaposto_.isEmpty()) return index.row() == 0 ? QVariant(segnaposto_) : QVariant();
+    const RecordRubrica* r = record(index.row());
+    return r ? QVariant(rigaVisibile(namelist::line(*r))) : QVariant();
+  }
+
+ private:
+  const RecordTable& tabella_;
+  int righe_ = 0;  // records listed
+  QString segnaposto_;
+};
+
 ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
     : QDialog(parent), state_(state), platform_(platform) {
   setObjectName(QStringLiteral("ElencoFrm"));
@@ -49,16 +93,17 @@ ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kClientWidth, kClientHeight);
 
-  RubricaLst = new QListWidget(this);
+  righe_ = new Righe(state_.Archivio, this);
+  RubricaLst = new QListView(this);
+  RubricaLst->setModel(righe_);
   RubricaLst->setObjectName(QStringLiteral("RubricaLst"));
   place(RubricaLst, 0, 0, 6975, 3000);
   RubricaLst->setFont(fontCourier(8.25));
   RubricaLst->setSelectionMode(QAbstractItemView::SingleSelection);
-  RubricaLst->setSortingEnabled(false);
-  // Every line has the same height: the view then lays out 32767 lines at once.
+  // Every line has the same height, so the view need not measure each of them.
   RubricaLst->setUniformItemSizes(true);
   RubricaLst->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  connect(RubricaLst, &QListWidget::itemDoubleClicked, this, [this] { RubricaLst_DblClick(); });
+  connect(RubricaLst, &QListView::doubleClicked, this, [this] { RubricaLst_DblClick(); });
 
   NomeElencoLbl = new QLabel(this);
   NomeElencoLbl->setObjectName(QStringLiteral("NomeElencoLbl"));
@@ -96,7 +141,6 @@ void ElencoFrm::Form_Activate() {
   NomeElencoLbl->setText(QString::fromStdString(state_.NomeRubrica));
   NomeElencoLbl->adjustSize();
   RubricaLst->hide();
-  righeDiRecord_ = false;
   const archive::LoadResult esito = CaricaRubrica(state_, platform_, this);
   if (esito == archive::LoadResult::Empty) {
     RubricaLst->show();
@@ -104,26 +148,21 @@ void ElencoFrm::Form_Activate() {
                          QStringLiteral("E' inutile richiedere l'elenco...") + crlf() + QStringLiteral("L'archivio '") +
                              QString::fromStdString(state_.NomeRubrica) + QString::fromUtf8("' è vuoto!"),
                          MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Hey man, "));
-    RubricaLst->addItem(QStringLiteral(". . . . . . ."));
+    righe_->mostraSegnaposto(QStringLiteral(". . . . . . ."));
     return;
   }
-  // A failed load has been reported and left the table empty: the list stays
-  // empty and no line stands for a record.
-  QStringList righe;
-  righe.reserve(static_cast<qsizetype>(state_.Archivio.size()));
-  for (const RecordRubrica& r : state_.Archivio) righe << rigaVisibile(namelist::line(r));
-  RubricaLst->addItems(righe);
-  righeDiRecord_ = esito == archive::LoadResult::Loaded;
+  // After a failed load (reported, the table empty) the list stays empty.
+  righe_->mostraRecord();
   RubricaLst->scrollToTop();
   RubricaLst->show();
 }
 
 void ElencoFrm::RubricaLst_DblClick() {
-  const QList<QListWidgetItem*> scelti = RubricaLst->selectedItems();
-  if (!righeDiRecord_ || scelti.isEmpty()) return;
-  const int indice = RubricaLst->row(scelti.first());
-  if (indice < 0 || static_cast<std::size_t>(indice) >= state_.Archivio.size()) return;
-  state_.NomeDaCercare = namelist::chosenName(state_.Archivio[static_cast<std::size_t>(indice)]);
+  const QModelIndexList scelte = RubricaLst->selectionModel()->selectedRows();
+  if (scelte.isEmpty()) return;
+  const RecordRubrica* r = righe_->record(scelte.first().row());
+  if (!r) return;  // the placeholder: no record to hand over
+  state_.NomeDaCercare = namelist::chosenName(*r);
   close();
 }
 

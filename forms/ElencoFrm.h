@@ -4,7 +4,7 @@
 #include <QDialog>
 
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 class Platform;
 struct ProgramState;
@@ -19,7 +19,7 @@ class ElencoFrm : public QDialog {
   void RubricaLst_DblClick();
   void UscitaCmd_Click();
 
-  QListWidget* RubricaLst = nullptr;
+  QListView* RubricaLst = nullptr;
   QLabel* NomeElencoLbl = nullptr;
   QPushButton* UscitaCmd = nullptr;
 
@@ -30,6 +30,6 @@ class ElencoFrm : public QDialog {
   ProgramState& state_;
   Platform& platform_;
   bool primaAttivazione_ = true;
-  // Lines that stand for records; false for the placeholder or after a failed load.
-  bool righeDiRecord_ = false;
+  class Righe;
+  Righe* righe_ = nullptr;
 };

@@ -1,6 +1,14 @@
 #pragma once
+// The about window: picture, title and version, the author's links and the
+// system information launcher.
 #include <QDialog>
+#include <array>
+#include <string>
 
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
 class Platform;
 struct ProgramState;
 
@@ -9,7 +17,32 @@ class InfoFrm : public QDialog {
  public:
   InfoFrm(ProgramState& state, Platform& platform, QWidget* parent = nullptr);
 
+  void Form_Load();
+  void Image1_Click();
+  void lblDescription_Click(int Index);
+  void cmdOK_Click();
+  void cmdSysInfo_Click();
+  void StartSysInfo();
+
+  QGroupBox* InfoFra = nullptr;
+  QLabel* picIcon = nullptr;
+  QLabel* lblTitle = nullptr;
+  QLabel* lblVersion = nullptr;
+  std::array<QLabel*, 2> lblDescription{};
+  QLabel* Image1 = nullptr;
+  QPushButton* cmdOK = nullptr;
+  QPushButton* cmdSysInfo = nullptr;
+  std::array<QFrame*, 2> Line1{};
+  QLabel* lblDisclaimer = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void costruisciControlli();
+  // Hands a link to the user's programs, if it is one that may be opened.
+  void apriCollegamento(const std::string& target);
+
   ProgramState& state_;
   Platform& platform_;
 };

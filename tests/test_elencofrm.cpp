@@ -1,7 +1,7 @@
 // The name list window: its lines, the empty archive, the hand-over of a
 // chosen name to the main window.
 #include <QFontInfo>
-#include <QListWidget>
+#include <QListView>
 
 #include "MainWindowFixture.h"
 #include "forms/ElencoFrm.h"
@@ -11,9 +11,9 @@ Q_DECLARE_METATYPE(RecordRubrica)
 
 namespace {
 
-QStringList lines(const QListWidget* l) {
+QStringList lines(const QListView* l) {
   QStringList out;
-  for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+  for (int i = 0; i < l->model()->rowCount(); ++i) out << l->model()->index(i, 0).data().toString();
   return out;
 }
 
@@ -49,13 +49,17 @@ RecordTable nineRecords() {
 }
 
 // What a real double-click delivers: press, release, double-click, release.
-void doubleClickAt(QListWidget* l, QPoint p) {
+void doubleClickAt(QListView* l, QPoint p) {
   QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, p);
   QTest::mouseDClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, p);
   QTest::mouseRelease(l->viewport(), Qt::LeftButton, Qt::NoModifier, p);
 }
 
-void doubleClickRow(QListWidget* l, int row) { doubleClickAt(l, l->visualItemRect(l->item(row)).center()); }
+void doubleClickRow(QListView* l, int row) {
+  const QModelIndex i = l->model()->index(row, 0);
+  l->scrollTo(i);
+  doubleClickAt(l, l->visualRect(i).center());
+}
 
 // The list window shown over the fixture's state, its activation run.
 struct OpenList {
@@ -119,8 +123,9 @@ class TestElencoFrm : public QObject {
     folder.fillState(state);
     writeBytes(state.FileRubrica, recordsBytes({makeRecord("PRIMO"), record}));
     OpenList open(state, fake);
-    QCOMPARE(open.frm.RubricaLst->count(), 2);
-    const QString got = open.frm.RubricaLst->item(1)->text();
+    const QStringList got2 = lines(open.frm.RubricaLst);
+    QCOMPARE(got2.size(), qsizetype(2));
+    const QString got = got2[1];
     QCOMPARE(got.size(), qsizetype(64));
     QCOMPARE(got, line);
   }
@@ -166,7 +171,7 @@ class TestElencoFrm : public QObject {
       fake.fileSystem = &failing;
     }
     OpenList open(state, fake);
-    QListWidget* lst = open.frm.RubricaLst;
+    QListView* lst = open.frm.RubricaLst;
     if (situation == "placeholder") {
       doubleClickRow(lst, 0);
     } else if (situation == "below") {
@@ -177,7 +182,7 @@ class TestElencoFrm : public QObject {
       open.frm.RubricaLst_DblClick();
     } else {
       QCOMPARE(fake.countMessages(QStringLiteral("Sub CaricaRubrica")), 1);
-      QCOMPARE(lst->count(), 0);
+      QCOMPARE(lst->model()->rowCount(), 0);
       doubleClickAt(lst, QPoint(20, 5));
       open.frm.RubricaLst_DblClick();
     }
@@ -203,7 +208,7 @@ class TestElencoFrm : public QObject {
     t[6] = makeRecord(name7.toStdString(), "VIA SETTE", "07");
     writeBytes(m.archive(), recordsBytes(t));
     m.fake.modalScripts.push_back([](QDialog& d) {
-      auto* lst = d.findChild<QListWidget*>(QStringLiteral("RubricaLst"));
+      auto* lst = d.findChild<QListView*>(QStringLiteral("RubricaLst"));
       QVERIFY(lst);
       doubleClickRow(lst, 6);
     });
@@ -225,7 +230,7 @@ class TestElencoFrm : public QObject {
     QFETCH(bool, exitButton);
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes(nineRecords()));
-    m.fake.modalScripts.push_back([](QDialog& d) { doubleClickRow(d.findChild<QListWidget*>("RubricaLst"), 6); });
+    m.fake.modalScripts.push_back([](QDialog& d) { doubleClickRow(d.findChild<QListView*>("RubricaLst"), 6); });
     m.fake.modalScripts.push_back([exitButton](QDialog& d) {
       if (exitButton) {
         auto* b = d.findChild<QPushButton*>(QStringLiteral("UscitaCmd"));
@@ -250,7 +255,7 @@ class TestElencoFrm : public QObject {
     RecordTable t = {convertedRecord("CONTE LUIGI", "VIA LECCE 5", "0832246810"),
                      convertedRecord("BRUNO ELSA", "VIA TARANTO 9", "0832135790")};
     writeBytes(m.archive(), recordsBytes(t));
-    m.fake.modalScripts.push_back([](QDialog& d) { doubleClickRow(d.findChild<QListWidget*>("RubricaLst"), 1); });
+    m.fake.modalScripts.push_back([](QDialog& d) { doubleClickRow(d.findChild<QListView*>("RubricaLst"), 1); });
     m.frm->mnuElenco_Click();
     QCOMPARE(m.state.NomeDaCercare, std::string("BRUNO ELSA"));
     QCOMPARE(m.txt(1)->text(), QStringLiteral("VIA TARANTO 9"));

@@ -1,9 +1,14 @@
 #include "platform/os/ProgramStarter.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -16,10 +21,26 @@ bool startProgram(const std::string& path) {
   std::string arg0 = path;
   char* argv[] = {arg0.data(), nullptr};
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  if (posix_spawnattr_init(&attr) != 0) return false;
+  // Its own session, and no signal blocked by this program's threads.
+  sigset_t vuoto;
+  sigemptyset(&vuoto);
+  posix_spawnattr_setsigmask(&attr, &vuoto);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
   const int rc = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, environ);
   posix_spawnattr_destroy(&attr);
-  return rc == 0;
+  if (rc != 0) return false;
+  // Collect its exit status whenever it ends, so no zombie stays behind
+  // while this program runs on.
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the program has started all the same.
+  }
+  return true;
 }
