@@ -125,9 +125,7 @@ void ChiamaFrm::ChiamaNumero() {
   invia(modem::dialCommand(impostazioni(membri()), membri().Numero), QStringLiteral("Sub ChiamaNumero"));
 }
 
-void ChiamaFrm::Riaggancia() {
-  invia(modem::hangUpCommand(impostazioni(membri())), QStringLiteral("Sub Riaggancia"));
-}
+void ChiamaFrm::Riaggancia() { invia(modem::hangUpCommand(impostazioni(membri())), QStringLiteral("Sub Riaggancia")); }
 
 void ChiamaFrm::invia(const std::string& bytes, const QString& caption) {
   // No port digit decoded yet: there is no device to open.

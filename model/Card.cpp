@@ -23,8 +23,8 @@ std::string asciiLower(std::string s) {
 std::string build(const std::array<std::string, 9>& f) {
   const std::string nl = "\r\n";
   // Whether a field is filled is judged on its text as typed: blanks count.
-  const std::string &nome = f[0], &indirizzo = f[1], &cap = f[2], &citta = f[3], &prov = f[4],
-                    &telefono = f[5], &fax = f[6], &email = f[7], &web = f[8];
+  const std::string &nome = f[0], &indirizzo = f[1], &cap = f[2], &citta = f[3], &prov = f[4], &telefono = f[5],
+                    &fax = f[6], &email = f[7], &web = f[8];
   std::string out = trimmed(nome) + nl + trimmed(indirizzo) + nl;
   // The postal code keeps its blanks: it lines the city up as typed.
   out += cap + " " + trimmed(citta) + " " + trimmed(prov) + nl;

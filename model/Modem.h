@@ -19,6 +19,9 @@ struct Settings {
 void readConfig(const std::string& config, Settings& s);
 
 // "AT", extra commands, "D", dial mode, number, ";" CR, then the line end CR LF.
+// The number comes from a record: any character that would end the dial
+// string or the command line early (";", control characters) is left out,
+// so no record can slip a command of its own to the modem.
 std::string dialCommand(const Settings& s, const std::string& numero);
 
 // "AT", extra commands, "H0" CR, then the line end CR LF.

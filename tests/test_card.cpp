@@ -30,36 +30,41 @@ class TestCard : public QObject {
       return f;
     };
     QTest::newRow("every field, nine lines")
-        << Fields{"  ROSSI MARIO ", " VIA ROMA 1", "00100", " ROMA ", "RM ", " 06123 ", " 333444 ", " a@b.it ", " www.b.it "}
-        << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n00100 ROMA RM\r\n\r\nTelefono: 06123 - Cell/Fax: 333444\r\n\r\n"
-                      "E-Mail: a@b.it\r\nIndirizzo Web: www.b.it\r\n") +
+        << Fields{"  ROSSI MARIO ", " VIA ROMA 1", "00100",    " ROMA ",    "RM ",
+                  " 06123 ",        " 333444 ",    " a@b.it ", " www.b.it "}
+        << QByteArray(
+               "ROSSI MARIO\r\nVIA ROMA 1\r\n00100 ROMA RM\r\n\r\nTelefono: 06123 - Cell/Fax: 333444\r\n\r\n"
+               "E-Mail: a@b.it\r\nIndirizzo Web: www.b.it\r\n") +
                QByteArray::fromStdString(kFirma);
-    QTest::newRow("none of the last four") << base
-                                           << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n00100 ROMA RM\r\n\r\n") +
-                                                  QByteArray::fromStdString(kFirma);
+    QTest::newRow("none of the last four")
+        << base << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n00100 ROMA RM\r\n\r\n") + QByteArray::fromStdString(kFirma);
     QTest::newRow("telephone only: line 5 ends in the dash")
-        << with(5, "06123") << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n00100 ROMA RM\r\n\r\nTelefono: 06123 - \r\n\r\n") +
-                                   QByteArray::fromStdString(kFirma);
+        << with(5, "06123")
+        << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n00100 ROMA RM\r\n\r\nTelefono: 06123 - \r\n\r\n") +
+               QByteArray::fromStdString(kFirma);
     QTest::newRow("fax only") << with(6, "333444")
-                              << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n00100 ROMA RM\r\n\r\nCell/Fax: 333444\r\n\r\n") +
+                              << QByteArray(
+                                     "ROSSI MARIO\r\nVIA ROMA 1\r\n00100 ROMA RM\r\n\r\nCell/Fax: 333444\r\n\r\n") +
                                      QByteArray::fromStdString(kFirma);
     QTest::newRow("e-mail only: the signature right under it")
-        << with(7, "a@b.it") << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n00100 ROMA RM\r\n\r\nE-Mail: a@b.it\r\n") +
-                                    QByteArray::fromStdString(kFirma);
+        << with(7, "a@b.it")
+        << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n00100 ROMA RM\r\n\r\nE-Mail: a@b.it\r\n") +
+               QByteArray::fromStdString(kFirma);
     QTest::newRow("web only") << with(8, "www.b.it")
-                              << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n00100 ROMA RM\r\n\r\nIndirizzo Web: www.b.it\r\n") +
+                              << QByteArray(
+                                     "ROSSI MARIO\r\nVIA ROMA 1\r\n00100 ROMA RM\r\n\r\nIndirizzo Web: www.b.it\r\n") +
                                      QByteArray::fromStdString(kFirma);
     QTest::newRow("postal code of blanks kept")
-        << with(2, "  1  ") << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n  1   ROMA RM\r\n\r\n") +
-                                   QByteArray::fromStdString(kFirma);
+        << with(2, "  1  ")
+        << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n  1   ROMA RM\r\n\r\n") + QByteArray::fromStdString(kFirma);
     QTest::newRow("a field of blanks counts as filled")
-        << with(6, "   ") << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n00100 ROMA RM\r\n\r\nCell/Fax: \r\n\r\n") +
-                                 QByteArray::fromStdString(kFirma);
-    QTest::newRow("all empty") << Fields{}
-                               << QByteArray("\r\n\r\n  \r\n\r\n") + QByteArray::fromStdString(kFirma);
+        << with(6, "   ")
+        << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n00100 ROMA RM\r\n\r\nCell/Fax: \r\n\r\n") +
+               QByteArray::fromStdString(kFirma);
+    QTest::newRow("all empty") << Fields{} << QByteArray("\r\n\r\n  \r\n\r\n") + QByteArray::fromStdString(kFirma);
     QTest::newRow("1252 bytes pass through")
-        << with(3, "FORL\xCC") << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n00100 FORL\xCC RM\r\n\r\n") +
-                                      QByteArray::fromStdString(kFirma);
+        << with(3, "FORL\xCC")
+        << QByteArray("ROSSI MARIO\r\nVIA ROMA 1\r\n00100 FORL\xCC RM\r\n\r\n") + QByteArray::fromStdString(kFirma);
   }
   void build() {
     QFETCH(Fields, fields);

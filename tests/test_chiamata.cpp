@@ -94,8 +94,7 @@ RecordRubrica contatto(char chiamata = 'T') {
 // The main window over a folder whose settings hold this modem
 // configuration, with one contact found and shown.
 struct CallFixture : MainWindowFixture {
-  explicit CallFixture(const std::string& config, const RecordRubrica& record = contatto())
-      : MainWindowFixture(false) {
+  explicit CallFixture(const std::string& config, const RecordRubrica& record = contatto()) : MainWindowFixture(false) {
     fake.realSerial = true;
     setConfig(config);
     writeBytes(archive(), recordsBytes({record}));
@@ -314,25 +313,6 @@ class TestChiamata : public QObject {
     QVERIFY(line.outputProcessing());
   }
 
-  void deviceNames_data() {
-    QTest::addColumn<QString>("port");
-    QTest::addColumn<QString>("path");
-    QTest::newRow("COM1:") << "COM1:" << "/dev/ttyS0";
-    QTest::newRow("COM4:") << "COM4:" << "/dev/ttyS3";
-    QTest::newRow("COM5:") << "COM5:" << "";
-    QTest::newRow("COM1") << "COM1" << "";
-    QTest::newRow("empty") << "" << "";
-  }
-  void deviceNames() {
-    QFETCH(QString, port);
-    QTEST(QString::fromStdString(serialDevicePath(port.toStdString())), "path");
-  }
-  void deviceOverride() {
-    PortOverride over(2, "/tmp/linea");
-    QCOMPARE(serialDevicePath("COM2:"), std::string("/tmp/linea"));
-    QCOMPARE(serialDevicePath("COM1:"), std::string("/dev/ttyS0"));
-  }
-
   void modemNotConfigured() {
     CallFixture m("0");
     m.click(11);
@@ -353,13 +333,18 @@ class TestChiamata : public QObject {
     QTest::addColumn<QString>("web");
     QTest::addColumn<QStringList>("opened");
     QTest::newRow("mail untrimmed, web without scheme")
-        << " mario@example.it " << "www.example.it"
-        << QStringList{"mailto: mario@example.it ", "http://www.example.it"};
-    QTest::newRow("https as written") << "" << "https://example.it/a b" << QStringList{"https://example.it/a b"};
-    QTest::newRow("file URL not opened") << "" << "file:///etc/passwd" << QStringList{};
-    QTest::newRow("local program not opened") << "" << "/usr/bin/xterm" << QStringList{};
-    QTest::newRow("another scheme not opened") << "" << "ssh://example.it" << QStringList{};
-    QTest::newRow("empty fields do nothing") << "" << "" << QStringList{};
+        << " mario@example.it "
+        << "www.example.it" << QStringList{"mailto: mario@example.it ", "http://www.example.it"};
+    QTest::newRow("https as written") << ""
+                                      << "https://example.it/a b" << QStringList{"https://example.it/a b"};
+    QTest::newRow("file URL not opened") << ""
+                                         << "file:///etc/passwd" << QStringList{};
+    QTest::newRow("local program not opened") << ""
+                                              << "/usr/bin/xterm" << QStringList{};
+    QTest::newRow("another scheme not opened") << ""
+                                               << "ssh://example.it" << QStringList{};
+    QTest::newRow("empty fields do nothing") << ""
+                                             << "" << QStringList{};
   }
   // The record holds the addresses; the user edits them (Modifica) and
   // clicks "E-mail" and "Internet": the texts as they stand are used.

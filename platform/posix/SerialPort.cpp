@@ -11,8 +11,8 @@
 #include <cstdlib>
 
 std::string serialDevicePath(const std::string& portName) {
-  if (portName.size() != 5 || portName.compare(0, 3, "COM") != 0 || portName[4] != ':' ||
-      portName[3] < '1' || portName[3] > '4')
+  if (portName.size() != 5 || portName.compare(0, 3, "COM") != 0 || portName[4] != ':' || portName[3] < '1' ||
+      portName[3] > '4')
     return std::string();
   const std::string var = std::string("RUBRICA_COM") + portName[3];
   if (const char* over = std::getenv(var.c_str()); over && *over) return over;
@@ -31,16 +31,22 @@ Error openError(int e) {
   switch (e) {
     case ENOENT:
     case ENXIO:
-    case ENODEV: return makeError(errs::DeviceUnavailable);
-    case ENOTDIR: return makeError(errs::PathNotFound);
+    case ENODEV:
+      return makeError(errs::DeviceUnavailable);
+    case ENOTDIR:
+      return makeError(errs::PathNotFound);
     case EACCES:
     case EPERM:
     case EBUSY:
     case ETXTBSY:
-    case EROFS: return makeError(errs::PermissionDenied);
-    case ENAMETOOLONG: return makeError(errs::BadFileName);
-    case EISDIR: return makeError(errs::PathFileAccess);
-    default: return makeError(errs::DeviceIo);
+    case EROFS:
+      return makeError(errs::PermissionDenied);
+    case ENAMETOOLONG:
+      return makeError(errs::BadFileName);
+    case EISDIR:
+      return makeError(errs::PathFileAccess);
+    default:
+      return makeError(errs::DeviceIo);
   }
 }
 
@@ -48,12 +54,16 @@ Error writeError(int e) {
   switch (e) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return makeError(errs::DiskFull);
+    case EFBIG:
+      return makeError(errs::DiskFull);
     case ENXIO:
-    case ENODEV: return makeError(errs::DeviceUnavailable);
+    case ENODEV:
+      return makeError(errs::DeviceUnavailable);
     case EACCES:
-    case EPERM: return makeError(errs::PermissionDenied);
-    default: return makeError(errs::DeviceIo);
+    case EPERM:
+      return makeError(errs::PermissionDenied);
+    default:
+      return makeError(errs::DeviceIo);
   }
 }
 
