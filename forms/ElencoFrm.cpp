@@ -1,7 +1,7 @@
 #include "forms/ElencoFrm.h"
 
-#include <QLabel>
 #include <QAbstractListModel>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QShowEvent>
@@ -25,7 +25,8 @@ constexpr int kClientHeight = 253;  // 3795 twips
 const std::array<char16_t, 256>& tabella1252() {
   static const std::array<char16_t, 256> t = [] {
     std::array<char16_t, 256> a{};
-    for (int b = 0; b < 256; ++b) a[static_cast<std::size_t>(b)] = static_cast<char16_t>(ansi::toUnicode(static_cast<std::uint8_t>(b)));
+    for (int b = 0; b < 256; ++b)
+      a[static_cast<std::size_t>(b)] = static_cast<char16_t>(ansi::toUnicode(static_cast<std::uint8_t>(b)));
     return a;
   }();
   return t;
@@ -89,8 +90,8 @@ ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
   setObjectName(QStringLiteral("ElencoFrm"));
   setWindowTitle(QStringLiteral("Elenco"));
   // A fixed tool window: a small title bar with only the close button.
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kClientWidth, kClientHeight);
 
   righe_ = new Righe(state_.Archivio, this);

@@ -109,10 +109,10 @@ void InfoFrm::costruisciControlli() {
   place(lblDisclaimer, 240, 2160, 4455, 1065);
   lblDisclaimer->setWordWrap(true);
   lblDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lblDisclaimer->setText(QString::fromUtf8(
-      "Attenzione: questo programma è fornito così com'è, senza garanzie di alcun tipo, esplicite o "
-      "implicite. L'autore non risponde di danni o perdite di dati derivanti dal suo uso: "
-      "conserva sempre una copia dei tuoi archivi."));
+  lblDisclaimer->setText(
+      QString::fromUtf8("Attenzione: questo programma è fornito così com'è, senza garanzie di alcun tipo, esplicite o "
+                        "implicite. L'autore non risponde di danni o perdite di dati derivanti dal suo uso: "
+                        "conserva sempre una copia dei tuoi archivi."));
 }
 
 void InfoFrm::Form_Load() {
@@ -128,7 +128,8 @@ void InfoFrm::Form_Load() {
   CentraForm(this);
   const QString nome = QString::fromUtf8(costanti::NomeProgramma);
   setWindowTitle(QStringLiteral("Informazioni su ") + nome);
-  lblVersion->setText(QStringLiteral("Versione %1.%2.%3").arg(versione::Major).arg(versione::Minor).arg(versione::Revision));
+  lblVersion->setText(
+      QStringLiteral("Versione %1.%2.%3").arg(versione::Major).arg(versione::Minor).arg(versione::Revision));
   lblVersion->adjustSize();
   lblTitle->setText(nome);
   lblTitle->adjustSize();
@@ -144,9 +145,12 @@ bool InfoFrm::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     // A click: the left button released over the control it was pressed on.
     if (w && me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint())) {
-      if (w == Image1) Image1_Click();
-      else if (w == lblDescription[0]) lblDescription_Click(0);
-      else if (w == lblDescription[1]) lblDescription_Click(1);
+      if (w == Image1)
+        Image1_Click();
+      else if (w == lblDescription[0])
+        lblDescription_Click(0);
+      else if (w == lblDescription[1])
+        lblDescription_Click(1);
     }
   }
   return QDialog::eventFilter(watched, event);

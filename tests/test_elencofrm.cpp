@@ -43,8 +43,8 @@ RecordRubrica convertedRecord(const std::string& nome, const std::string& indiri
 RecordTable nineRecords() {
   RecordTable t;
   for (int i = 1; i <= 9; ++i)
-    t.push_back(makeRecord("NOME " + std::string(1, char('A' + i - 1)) + " " + std::to_string(i), "VIA " + std::to_string(i),
-                           "0832" + std::to_string(i)));
+    t.push_back(makeRecord("NOME " + std::string(1, char('A' + i - 1)) + " " + std::to_string(i),
+                           "VIA " + std::to_string(i), "0832" + std::to_string(i)));
   return t;
 }
 
@@ -102,11 +102,14 @@ class TestElencoFrm : public QObject {
     QTest::addColumn<QString>("line");
     QTest::newRow("empty telephone") << makeRecord("ROSSI MARIO", "VIA ROMA 12 INTERNO 4 SC.B", "")
                                      << "ROSSI MARIO               VIA ROMA 12 INTERNO 4 SC.             ";
-    QTest::newRow("blanks kept, not trimmed")
-        << rawRecord("  DE ROSA  ", "    VIA NAPOLI ", " 12 34      ")
-        << "  DE ROSA                     VIA NAPOLI             12 34      ";
-    QTest::newRow("1252 letters") << makeRecord("N\xC0" "CCOLA \xC8MILE", "VIA CITT\xC0", "\x80")
-                                  << QString::fromUtf8("NÀCCOLA ÈMILE             VIA CITTÀ                 €           ");
+    QTest::newRow("blanks kept, not trimmed") << rawRecord("  DE ROSA  ", "    VIA NAPOLI ", " 12 34      ")
+                                              << "  DE ROSA                     VIA NAPOLI             12 34      ";
+    QTest::newRow("1252 letters") << makeRecord(
+                                         "N\xC0"
+                                         "CCOLA \xC8MILE",
+                                         "VIA CITT\xC0", "\x80")
+                                  << QString::fromUtf8(
+                                         "NÀCCOLA ÈMILE             VIA CITTÀ                 €           ");
     QTest::newRow("converted") << convertedRecord("CONTE LUIGI", "VIA LECCE 5", "0832246810")
                                << "CONTE LUIGI               VIA LECCE 5               0832246810  ";
     QTest::newRow("zero bytes show as blanks")
@@ -194,10 +197,13 @@ class TestElencoFrm : public QObject {
     QTest::addColumn<QString>("name7");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("offered");
-    QTest::newRow("single hit") << "VERDI GIUSEPPE" << "VERDI GIUSEPPE" << 0;
-    QTest::newRow("leading blanks") << "   VERDI GIUSEPPE" << "VERDI GIUSEPPE" << 0;
+    QTest::newRow("single hit") << "VERDI GIUSEPPE"
+                                << "VERDI GIUSEPPE" << 0;
+    QTest::newRow("leading blanks") << "   VERDI GIUSEPPE"
+                                    << "VERDI GIUSEPPE" << 0;
     // Another name begins with it: the choice is offered instead.
-    QTest::newRow("prefix of another name") << "NOME A" << "" << 2;
+    QTest::newRow("prefix of another name") << "NOME A"
+                                            << "" << 2;
   }
   void handOverShowsRecord() {
     QFETCH(QString, name7);

@@ -1,5 +1,8 @@
 // The about window, its links, and the system information launcher with the
 // registry behind it.
+#include <dirent.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -7,9 +10,6 @@
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
-
-#include <dirent.h>
-#include <unistd.h>
 
 #include "FakePlatform.h"
 #include "TestSupport.h"
@@ -63,8 +63,8 @@ int zombieChildren() {
 
 void writeScript(const std::string& path, const std::string& body) {
   writeBytes(path, "#!/bin/sh\n" + body + "\n");
-  QFile::setPermissions(QString::fromStdString(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                          QFileDevice::ExeOwner);
+  QFile::setPermissions(QString::fromStdString(path),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace
@@ -98,7 +98,8 @@ class TestInfoFrm : public QObject {
     const QString mail = QStringLiteral("mailto:") + QString::fromUtf8(costanti::PostaAutore);
     QTest::newRow("description line") << "lblDescription_0" << mail << false;
     QTest::newRow("author line") << "lblDescription_1" << mail << true;
-    QTest::newRow("portrait") << "Image1" << QStringLiteral("http://") + QString::fromUtf8(costanti::SitoAutore) << true;
+    QTest::newRow("portrait") << "Image1" << QStringLiteral("http://") + QString::fromUtf8(costanti::SitoAutore)
+                              << true;
   }
   void links() {
     QFETCH(QString, control);
@@ -154,7 +155,8 @@ class TestInfoFrm : public QObject {
         << (QStringList{QString::fromStdString(kOpenMsInfo), "query PATH 1024", "close",
                         QString::fromStdString(kOpenLocation), "query MSINFO 1024", "close"});
     QTest::newRow("no keys") << "" << true << ""
-                             << (QStringList{QString::fromStdString(kOpenMsInfo), QString::fromStdString(kOpenLocation)});
+                             << (QStringList{QString::fromStdString(kOpenMsInfo),
+                                             QString::fromStdString(kOpenLocation)});
   }
   void sysInfo() {
     QFETCH(QString, setup);
@@ -208,14 +210,15 @@ class TestInfoFrm : public QObject {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<bool>("read");
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("text, terminator dropped") << 1 << QByteArray("C:\\SI.EXE\0", 10) << true << QByteArray("C:\\SI.EXE");
+    QTest::newRow("text, terminator dropped")
+        << 1 << QByteArray("C:\\SI.EXE\0", 10) << true << QByteArray("C:\\SI.EXE");
     QTest::newRow("text without terminator") << 1 << QByteArray(" A B ") << true << QByteArray(" A B ");
     QTest::newRow("only the last zero dropped") << 1 << QByteArray("AB\0\0", 4) << true << QByteArray("AB\0", 3);
     QTest::newRow("length 0") << 1 << QByteArray() << true << QByteArray();
     QTest::newRow("1252 bytes kept") << 1 << QByteArray("C:\\Citt\xE0\0", 9) << true << QByteArray("C:\\Citt\xE0");
     QTest::newRow("32-bit number") << 4 << QByteArray("\x2B\x1A\x05\x10", 4) << true << QByteArray("&h1051A2B");
-    QTest::newRow("32-bit number ending in zero") << 4 << QByteArray("\x2B\x0A\x00\x00", 4) << true
-                                                  << QByteArray("&h0A2B");
+    QTest::newRow("32-bit number ending in zero")
+        << 4 << QByteArray("\x2B\x0A\x00\x00", 4) << true << QByteArray("&h0A2B");
     QTest::newRow("binary leaves the text") << 3 << QByteArray("\x01\x02", 2) << true << QByteArray("PRIMA");
     QTest::newRow("expandable text leaves it") << 2 << QByteArray("%X%\0", 4) << true << QByteArray("PRIMA");
     QTest::newRow("exactly 1024 bytes") << 1 << QByteArray(1024, 'y') << true << QByteArray(1024, 'y');

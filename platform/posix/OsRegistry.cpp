@@ -19,8 +19,8 @@ constexpr long ErrorMoreData = 234;
 constexpr std::uintptr_t KeySysInfo = 1;
 
 // The system-information programs looked for, the most thorough first.
-const char* const kProgrammi[] = {"hardinfo2", "hardinfo", "kinfocenter", "gnome-system-monitor",
-                                  "plasma-systemmonitor", "ksysguard"};
+const char* const kProgrammi[] = {
+    "hardinfo2", "hardinfo", "kinfocenter", "gnome-system-monitor", "plasma-systemmonitor", "ksysguard"};
 
 bool sameText(const std::string& a, const char* b) {
   const std::size_t n = std::strlen(b);

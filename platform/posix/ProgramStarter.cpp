@@ -14,8 +14,7 @@ extern char** environ;
 
 bool startProgram(const std::string& path) {
   struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::access(path.c_str(), X_OK) != 0)
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0)
     return false;
   // Run the file itself with no arguments; no shell ever sees the path.
   std::string arg0 = path;
