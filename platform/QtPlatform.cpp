@@ -13,6 +13,7 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramStarter.h"
 #include "platform/os/SerialPort.h"
+#include "platform/os/ShellOpen.h"
 
 QtPlatform::QtPlatform() : registry_(makeOsRegistry()) {}
 QtPlatform::~QtPlatform() = default;
@@ -50,8 +51,14 @@ void QtPlatform::setClipboardText(const QString& text) {
   clip->setText(text);
 }
 
-void QtPlatform::openTarget(QWidget*, const std::string& target, const std::string&) {
+void QtPlatform::openTarget(QWidget*, const std::string& target, const std::string& workingFolder) {
+#ifdef _WIN32
+  // The shell's own opener, which also takes the working folder.
+  shellOpen(target, workingFolder);
+#else
+  (void)workingFolder;
   QDesktopServices::openUrl(QUrl(QString::fromUtf8(target.c_str()), QUrl::TolerantMode));
+#endif
 }
 
 std::optional<Error> QtPlatform::writeSerial(const std::string& portName, const std::string& bytes) {
