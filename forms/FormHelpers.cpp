@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,8 +116,14 @@ QPixmap resourcePixmap(int number, QSize size) {
 }
 
 QIcon resourceIcon(int number) {
+  // Every window asks again for the same few pictures: find each file once.
+  static QHash<int, QIcon> cache;
+  const auto it = cache.constFind(number);
+  if (it != cache.constEnd()) return *it;
   const QString path = resourcePath(number);
-  return path.isEmpty() ? QIcon() : QIcon(path);
+  const QIcon icon = path.isEmpty() ? QIcon() : QIcon(path);
+  cache.insert(number, icon);
+  return icon;
 }
 
 QString fromAnsi(const std::string& bytes) { return QString::fromStdString(ansi::decode(bytes)); }

@@ -6,7 +6,7 @@ Error makeError(int number) {
     case 5: testo = "Chiamata di routine o argomento non validi"; break;
     case 6: testo = "Overflow"; break;
     case 9: testo = "Indice non compreso nell'intervallo"; break;
-    case 52: testo = "Nome o number di file non valido"; break;
+    case 52: testo = "Nome o numero di file non valido"; break;
     case 53: testo = "Impossibile trovare il file"; break;
     case 57: testo = "Errore di I/O della periferica"; break;
     case 61: testo = "Disco pieno"; break;

@@ -16,7 +16,12 @@ std::optional<std::string> safeTarget(const std::string& target) {
   if (start == std::string::npos) return std::nullopt;
   const std::string t = target.substr(start);
   const std::string l = lower(t);
-  if (l.rfind("mailto:", 0) == 0) return target;
+  if (l.rfind("mailto:", 0) == 0) {
+    // Some mail programs attach a local file named in the address; no
+    // record may make them do so.
+    if (l.find("attach") != std::string::npos) return std::nullopt;
+    return target;
+  }
   if (l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0) return target;
   // A scheme is letters, digits, + - . before a colon; a drive letter or a
   // path is no web address either.
