@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QToolButton>
 #include <algorithm>
 
@@ -23,11 +26,30 @@ constexpr int kClientWidth = 386;   // 5790 twips
 constexpr int kClientHeight = 218;  // 3270 twips
 constexpr int kBarHeight = 20;
 
-void styleShownLabel(QLabel* l) {
-  l->setStyleSheet(
-      QStringLiteral("QLabel { background-color: rgb(192, 255, 255); border: 1px solid black; }"));
-  l->setAlignment(Qt::AlignCenter);
-}
+// Light cyan with a single black border, plain text centred. "Record
+// corrente" is repainted at every entry of a run: one painter draws it all,
+// and being opaque it spares the window beneath it.
+class EtichettaBordata : public QLabel {
+ public:
+  EtichettaBordata(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setTextFormat(Qt::PlainText);  // a listing's name is never markup
+    setContentsMargins(1, 1, 1, 1);
+    setAlignment(Qt::AlignCenter);
+    setForeground(this, Qt::black);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(192, 255, 255));
+    style()->drawItemText(&p, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(), text(),
+                          QPalette::WindowText);
+    // Last, so that a name wider than the label never covers it.
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
 
 QToolButton* pictureButton(const QString& caption, QWidget* parent) {
   // The picture above its caption, as on the main window's buttons.
@@ -81,10 +103,9 @@ void ConverFrm::costruisciControlli() {
     DescLbl[k] = l;
   }
 
-  lblPercent = new QLabel(QStringLiteral("0 %"), this);
+  lblPercent = new EtichettaBordata(QStringLiteral("0 %"), this);
   lblPercent->setObjectName(QStringLiteral("lblPercent"));
   lblPercent->setFont(fontSans(18, true));
-  styleShownLabel(lblPercent);
   place(lblPercent, 2280, 450, 1665, 495);
 
   RecFra = new QGroupBox(QStringLiteral(" Converti: "), this);
@@ -98,10 +119,9 @@ void ConverFrm::costruisciControlli() {
     RecOpt[static_cast<std::size_t>(i)] = o;
   }
 
-  Label2 = new QLabel(QStringLiteral("Nessun Record ancora convertito..."), this);
+  Label2 = new EtichettaBordata(QStringLiteral("Nessun Record ancora convertito..."), this);
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setFont(fontSans(9.75));
-  styleShownLabel(Label2);
   place(Label2, 120, 1320, 3825, 300);
 
   CapTxt = new CampoTesto(platform_, this);
@@ -269,6 +289,11 @@ void ConverFrm::ConversioneFile() {
   hProgresso = new QProgressBar(this);
   hProgresso->setObjectName(QStringLiteral("hProgresso"));
   hProgresso->setTextVisible(false);
+  // The classic bar of blocks, which moves only when it is stepped.
+  if (QStyle* classico = QStyleFactory::create(QStringLiteral("Windows"))) {
+    classico->setParent(hProgresso);
+    hProgresso->setStyle(classico);
+  }
   hProgresso->show();
   InCorso = true;
   barraTop_ = height() - kBarHeight;
@@ -282,6 +307,7 @@ void ConverFrm::ConversioneFile() {
   hProgresso->setValue(0);
   // Below 100 entries the whole-number step would be 0: advance at every entry.
   const std::int32_t passo = std::max<std::int32_t>(1, n / 100);
+  state_.Archivio.reserve(static_cast<std::size_t>(n));
   try {
     for (std::int32_t i = 1; i <= n; ++i) {
       const RecordElenco& voce = state_.RigheElenco[static_cast<std::size_t>(i - 1)];

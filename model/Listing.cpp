@@ -44,8 +44,9 @@ class Lettore {
  private:
   // Moves past the next comma or line end; notes where the value stopped.
   void separatore(Fine& fine) {
-    const auto p = b_.find_first_of(",\r\n", pos_);
-    if (p == std::string::npos) {
+    std::size_t p = pos_;
+    while (p < b_.size() && b_[p] != ',' && b_[p] != '\r' && b_[p] != '\n') ++p;
+    if (p == b_.size()) {
       fineValore_ = pos_ = b_.size();
       fine = Fine::FineFile;
       return;
@@ -125,29 +126,32 @@ std::int32_t countToConvert(std::size_t letti, bool tutti) {
 }
 
 void convertEntry(const RecordElenco& e, const std::string& cap, RecordRubrica& r) {
-  using ansi::upperAll;
+  // Upper case goes byte by byte, so cutting to the field first gives the same bytes.
+  const auto maiuscolo = [](const std::string& s, Field f) { return ansi::upperAll(s.substr(0, f.width)); };
+  const Field nominativo = RecordRubrica::Nominativo;
+  const Field indirizzo = RecordRubrica::Indirizzo;
   if (e.Indirizzo.find_first_not_of(' ') != std::string::npos)
-    r.set(RecordRubrica::Indirizzo, upperAll(e.Indirizzo));
+    r.set(indirizzo, maiuscolo(e.Indirizzo, indirizzo));
   else
-    r.set(RecordRubrica::Indirizzo, "N.D.");
+    r.set(indirizzo, "N.D.");
 
-  if (trimBlanks(e.Nome).empty()) {
-    r.set(RecordRubrica::Nominativo, upperAll(trimBlanks(e.Indirizzo)) + "*");
+  if (e.Nome.find_first_not_of(' ') == std::string::npos) {
+    r.set(nominativo, maiuscolo(trimBlanks(e.Indirizzo) + "*", nominativo));
   } else {
     const auto v = e.Nome.find("v.");  // 0-based: the position counted from 1 less one
     if (v == std::string::npos) {
-      r.set(RecordRubrica::Nominativo, upperAll(e.Nome));
+      r.set(nominativo, maiuscolo(e.Nome, nominativo));
     } else if (v == 0) {
-      r.set(RecordRubrica::Nominativo, "NON INDICATO !!!");
+      r.set(nominativo, "NON INDICATO !!!");
     } else {
       // The character just before "v." (normally a blank) is dropped.
-      r.set(RecordRubrica::Nominativo, upperAll(trimBlanks(e.Nome.substr(0, v - 1))));
-      r.set(RecordRubrica::Indirizzo, "VIA " + upperAll(trimBlanks(e.Nome.substr(v + 2))));
+      r.set(nominativo, maiuscolo(trimBlanks(e.Nome.substr(0, v - 1)), nominativo));
+      r.set(indirizzo, maiuscolo("VIA " + trimBlanks(e.Nome.substr(v + 2)), indirizzo));
     }
   }
 
   r.set(RecordRubrica::Cap, cap);
-  r.set(RecordRubrica::Citta, upperAll(trimBlanks(e.Citta)));
+  r.set(RecordRubrica::Citta, ansi::upperAll(trimBlanks(e.Citta)));
   r.set(RecordRubrica::Prov, "LE");
   r.set(RecordRubrica::Chiamata, "T");
   r.set(RecordRubrica::Tipo, "C");

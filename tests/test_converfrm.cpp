@@ -159,6 +159,7 @@ class TestConverFrm : public QObject {
     QCOMPARE(f.lblPercent->font().pointSizeF(), 18.0);
     QCOMPARE(f.Label2->font().pointSizeF(), 9.75);
     QCOMPARE(f.CapTxt->limite(), 5);
+    QCOMPARE(f.Label2->textFormat(), Qt::PlainText);  // a name like "<b>" shows as typed
     // The colours as drawn, inside the border and away from the text.
     QCOMPARE(f.Label2->grab().toImage().pixelColor(3, 3), QColor(192, 255, 255));
     QCOMPARE(f.lblPercent->grab().toImage().pixelColor(3, 3), QColor(192, 255, 255));
