@@ -2,13 +2,13 @@
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 # The programs are linked statically (libgcc, libstdc++, winpthread), so a
 # built .exe runs alone: copied to a Windows machine, or under Wine, it needs
-# no DLL beside it. Set MINGW_PREFIX for another triplet's tools.
+# no DLL beside it. -DMINGW_PREFIX=i686-w64-mingw32 picks the 32-bit tools.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 if(NOT DEFINED MINGW_PREFIX)
   set(MINGW_PREFIX x86_64-w64-mingw32)
 endif()
+string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR ${MINGW_PREFIX})
 set(CMAKE_C_COMPILER ${MINGW_PREFIX}-gcc)
 set(CMAKE_CXX_COMPILER ${MINGW_PREFIX}-g++)
 set(CMAKE_RC_COMPILER ${MINGW_PREFIX}-windres)
