@@ -1,0 +1,207 @@
+// A conversion run in the window: the progress figures, the stop by a second
+// click or by "Esci", and what the output file holds afterwards.
+#include "ConverFixture.h"
+
+class TestConversione : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The bar along the bottom, its steps and the percentage shown with each.
+  void progress_data() {
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("tutti");
+    QTest::addColumn<int>("converted");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("firstPercent");
+    QTest::addColumn<int>("lastValue");
+    QTest::addColumn<QString>("lastPercent");
+    QTest::newRow("100: step 1") << 100 << true << 100 << 1 << "1 %" << 100 << "100 %";
+    QTest::newRow("250: step 2") << 250 << true << 250 << 2 << "0 %" << 250 << "100 %";
+    QTest::newRow("201: ends at 200 and 99 %") << 201 << true << 201 << 2 << "0 %" << 200 << "99 %";
+    QTest::newRow("40, first 100: every entry") << 40 << false << 40 << 1 << "2 %" << 40 << "100 %";
+    QTest::newRow("40, all: every entry") << 40 << true << 40 << 1 << "2 %" << 40 << "100 %";
+    QTest::newRow("150, first 100") << 150 << false << 100 << 1 << "1 %" << 100 << "100 %";
+    QTest::newRow("150, all") << 150 << true << 150 << 1 << "0 %" << 150 << "100 %";
+  }
+
+  void progress() {
+    QFETCH(int, entries);
+    QFETCH(bool, tutti);
+    QFETCH(int, converted);
+    QFETCH(int, step);
+    QFETCH(QString, firstPercent);
+    QFETCH(int, lastValue);
+    QFETCH(QString, lastPercent);
+    ConverFixture fx;
+    fx.listing(entries);
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
+    if (tutti) fx.all();
+    fx.go();
+
+    QCOMPARE(fx.bars, 1);
+    QCOMPARE(static_cast<int>(fx.passi.size()), converted / step);
+    QCOMPARE(fx.passi.front().percent, firstPercent);
+    QCOMPARE(fx.passi.back().value, lastValue);
+    QCOMPARE(fx.passi.back().percent, lastPercent);
+    for (std::size_t k = 0; k < fx.passi.size(); ++k) {
+      const Passo& p = fx.passi[k];
+      const int i = static_cast<int>(k + 1) * step;  // the entry of this step
+      QCOMPARE(p.entries, i);
+      QCOMPARE(p.value, i);
+      QCOMPARE(p.maximum, converted);
+      QCOMPARE(p.percent, QString::number(i * 100 / converted) + QStringLiteral(" %"));
+      QCOMPARE(p.label2, shownName(i));
+      QCOMPARE(p.geometry, QRect(0, 198, 386, 20));
+      QVERIFY(p.busy);
+    }
+    // The run is over: the bar is gone, the pointer back, the last figures stay.
+    QVERIFY(!fx.frm->findChild<QProgressBar*>());
+    QVERIFY(!fx.frm->InCorso);
+    QCOMPARE(fx.frm->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(fx.frm->lblPercent->text(), lastPercent);
+    QCOMPARE(fx.frm->Label2->text(), shownName(converted));
+    QCOMPARE(fx.out(), convertedBytes(converted));
+    QCOMPARE(fx.state.Archivio.size(), static_cast<std::size_t>(converted));
+    QVERIFY(fx.fake.messages.empty());
+  }
+
+  void postalCodeReadForEachRecord() {
+    ConverFixture fx;
+    fx.listing(100);
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
+    std::size_t before = 0;
+    fx.onStep = [&](const Passo& p) {
+      if (p.value != 50) return;
+      ConverFixture::duringRun([&] {
+        before = fx.state.Archivio.size();
+        fx.frm->CapTxt->clear();
+        QTest::keyClicks(fx.frm->CapTxt, QStringLiteral("99999"));
+      });
+    };
+    fx.go();
+    QCOMPARE(before, std::size_t(51));
+    QCOMPARE(fx.state.Archivio.size(), std::size_t(100));
+    for (std::size_t i = 0; i < 100; ++i)
+      QCOMPARE(fx.state.Archivio[i].raw(RecordRubrica::Cap), std::string(i < before ? "73100" : "99999"));
+  }
+
+  // A second click stops the run; it reads, deletes and writes nothing of its own.
+  void secondClickStops() {
+    ConverFixture fx;
+    fx.listing(250);
+    writeBytes(fx.folder.file("altro.dat"), "keep");
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
+    fx.all();
+    std::size_t atStop = 0;
+    fx.onStep = [&](const Passo& p) {
+      if (p.value != 60) return;
+      ConverFixture::duringRun([&] {
+        atStop = fx.state.Archivio.size();
+        std::filesystem::remove(fx.folder.file("elenco.txt"));
+        fx.frm->FileOutTxt->clear();
+        QTest::keyClicks(fx.frm->FileOutTxt, QStringLiteral("altro.dat"));
+        fx.go();
+      });
+    };
+    fx.go();
+    QCOMPARE(atStop, std::size_t(61));
+    QVERIFY(fx.fake.messages.empty());
+    QCOMPARE(fx.out(), convertedBytes(61));
+    QCOMPARE(fx.out("altro.dat"), std::string("keep"));
+    QCOMPARE(fx.state.Archivio.size(), std::size_t(61));
+    QCOMPARE(fx.passi.back().value, 60);
+    QVERIFY(!fx.frm->InCorso);
+    QVERIFY(!fx.frm->findChild<QProgressBar*>());
+    QVERIFY(fx.frm->isVisible());
+  }
+
+  void secondClickWithoutNamesDoesNotStop() {
+    ConverFixture fx;
+    fx.listing(250);
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
+    fx.all();
+    fx.onStep = [&](const Passo& p) {
+      if (p.value != 60) return;
+      ConverFixture::duringRun([&] {
+        fx.frm->FileOutTxt->clear();
+        fx.go();
+      });
+    };
+    fx.go();
+    QCOMPARE(fx.fake.messages.size(), std::size_t(1));
+    QCOMPARE(fx.fake.messages[0].caption, QStringLiteral("Attenzione"));
+    QCOMPARE(fx.fake.messages[0].text, QStringLiteral("Inserire i nomi dei files da convertire!"));
+    QCOMPARE(fx.out(), convertedBytes(250));
+  }
+
+  void esciDuringRun() {
+    ConverFixture fx;
+    fx.listing(250);
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
+    fx.all();
+    std::size_t atStop = 0;
+    bool visibleAtClick = false;
+    fx.onStep = [&](const Passo& p) {
+      if (p.value != 100) return;
+      ConverFixture::duringRun([&] {
+        atStop = fx.state.Archivio.size();
+        QTest::mouseClick(fx.frm->EsciCmd, Qt::LeftButton);
+        visibleAtClick = fx.frm->isVisible();  // open until what was converted is saved
+      });
+    };
+    fx.go();
+    QCOMPARE(atStop, std::size_t(101));
+    QVERIFY(visibleAtClick);
+    QVERIFY(!fx.frm->isVisible());
+    QCOMPARE(fx.out(), convertedBytes(101));
+    QVERIFY(fx.state.RigheElenco.empty());
+    QCOMPARE(fx.state.Archivio.size(), std::size_t(101));
+    QVERIFY(fx.fake.messages.empty());
+  }
+
+  void esciWhenIdleCloses() {
+    ConverFixture fx;
+    fx.listing(3);
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
+    fx.go();
+    QCOMPARE(fx.state.RigheElenco.size(), std::size_t(3));
+    QTest::mouseClick(fx.frm->EsciCmd, Qt::LeftButton);
+    QVERIFY(!fx.frm->isVisible());
+    QVERIFY(fx.state.RigheElenco.empty());
+    QCOMPARE(fx.state.Archivio.size(), std::size_t(3));  // the converted records stay
+  }
+
+  void emptyListingGivesEmptyArchive() {
+    ConverFixture fx;
+    writeBytes(fx.folder.file("elenco.txt"), "\r\n");
+    writeBytes(fx.folder.file("out.dat"), std::string(163 * 2, 'x'));
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
+    fx.go();
+    QVERIFY(fx.fake.messages.empty());
+    QVERIFY(std::filesystem::exists(fx.folder.file("out.dat")));
+    QCOMPARE(fx.out(), std::string());
+    QVERIFY(fx.state.Archivio.empty());
+  }
+
+  void outputReplacedByItsExactName() {
+    ConverFixture fx;
+    fx.listing(3);
+    writeBytes(fx.folder.file("Rubrica.dat"), "first archive");
+    writeBytes(fx.folder.file("R*.dat"), std::string(163 * 9, 'x'));
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("R*.dat"));
+    fx.go();
+    QCOMPARE(fx.out("R*.dat"), convertedBytes(3));
+    QCOMPARE(fx.out("Rubrica.dat"), std::string("first archive"));
+  }
+
+  void outputOverTheListing() {
+    ConverFixture fx;
+    fx.listing(3);
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("elenco.txt"));
+    fx.go();
+    QCOMPARE(fx.out("elenco.txt"), convertedBytes(3));
+  }
+};
+
+QTEST_MAIN(TestConversione)
+#include "test_conversione.moc"
