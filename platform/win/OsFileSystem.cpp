@@ -76,13 +76,12 @@ bool hasWildcard(const std::string& path) {
 
 }  // namespace
 
-std::optional<Error> OsFileSystem::openRead(const std::string& path, std::uint64_t from,
-                                            std::uint64_t max, std::string& data,
-                                            std::uint64_t& length) {
+std::optional<Error> OsFileSystem::openRead(const std::string& path, std::uint64_t from, std::uint64_t max,
+                                            std::string& data, std::uint64_t& length) {
   data.clear();
   if (isFolder(path)) return makeError(errs::PathFileAccess);
-  Handle h(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) return lastError();
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(h.get(), &size)) return lastError();
@@ -94,8 +93,8 @@ std::optional<Error> OsFileSystem::openRead(const std::string& path, std::uint64
 std::optional<Error> OsFileSystem::readAll(const std::string& path, std::string& data) {
   data.clear();
   if (isFolder(path)) return makeError(errs::PathFileAccess);
-  Handle h(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) return lastError();
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(h.get(), &size)) return lastError();
@@ -116,10 +115,8 @@ std::optional<Error> OsFileSystem::replace(const std::string& path, const std::s
   Handle h(INVALID_HANDLE_VALUE);
   for (unsigned n = 0; n < 100 && !h.valid(); ++n) {
     tmp = path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n);
-    h.reset(CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid() && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
-      return lastError();
+    h.reset(CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid() && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return lastError();
   }
   if (!h.valid()) return lastError();
   auto fail = [&](Error e) {

@@ -16,8 +16,7 @@ HKEY rootKey(std::uint32_t root) {
 
 class WinRegistry : public Registry {
  public:
-  long openKey(std::uint32_t root, const std::string& subKey, std::uint32_t access,
-               std::uintptr_t& key) override {
+  long openKey(std::uint32_t root, const std::string& subKey, std::uint32_t access, std::uintptr_t& key) override {
     // The program only reads. Asking for write rights too would fail for a
     // user who is not an administrator, under HKEY_LOCAL_MACHINE above all,
     // and lose the value for no gain: only the reading rights asked for are
@@ -29,8 +28,8 @@ class WinRegistry : public Registry {
     return rc;
   }
 
-  long queryValue(std::uintptr_t key, const std::string& name, std::uint32_t& type,
-                  unsigned char* data, std::uint32_t& size) override {
+  long queryValue(std::uintptr_t key, const std::string& name, std::uint32_t& type, unsigned char* data,
+                  std::uint32_t& size) override {
     DWORD t = 0;
     DWORD n = size;
     const LONG rc = RegQueryValueExA(reinterpret_cast<HKEY>(key), name.c_str(), nullptr, &t, data, &n);

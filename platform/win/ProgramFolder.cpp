@@ -4,6 +4,7 @@
 #include "platform/os/ProgramFolder.h"
 
 #include <windows.h>
+// after windows.h, which it needs
 #include <shlobj.h>
 
 #include <cstdlib>
@@ -21,13 +22,10 @@ namespace {
 
 // A path that the ANSI calls can use: characters outside the code page come
 // back from them as '?', which names no file.
-bool usable(const std::string& folder) {
-  return !folder.empty() && folder.find('?') == std::string::npos;
-}
+bool usable(const std::string& folder) { return !folder.empty() && folder.find('?') == std::string::npos; }
 
 bool writable(const std::string& folder) {
-  const std::string probe =
-      folder + "rubrica-prova-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+  const std::string probe = folder + "rubrica-prova-" + std::to_string(GetCurrentProcessId()) + ".tmp";
   const HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -43,8 +41,8 @@ std::string withSeparator(std::string folder) {
 std::string userDataFolder() {
   char buf[MAX_PATH] = {};
   std::string base;
-  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr,
-                                 SHGFP_TYPE_CURRENT, buf)) && buf[0]) {
+  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, buf)) &&
+      buf[0]) {
     base = buf;
   } else if (const char* env = std::getenv("APPDATA"); env && *env) {
     base = env;

@@ -8,8 +8,8 @@
 #include "platform/win/WinError.h"
 
 std::string serialDevicePath(const std::string& portName) {
-  if (portName.size() != 5 || portName.compare(0, 3, "COM") != 0 || portName[4] != ':' ||
-      portName[3] < '1' || portName[3] > '4')
+  if (portName.size() != 5 || portName.compare(0, 3, "COM") != 0 || portName[4] != ':' || portName[3] < '1' ||
+      portName[3] > '4')
     return std::string();
   // The device namespace form is the one CreateFile documents for ports.
   return std::string("\\\\.\\COM") + portName[3];
@@ -20,10 +20,13 @@ namespace {
 Error openError(DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return makeError(errs::DeviceUnavailable);
+    case ERROR_PATH_NOT_FOUND:
+      return makeError(errs::DeviceUnavailable);
     case ERROR_ACCESS_DENIED:  // another program holds the port
-    case ERROR_SHARING_VIOLATION: return makeError(errs::PermissionDenied);
-    default: return errorFromWin32(code);
+    case ERROR_SHARING_VIOLATION:
+      return makeError(errs::PermissionDenied);
+    default:
+      return errorFromWin32(code);
   }
 }
 
@@ -33,8 +36,7 @@ std::optional<Error> writeSerial(const std::string& portName, const std::string&
   const std::string path = serialDevicePath(portName);
   if (path.empty()) return makeError(errs::BadFileName);
 
-  const HANDLE port =
-      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE port = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (port == INVALID_HANDLE_VALUE) return openError(GetLastError());
 
   // Only the timeouts are set: the line's speed, parity and stop bits stay
@@ -49,8 +51,8 @@ std::optional<Error> writeSerial(const std::string& portName, const std::string&
     // A name that opens something other than a serial port (or a port
     // whose hardware is gone) cannot be used as one.
     const DWORD code = GetLastError();
-    const bool noPort = code == ERROR_INVALID_FUNCTION || code == ERROR_INVALID_HANDLE ||
-                        code == ERROR_NOT_SUPPORTED || code == ERROR_BAD_COMMAND;
+    const bool noPort = code == ERROR_INVALID_FUNCTION || code == ERROR_INVALID_HANDLE || code == ERROR_NOT_SUPPORTED ||
+                        code == ERROR_BAD_COMMAND;
     result = makeError(noPort ? errs::DeviceUnavailable : errs::DeviceIo);
   } else if (!bytes.empty()) {
     DWORD written = 0;

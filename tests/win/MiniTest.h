@@ -44,8 +44,7 @@ std::string show(const T& v) {
 template <class A, class B>
 bool checkEqual(const A& a, const B& b, const char* ea, const char* eb, const char* file, int line) {
   if (a == b) return true;
-  fail(file, line, std::string(ea) + " == " + eb + "\n      got:      " + show(a) +
-                       "\n      expected: " + show(b));
+  fail(file, line, std::string(ea) + " == " + eb + "\n      got:      " + show(a) + "\n      expected: " + show(b));
   return false;
 }
 
@@ -54,19 +53,18 @@ bool checkEqual(const A& a, const B& b, const char* ea, const char* eb, const ch
 #define MT_CAT2(a, b) a##b
 #define MT_CAT(a, b) MT_CAT2(a, b)
 
-#define TEST_CASE(name)                                               \
-  static void name();                                                 \
+#define TEST_CASE(name)                                                   \
+  static void name();                                                     \
   static const minitest::Registrar MT_CAT(registrar_, name)(#name, name); \
   static void name()
 
-#define CHECK(cond) \
-  ((cond) ? true : (minitest::fail(__FILE__, __LINE__, "CHECK(" #cond ")"), false))
+#define CHECK(cond) ((cond) ? true : (minitest::fail(__FILE__, __LINE__, "CHECK(" #cond ")"), false))
 
 #define CHECK_EQ(a, b) minitest::checkEqual((a), (b), #a, #b, __FILE__, __LINE__)
 
 // Ends the case when the check fails: later checks would only repeat it.
-#define REQUIRE(cond) \
-  do {                \
+#define REQUIRE(cond)         \
+  do {                        \
     if (!CHECK(cond)) return; \
   } while (0)
 

@@ -49,9 +49,8 @@ void removeTree(const std::string& folder) {
 
 bool readBytes(const std::string& path, std::string& data) {
   data.clear();
-  const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   char buf[65536];
   DWORD n = 0;
@@ -62,18 +61,14 @@ bool readBytes(const std::string& path, std::string& data) {
 }
 
 bool writeBytes(const std::string& path, const std::string& data) {
-  const HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   DWORD n = 0;
-  const bool ok = WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &n, nullptr) &&
-                  n == data.size();
+  const bool ok = WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &n, nullptr) && n == data.size();
   return CloseHandle(h) && ok;
 }
 
-bool fileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string listFolder(const std::string& folder) {
   std::vector<std::string> names;
@@ -92,8 +87,7 @@ std::string listFolder(const std::string& folder) {
   return out;
 }
 
-RecordRubrica makeRecord(const std::string& nominativo, const std::string& indirizzo, char chiamata,
-                         char tipo) {
+RecordRubrica makeRecord(const std::string& nominativo, const std::string& indirizzo, char chiamata, char tipo) {
   RecordRubrica r;
   r.set(RecordRubrica::Nominativo, nominativo);
   r.set(RecordRubrica::Indirizzo, indirizzo);

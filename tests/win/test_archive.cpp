@@ -102,8 +102,7 @@ TEST_CASE(saveKeepsLaterRecordsAndLeavesNoTemporaryFile) {
   const std::string path = dir.file("Rubrica.dat");
   const std::string old = records({"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8"});
   REQUIRE(writeBytes(path, old));
-  RecordTable t{makeRecord("N1"), makeRecord("N2"), makeRecord("N3"), makeRecord("N4"),
-                makeRecord("N5")};
+  RecordTable t{makeRecord("N1"), makeRecord("N2"), makeRecord("N3"), makeRecord("N4"), makeRecord("N5")};
   CHECK(!archive::save(fs, path, t));
   CHECK_EQ(fileBytes(path), archive::serialize(t) + old.substr(5 * 163));
   CHECK_EQ(winsupport::listFolder(dir.path()), std::string("Rubrica.dat"));
@@ -147,8 +146,8 @@ TEST_CASE(failuresLeaveTheFileAsItWas) {
   }
   {
     ROW("file held open by another program without sharing");
-    const HANDLE other = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE other = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     REQUIRE(other != INVALID_HANDLE_VALUE);
     const archive::Load l = archive::load(fs, path, t, num);
     CHECK(l.result == archive::LoadResult::Failed);

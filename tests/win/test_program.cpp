@@ -49,8 +49,8 @@ std::string field(const std::string& line, const std::string& name) {
 
 bool writableHere(const std::string& folder) {
   const std::string probe = folder + "prova.tmp";
-  const HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const HANDLE h =
+      CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   CloseHandle(h);
   return true;

@@ -11,10 +11,9 @@ using winsupport::makeRecord;
 
 TEST_CASE(fieldsAddUpTo163Bytes) {
   std::size_t next = 0;
-  const Field all[] = {RecordRubrica::Nominativo, RecordRubrica::Indirizzo, RecordRubrica::Cap,
-                       RecordRubrica::Citta,      RecordRubrica::Prov,      RecordRubrica::Telefono,
-                       RecordRubrica::Fax,        RecordRubrica::Chiamata,  RecordRubrica::Tipo,
-                       RecordRubrica::EMail,      RecordRubrica::Web};
+  const Field all[] = {RecordRubrica::Nominativo, RecordRubrica::Indirizzo, RecordRubrica::Cap, RecordRubrica::Citta,
+                       RecordRubrica::Prov,       RecordRubrica::Telefono,  RecordRubrica::Fax, RecordRubrica::Chiamata,
+                       RecordRubrica::Tipo,       RecordRubrica::EMail,     RecordRubrica::Web};
   for (const Field& f : all) {
     CHECK_EQ(f.offset, next);
     next += f.width;
@@ -69,8 +68,11 @@ TEST_CASE(codesAsRead) {
     char tipo;
     bool telephone;
     bool supplier;
-  } rows[] = {{'T', 'F', true, true}, {'F', 'C', false, false}, {'t', 'f', false, false},
-              {' ', ' ', false, false}, {'\0', '\0', false, false}};
+  } rows[] = {{'T', 'F', true, true},
+              {'F', 'C', false, false},
+              {'t', 'f', false, false},
+              {' ', ' ', false, false},
+              {'\0', '\0', false, false}};
   for (const auto& r : rows) {
     ROW(std::string("codes ") + minitest::quoted(std::string(1, r.chiamata) + r.tipo));
     RecordRubrica rec;
@@ -88,7 +90,7 @@ TEST_CASE(codecRoundTripAndUpperCase) {
   REQUIRE(again.has_value());
   CHECK_EQ(*again, all);
   CHECK_EQ(ansi::decode("\xE0\x80"), std::string("\xC3\xA0\xE2\x82\xAC"));  // à €
-  CHECK(!ansi::encode("\xE2\x82\xB9").has_value());                          // ₹ has no 1252 byte
+  CHECK(!ansi::encode("\xE2\x82\xB9").has_value());                         // ₹ has no 1252 byte
   CHECK_EQ(ansi::upperAll("citt\xE0 \xFF \x9A 1-"), std::string("CITT\xC0 \x9F \x8A 1-"));
 }
 

@@ -29,8 +29,7 @@ constexpr std::uint32_t Hklm = Registry::HkeyLocalMachine;
 
 bool preparedByScript() {
   if (winsupport::env("RUBRICA_WINE_SETUP") == "1") return true;
-  minitest::fail(__FILE__, __LINE__,
-                 "the registry values are missing: run this through scripts/test-windows.sh");
+  minitest::fail(__FILE__, __LINE__, "the registry values are missing: run this through scripts/test-windows.sh");
   return false;
 }
 
@@ -48,8 +47,7 @@ TEST_CASE(getKeyValueReadsAsTheAboutWindowDoes) {
   } rows[] = {
       {"REG_SZ path with blanks", sysinfo::KeySysInfo, sysinfo::ValSysInfo, -1,
        "C:\\Strumenti di Sistema\\msinfo32.exe"},
-      {"REG_SZ read as 1252 text", sysinfo::KeySysInfo, "ACCENTATO", -1,
-       "C:\\Programmi\\Utilit\xE0\\msinfo32.exe"},
+      {"REG_SZ read as 1252 text", sysinfo::KeySysInfo, "ACCENTATO", -1, "C:\\Programmi\\Utilit\xE0\\msinfo32.exe"},
       {"REG_EXPAND_SZ counts as read, text unchanged", sysinfo::KeySysInfo, "ESPANDIBILE", -1, "prima"},
       {"REG_DWORD as &h text", sysinfo::KeySysInfo, "NUMERO", -1, "&h12AB3C4D"},
       {"empty REG_SZ", sysinfo::KeySysInfo, "VUOTO", -1, ""},
@@ -57,8 +55,7 @@ TEST_CASE(getKeyValueReadsAsTheAboutWindowDoes) {
       {"over 1024 bytes fails", sysinfo::KeySysInfo, "LUNGO", 0, ""},
       {"missing value", sysinfo::KeySysInfo, "MANCA", 0, ""},
       {"missing key", "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO\\Assente", sysinfo::ValSysInfo, 0, ""},
-      {"folder of the second lookup", sysinfo::KeySysInfoLoc, sysinfo::ValSysInfoLoc, -1,
-       "C:\\Strumenti di Sistema"},
+      {"folder of the second lookup", sysinfo::KeySysInfoLoc, sysinfo::ValSysInfoLoc, -1, "C:\\Strumenti di Sistema"},
   };
   for (const auto& r : rows) {
     ROW(r.label);
@@ -118,8 +115,7 @@ TEST_CASE(systemInformationToolFoundAndStarted) {
   REQUIRE(sysinfo::GetKeyValue(*reg, Hklm, sysinfo::KeySysInfo, sysinfo::ValSysInfo, path) == -1);
   REQUIRE(startProgram(path));
   const std::string line = winsupport::waitForBytes(record, 1, 20);
-  CHECK_EQ(line.substr(0, line.find("|cwd=")),
-           std::string("folder=C:\\Strumenti di Sistema\\|argc=1"));
+  CHECK_EQ(line.substr(0, line.find("|cwd=")), std::string("folder=C:\\Strumenti di Sistema\\|argc=1"));
 
   std::string folder;
   REQUIRE(sysinfo::GetKeyValue(*reg, Hklm, sysinfo::KeySysInfoLoc, sysinfo::ValSysInfoLoc, folder) == -1);

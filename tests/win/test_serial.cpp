@@ -21,8 +21,7 @@ namespace {
 
 bool preparedByScript() {
   if (winsupport::env("RUBRICA_WINE_SETUP") == "1") return true;
-  minitest::fail(__FILE__, __LINE__,
-                 "the COM ports are not set up: run this through scripts/test-windows.sh");
+  minitest::fail(__FILE__, __LINE__, "the COM ports are not set up: run this through scripts/test-windows.sh");
   return false;
 }
 
@@ -46,8 +45,14 @@ TEST_CASE(portNamesAreTheDevices) {
   struct {
     const char* name;
     const char* device;
-  } rows[] = {{"COM1:", "\\\\.\\COM1"}, {"COM4:", "\\\\.\\COM4"}, {"COM5:", ""}, {"COM0:", ""},
-              {"com1:", ""},            {"COM1", ""},            {"COM1: ", ""}, {"", ""}};
+  } rows[] = {{"COM1:", "\\\\.\\COM1"},
+              {"COM4:", "\\\\.\\COM4"},
+              {"COM5:", ""},
+              {"COM0:", ""},
+              {"com1:", ""},
+              {"COM1", ""},
+              {"COM1: ", ""},
+              {"", ""}};
   for (const auto& r : rows) {
     ROW(r.name);
     CHECK_EQ(serialDevicePath(r.name), std::string(r.device));

@@ -29,8 +29,16 @@ TEST_CASE(settingsLinesRoundTrip) {
   TempFolder dir;
   OsFileSystem fs;
   const std::string path = dir.path() + settings::FileName;
-  const settings::Lines in{"DITTA ROSSI S.R.L.", "Forniture, \"ufficio\"", "VIA ROMA 1", "73100",
-                           "LECCE", "LE", "0832 123456", "0832 654321", "1", "0",
+  const settings::Lines in{"DITTA ROSSI S.R.L.",
+                           "Forniture, \"ufficio\"",
+                           "VIA ROMA 1",
+                           "73100",
+                           "LECCE",
+                           "LE",
+                           "0832 123456",
+                           "0832 654321",
+                           "1",
+                           "0",
                            settings::composeModem(true, true, 2, "m0")};
   CHECK_EQ(in[10], std::string("TCOM2:  M0"));
   CHECK(!fs.replace(path, settings::fileBytes(settings::joinLines(in))));
@@ -136,9 +144,9 @@ TEST_CASE(outputNamesStayInTheProgramFolder) {
   struct {
     const char* name;
     bool plain;
-  } rows[] = {{"Rubrica.dat", true},        {"ELENCO NUOVO.DAT", true}, {"C:\\Rubrica.dat", false},
-              {"..\\Rubrica.dat", false},   {"Archivi\\R.dat", false},  {"Archivi/R.dat", false},
-              {"\\\\server\\r.dat", false}, {"..", false}};
+  } rows[] = {
+      {"Rubrica.dat", true},     {"ELENCO NUOVO.DAT", true}, {"C:\\Rubrica.dat", false},   {"..\\Rubrica.dat", false},
+      {"Archivi\\R.dat", false}, {"Archivi/R.dat", false},   {"\\\\server\\r.dat", false}, {"..", false}};
   for (const auto& r : rows) {
     ROW(r.name);
     CHECK_EQ(listing::isPlainFileName(r.name), r.plain);
