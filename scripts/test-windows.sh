@@ -49,6 +49,9 @@ winpath() { local p="${1//\//\\}"; echo "Z:$p"; }
 SOCATS=()
 cleanup() {
   set +e
+  # The terminals this shell held may have become its controlling terminal;
+  # their end must not hang up the script with the result still to report.
+  trap '' HUP
   exec 3>&- 4>&- 5>&- 6>&-
   for pid in "${SOCATS[@]}"; do kill "$pid" 2>/dev/null; done
   "$WINESERVER" -k >/dev/null 2>&1
