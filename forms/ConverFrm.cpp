@@ -210,6 +210,11 @@ std::string ConverFrm::percorsoDi(const std::string& nome) const {
   return state_.PercorsoProgramma + QFile::encodeName(fromAnsi(nome)).toStdString();
 }
 
+void ConverFrm::NomiMancanti() {
+  platform_.messageBox(this, QStringLiteral("Inserire i nomi dei files da convertire!"), MsgButtons::Ok,
+                       MsgIcon::Exclamation, QStringLiteral("Attenzione"));
+}
+
 bool ConverFrm::NomiNelProgramma() {
   for (const std::string* nome : {&state_.FileDaLeggere, &state_.FileDaScrivere}) {
     if (listing::isPlainFileName(*nome)) continue;
@@ -226,19 +231,16 @@ bool ConverFrm::NomiNelProgramma() {
 void ConverFrm::VaiCmd_Click() {
   if (InCorso) {
     // A click during a run only stops it; the run then saves what it converted.
-    if (!VerificaNomiFile()) {
-      platform_.messageBox(this, QStringLiteral("Inserire i nomi dei files da convertire!"), MsgButtons::Ok,
-                           MsgIcon::Exclamation, QStringLiteral("Attenzione"));
-      return;
-    }
-    ConversioneFile();
+    if (VerificaNomiFile())
+      ConversioneFile();
+    else
+      NomiMancanti();
     return;
   }
   state_.FileDaLeggere = toAnsi(FileInTxt->text());
   state_.FileDaScrivere = toAnsi(FileOutTxt->text());
   if (!VerificaNomiFile()) {
-    platform_.messageBox(this, QStringLiteral("Inserire i nomi dei files da convertire!"), MsgButtons::Ok,
-                         MsgIcon::Exclamation, QStringLiteral("Attenzione"));
+    NomiMancanti();
     return;
   }
   if (!NomiNelProgramma()) return;

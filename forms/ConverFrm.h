@@ -64,6 +64,7 @@ class ConverFrm : public QDialog {
 
  private:
   void costruisciControlli();
+  void NomiMancanti();
   // Both names plain file names of the program folder; refused with a message otherwise.
   bool NomiNelProgramma();
   std::string percorsoDi(const std::string& nome) const;
