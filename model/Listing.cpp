@@ -1,6 +1,7 @@
 #include "model/Listing.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "model/Ansi.h"
 #include "model/Archive.h"
@@ -158,9 +159,26 @@ void convertEntry(const RecordElenco& e, const std::string& cap, RecordRubrica& 
   r.set(RecordRubrica::Telefono, trimBlanks(senzaTrattini(e.Telefono)));
 }
 
+namespace {
+
+// On Windows these names open a device whatever their extension: an archive
+// written to "COM1.DAT" would go to the modem, one to "NUL.DAT" nowhere.
+bool isDeviceName(const std::string& nome) {
+  std::string base = nome.substr(0, nome.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
+    return true;
+  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '0' &&
+         base[3] <= '9';
+}
+
+}  // namespace
+
 bool isPlainFileName(const std::string& nome) {
-  return nome.find_first_of("/\\") == std::string::npos && nome.find("..") == std::string::npos &&
-         nome != ".";
+  // No folder, no drive or stream (':'), no way up, no device.
+  return nome.find_first_of("/\\:") == std::string::npos && nome.find("..") == std::string::npos &&
+         nome != "." && !isDeviceName(nome);
 }
 
 std::optional<Error> save(FileSystem& fs, const std::string& percorso, const RecordTable& tabella) {

@@ -267,6 +267,12 @@ class TestListing : public QObject {
     QTest::newRow("parent") << QByteArray("..") << false;
     QTest::newRow("dot dot inside") << QByteArray("a..b") << false;
     QTest::newRow("the folder itself") << QByteArray(".") << false;
+    QTest::newRow("drive") << QByteArray("C:elenco.txt") << false;
+    QTest::newRow("modem device") << QByteArray("COM1.DAT") << false;
+    QTest::newRow("null device") << QByteArray("nul.dat") << false;
+    QTest::newRow("console") << QByteArray("CON") << false;
+    QTest::newRow("like a device") << QByteArray("COMX.DAT") << true;
+    QTest::newRow("longer name") << QByteArray("console.txt") << true;
   }
   void plainNames() {
     QFETCH(QByteArray, name);
