@@ -40,9 +40,10 @@ Hits find(const RecordTable& table, const std::string& text) {
     const char* p = table[i].bytes.data() + f.offset;
     const char* end = p + f.width;
     while (p < end && *p == ' ') ++p;
-    if (!wanted.empty() && (end - p < static_cast<std::ptrdiff_t>(wanted.size()) || *p != wanted[0] ||
-                            std::memcmp(p, wanted.data(), wanted.size()) != 0))
-      continue;
+    if (end - p < static_cast<std::ptrdiff_t>(wanted.size())) continue;
+    std::size_t k = 0;
+    while (k < wanted.size() && p[k] == wanted[k]) ++k;
+    if (k < wanted.size()) continue;
     const std::string_view name = table[i].textView(f);
     if (std::string_view(wanted) != name.substr(0, n)) continue;
     if (i + 1 > 9999) {
