@@ -1,10 +1,10 @@
 // Loading and saving whole archives, each beside the raw file operation on
 // the same bytes.
 #include <benchmark/benchmark.h>
-
-#include <QTemporaryDir>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <QTemporaryDir>
 
 #include "FakePlatform.h"
 #include "TestSupport.h"

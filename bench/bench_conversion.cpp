@@ -33,8 +33,8 @@ struct LargeListing {
     std::string s;
     for (int i = 1; i <= kEntries; ++i) {
       const std::string n = std::to_string(i);
-      s += (i % 3 == 0 ? "\"Rossi, Mario " + n + "\"" : "Bianchi Luca " + n + " v.Roma " + n) +
-           ",Piazza Dante " + n + ",Lecce,0832-" + n + "\r\n";
+      s += (i % 3 == 0 ? "\"Rossi, Mario " + n + "\"" : "Bianchi Luca " + n + " v.Roma " + n) + ",Piazza Dante " + n +
+           ",Lecce,0832-" + n + "\r\n";
     }
     writeBytes(listingPath, s);
   }

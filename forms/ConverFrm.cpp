@@ -69,8 +69,7 @@ ConverFrm::ConverFrm(ProgramState& state, Platform& platform, QWidget* parent)
   setObjectName(QStringLiteral("ConverFrm"));
   setWindowTitle(QStringLiteral("Conversione Elenco Telefonico"));
   // A fixed tool window with a bare title bar: no system menu, no close box.
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kClientWidth, kClientHeight);
   costruisciControlli();
   Form_Load();
@@ -201,9 +200,7 @@ void ConverFrm::done(int r) {
 
 void ConverFrm::EsciCmd_Click() { close(); }
 
-bool ConverFrm::VerificaNomiFile() const {
-  return !FileInTxt->text().isEmpty() && !FileOutTxt->text().isEmpty();
-}
+bool ConverFrm::VerificaNomiFile() const { return !FileInTxt->text().isEmpty() && !FileOutTxt->text().isEmpty(); }
 
 std::string ConverFrm::percorsoDi(const std::string& nome) const {
   // The names are kept as 1252 bytes; the file system wants its own encoding.
@@ -303,8 +300,7 @@ void ConverFrm::ConversioneFile() {
   Form_Resize();
 
   // Never beyond the entries read, whatever the count says.
-  const std::int32_t n =
-      std::min<std::int32_t>(NumDaConvertire, static_cast<std::int32_t>(state_.RigheElenco.size()));
+  const std::int32_t n = std::min<std::int32_t>(NumDaConvertire, static_cast<std::int32_t>(state_.RigheElenco.size()));
   hProgresso->setRange(0, n);
   hProgresso->setValue(0);
   // Below 100 entries the whole-number step would be 0: advance at every entry.

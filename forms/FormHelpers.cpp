@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QHash>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -50,8 +50,8 @@ std::int16_t IniziaControlli(std::uint32_t) { return -1; }
 
 QFont fontCourier(double points) {
   QFont f;
-  f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                 QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+  f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
+                 QStringLiteral("monospace")});
   f.setStyleHint(QFont::Monospace);
   f.setFixedPitch(true);
   f.setPointSizeF(points);
@@ -60,8 +60,8 @@ QFont fontCourier(double points) {
 
 QFont fontSans(double points, bool bold, bool italic) {
   QFont f;
-  f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                 QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+  f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                 QStringLiteral("sans-serif")});
   f.setStyleHint(QFont::SansSerif);
   f.setPointSizeF(points);
   f.setBold(bold);

@@ -33,9 +33,9 @@ archive::LoadResult CaricaRubrica(ProgramState& state, Platform& platform, QWidg
   const archive::Load r = archive::load(platform.files(), state.FileRubrica, state.Archivio, state.NumRecord);
   if (r.result == archive::LoadResult::Failed) {
     const Error& e = *r.error;
-    mostraErrore(platform, window, e, QStringLiteral("Sub CaricaRubrica"),
-                 e.number == errs::SubscriptOutOfRange ? crlf() + QStringLiteral("(Probabile archivio vuoto)")
-                                                        : QString());
+    mostraErrore(
+        platform, window, e, QStringLiteral("Sub CaricaRubrica"),
+        e.number == errs::SubscriptOutOfRange ? crlf() + QStringLiteral("(Probabile archivio vuoto)") : QString());
   }
   return r.result;
 }
@@ -69,6 +69,7 @@ void CancellaRecord(ProgramState& state, Platform& platform, std::int16_t indice
   // in between.
   if (auto e = platform.files().replace(state.FileRubrica, archive::serialize(state.Archivio))) {
     const bool viaInit = state.Archivio.empty();
-    mostraErrore(platform, window, *e, viaInit ? QStringLiteral("Sub InitFileRub") : QStringLiteral("Sub SalvaRubrica"));
+    mostraErrore(platform, window, *e,
+                 viaInit ? QStringLiteral("Sub InitFileRub") : QStringLiteral("Sub SalvaRubrica"));
   }
 }

@@ -18,9 +18,7 @@ namespace {
 
 constexpr int kLarghezzaTendina = 416;
 
-void allargaTendina(QComboBox* cmb) {
-  cmb->view()->setMinimumWidth(std::max(kLarghezzaTendina, cmb->width()));
-}
+void allargaTendina(QComboBox* cmb) { cmb->view()->setMinimumWidth(std::max(kLarghezzaTendina, cmb->width())); }
 
 }  // namespace
 
@@ -88,9 +86,10 @@ void RubricaFrm::MostraElenco() {
     const search::Hits all = search::listAll(state_.Archivio);
     righe_->setLines(state_.Archivio, all.positions);
     if (all.error) {
-      mostraErrore(platform_, this, *all.error, QStringLiteral("Sub TrovaRecord"),
-                   crlf() + (all.error->number == errs::SubscriptOutOfRange ? QStringLiteral("Probabile archivio vuoto!")
-                                                                            : QString()));
+      mostraErrore(
+          platform_, this, *all.error, QStringLiteral("Sub TrovaRecord"),
+          crlf() + (all.error->number == errs::SubscriptOutOfRange ? QStringLiteral("Probabile archivio vuoto!")
+                                                                   : QString()));
       RubricaCmb->hidePopup();
       RubricaCmb->stackUnder(RubricaTxt[0]);
       ElencoAperto = false;

@@ -15,8 +15,8 @@ constexpr int kLarghezzaParte1 = 100;
 
 QString saluto() {
   return QStringLiteral("Buon lavoro da ") + QString::fromUtf8(costanti::AutoreNome) + QStringLiteral(" ") +
-         QString::fromUtf8(costanti::AutoreCognome) + QStringLiteral(", ") +
-         QString::fromUtf8(costanti::AutoreSigla) + QStringLiteral("!");
+         QString::fromUtf8(costanti::AutoreCognome) + QStringLiteral(", ") + QString::fromUtf8(costanti::AutoreSigla) +
+         QStringLiteral("!");
 }
 
 }  // namespace

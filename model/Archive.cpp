@@ -9,8 +9,7 @@ std::uint64_t countRecords(std::uint64_t lunghezza) {
   return (lunghezza + RecordRubrica::Size / 2) / RecordRubrica::Size;
 }
 
-Load load(FileSystem& fs, const std::string& percorso, RecordTable& tabella,
-          std::int16_t& numRecord) {
+Load load(FileSystem& fs, const std::string& percorso, RecordTable& tabella, std::int16_t& numRecord) {
   static_assert(sizeof(RecordRubrica) == RecordRubrica::Size, "records are stored back to back");
   // The table keeps its capacity: loading the same archive again reuses it.
   tabella.clear();
@@ -38,13 +37,11 @@ std::string serialize(const RecordTable& tabella) {
   std::string out;
   out.resize(tabella.size() * RecordRubrica::Size);
   for (std::size_t i = 0; i < tabella.size(); ++i)
-    std::memcpy(&out[i * RecordRubrica::Size], tabella[i].bytes.data(),
-                RecordRubrica::Size);
+    std::memcpy(&out[i * RecordRubrica::Size], tabella[i].bytes.data(), RecordRubrica::Size);
   return out;
 }
 
-std::optional<Error> save(FileSystem& fs, const std::string& percorso,
-                            const RecordTable& tabella) {
+std::optional<Error> save(FileSystem& fs, const std::string& percorso, const RecordTable& tabella) {
   std::string dati = serialize(tabella);
   // Writing never shortens the file: keep whatever lies beyond the table.
   std::string coda;
@@ -59,8 +56,7 @@ std::optional<Error> truncate(FileSystem& fs, const std::string& percorso) {
 }
 
 bool removeRecord(RecordTable& tabella, int indice) {
-  if (tabella.empty() || indice < 1 || static_cast<std::size_t>(indice) > tabella.size())
-    return false;
+  if (tabella.empty() || indice < 1 || static_cast<std::size_t>(indice) > tabella.size()) return false;
   tabella[static_cast<std::size_t>(indice) - 1] = tabella.back();
   tabella.pop_back();
   return true;

@@ -26,13 +26,11 @@ struct Load {
 // Empties the table and fills it from the file (created empty when missing).
 // numRecord takes the count only when records were found. After a failure
 // the table is empty.
-Load load(FileSystem& fs, const std::string& percorso, RecordTable& tabella,
-                   std::int16_t& numRecord);
+Load load(FileSystem& fs, const std::string& percorso, RecordTable& tabella, std::int16_t& numRecord);
 
 // The table as the file's first records; later records of a longer file
 // stay in place.
-std::optional<Error> save(FileSystem& fs, const std::string& percorso,
-                            const RecordTable& tabella);
+std::optional<Error> save(FileSystem& fs, const std::string& percorso, const RecordTable& tabella);
 
 // The file created or cut to length 0.
 std::optional<Error> truncate(FileSystem& fs, const std::string& percorso);

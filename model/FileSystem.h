@@ -15,9 +15,8 @@ class FileSystem {
   // Opens the file for reading and writing, creating it empty when missing,
   // and gives its length; the data from `from` on (at most `max` bytes)
   // goes into `data`.
-  virtual std::optional<Error> openRead(const std::string& path, std::uint64_t from,
-                                          std::uint64_t max, std::string& data,
-                                          std::uint64_t& length) = 0;
+  virtual std::optional<Error> openRead(const std::string& path, std::uint64_t from, std::uint64_t max,
+                                        std::string& data, std::uint64_t& length) = 0;
 
   // Where openReadInto puts the bytes: given the file's length and the count
   // of bytes it holds, the place for them; the count may be lowered. Nothing
@@ -32,7 +31,8 @@ class FileSystem {
     if (auto e = openRead(path, 0, UINT64_MAX, data, length)) return e;
     std::uint64_t count = data.size();
     char* dest = target(length, count);
-    if (dest && count > 0) std::memcpy(dest, data.data(), static_cast<std::size_t>(std::min<std::uint64_t>(count, data.size())));
+    if (dest && count > 0)
+      std::memcpy(dest, data.data(), static_cast<std::size_t>(std::min<std::uint64_t>(count, data.size())));
     return std::nullopt;
   }
 
@@ -42,8 +42,7 @@ class FileSystem {
   // Replaces the file in one step: a temporary file in the same folder,
   // flushed to disk, renamed over the old one. On failure the old file is
   // left exactly as it was.
-  virtual std::optional<Error> replace(const std::string& path,
-                                            const std::string& data) = 0;
+  virtual std::optional<Error> replace(const std::string& path, const std::string& data) = 0;
 
   // The path taken literally (no wildcards); a folder counts as existing.
   virtual bool exists(const std::string& path) = 0;

@@ -78,12 +78,11 @@ std::string senzaTrattini(const std::string& s) {
 
 }  // namespace
 
-RecordElenco makeEntry(const std::string& nome, const std::string& indirizzo,
-                       const std::string& citta, const std::string& telefono) {
-  return RecordElenco{fitWidth(nome, RecordElenco::LarghezzaNome),
-                      fitWidth(indirizzo, RecordElenco::LarghezzaIndirizzo),
-                      fitWidth(citta, RecordElenco::LarghezzaCitta),
-                      fitWidth(telefono, RecordElenco::LarghezzaTelefono)};
+RecordElenco makeEntry(const std::string& nome, const std::string& indirizzo, const std::string& citta,
+                       const std::string& telefono) {
+  return RecordElenco{
+      fitWidth(nome, RecordElenco::LarghezzaNome), fitWidth(indirizzo, RecordElenco::LarghezzaIndirizzo),
+      fitWidth(citta, RecordElenco::LarghezzaCitta), fitWidth(telefono, RecordElenco::LarghezzaTelefono)};
 }
 
 std::optional<Error> parse(const std::string& bytes, ListingTable& righe) {
@@ -104,8 +103,7 @@ std::optional<Error> parse(const std::string& bytes, ListingTable& righe) {
       if (k > 0) {
         if (prima == Fine::FineRiga) in.saltaRigheVuote();
         // Only a comma promises a field where the listing ends.
-        if (prima == Fine::FineFile || (prima == Fine::FineRiga && in.finito()))
-          return makeError(errs::InputPastEnd);
+        if (prima == Fine::FineFile || (prima == Fine::FineRiga && in.finito())) return makeError(errs::InputPastEnd);
       }
       if (!in.campo(v[k], prima)) return makeError(errs::InputPastEnd);
     }
@@ -177,8 +175,8 @@ bool isDeviceName(const std::string& nome) {
 
 bool isPlainFileName(const std::string& nome) {
   // No folder, no drive or stream (':'), no way up, no device.
-  return nome.find_first_of("/\\:") == std::string::npos && nome.find("..") == std::string::npos &&
-         nome != "." && !isDeviceName(nome);
+  return nome.find_first_of("/\\:") == std::string::npos && nome.find("..") == std::string::npos && nome != "." &&
+         !isDeviceName(nome);
 }
 
 std::optional<Error> save(FileSystem& fs, const std::string& percorso, const RecordTable& tabella) {

@@ -32,8 +32,8 @@ namespace listing {
 constexpr std::int32_t MaxEntries = 32767;
 
 // The four field texts cut and blank-filled to their widths.
-RecordElenco makeEntry(const std::string& nome, const std::string& indirizzo,
-                       const std::string& citta, const std::string& telefono);
+RecordElenco makeEntry(const std::string& nome, const std::string& indirizzo, const std::string& citta,
+                       const std::string& telefono);
 
 // Reads the listing's bytes into `righe` (emptied first). Line ends CR LF,
 // LF or CR alone. A listing that stops inside an entry is error 62, an

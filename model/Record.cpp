@@ -8,9 +8,7 @@ const std::array<Field, 9> RecordRubrica::TextFields = {
     RecordRubrica::Citta,      RecordRubrica::Prov,      RecordRubrica::Telefono,
     RecordRubrica::Fax,        RecordRubrica::EMail,     RecordRubrica::Web};
 
-std::string RecordRubrica::raw(Field c) const {
-  return std::string(bytes.data() + c.offset, c.width);
-}
+std::string RecordRubrica::raw(Field c) const { return std::string(bytes.data() + c.offset, c.width); }
 
 void RecordRubrica::set(Field c, const std::string& testo) {
   const std::string f = fitWidth(testo, c.width);

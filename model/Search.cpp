@@ -1,7 +1,7 @@
 #include "model/Search.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace search {

@@ -22,17 +22,15 @@ class Platform {
 
   // A message box; with YesNo, Yes is the default button. An empty caption
   // stands for the program's title.
-  virtual MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons,
-                               MsgIcon icon, const QString& caption) = 0;
+  virtual MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
+                               const QString& caption) = 0;
   // The input box with an empty default; the empty text when cancelled.
   virtual QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) = 0;
   // Empties the clipboard, then puts this plain text on it.
   virtual void setClipboardText(const QString& text) = 0;
   // Hands an already checked mail or web target to the user's programs.
-  virtual void openTarget(QWidget* owner, const std::string& target,
-                          const std::string& workingFolder) = 0;
-  virtual std::optional<Error> writeSerial(const std::string& portName,
-                                           const std::string& bytes) = 0;
+  virtual void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) = 0;
+  virtual std::optional<Error> writeSerial(const std::string& portName, const std::string& bytes) = 0;
   virtual Registry& registry() = 0;
   virtual bool startProgram(const std::string& path) = 0;
   virtual void beep() = 0;

@@ -18,16 +18,24 @@
 QtPlatform::QtPlatform() : registry_(makeOsRegistry()) {}
 QtPlatform::~QtPlatform() = default;
 
-MsgAnswer QtPlatform::messageBox(QWidget* parent, const QString& text, MsgButtons buttons,
-                                 MsgIcon icon, const QString& caption) {
+MsgAnswer QtPlatform::messageBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
+                                 const QString& caption) {
   QMessageBox box(parent);
   box.setWindowTitle(caption.isEmpty() ? QString::fromUtf8(costanti::NomeProgramma) : caption);
   box.setText(text);
   switch (icon) {
-    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+    case MsgIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case MsgIcon::Exclamation:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MsgIcon::Critical:
+      box.setIcon(QMessageBox::Critical);
+      break;
   }
   if (buttons == MsgButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

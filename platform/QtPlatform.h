@@ -12,8 +12,7 @@ class QtPlatform : public Platform {
                        const QString& caption) override;
   QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
   void setClipboardText(const QString& text) override;
-  void openTarget(QWidget* owner, const std::string& target,
-                  const std::string& workingFolder) override;
+  void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) override;
   std::optional<Error> writeSerial(const std::string& portName, const std::string& bytes) override;
   Registry& registry() override;
   bool startProgram(const std::string& path) override;

@@ -31,7 +31,8 @@ inline std::string convertedBytes(int n, const std::string& cap = "73100") {
   ListingTable t;
   listing::parse(listingOf(n), t);
   RecordTable out(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) listing::convertEntry(t[static_cast<std::size_t>(i)], cap, out[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < n; ++i)
+    listing::convertEntry(t[static_cast<std::size_t>(i)], cap, out[static_cast<std::size_t>(i)]);
   return recordsBytes(out);
 }
 

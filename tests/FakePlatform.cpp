@@ -5,8 +5,7 @@
 
 #include "platform/os/SerialPort.h"
 
-long FakeRegistry::openKey(std::uint32_t root, const std::string& subKey, std::uint32_t access,
-                           std::uintptr_t& key) {
+long FakeRegistry::openKey(std::uint32_t root, const std::string& subKey, std::uint32_t access, std::uintptr_t& key) {
   log.push_back("open " + std::to_string(root) + " " + subKey + " " + std::to_string(access));
   if (!keys.count(subKey)) return 2;  // not found
   open_.push_back(subKey);
@@ -14,8 +13,8 @@ long FakeRegistry::openKey(std::uint32_t root, const std::string& subKey, std::u
   return 0;
 }
 
-long FakeRegistry::queryValue(std::uintptr_t key, const std::string& name, std::uint32_t& type,
-                              unsigned char* data, std::uint32_t& size) {
+long FakeRegistry::queryValue(std::uintptr_t key, const std::string& name, std::uint32_t& type, unsigned char* data,
+                              std::uint32_t& size) {
   log.push_back("query " + name + " " + std::to_string(size));
   if (key == 0 || key > open_.size()) return 6;  // invalid handle
   const auto& values = keys[open_[key - 1]];
@@ -109,9 +108,7 @@ void FakePlatform::runModal(QDialog& dialog) {
   QCoreApplication::processEvents();
 }
 
-bool FakePlatform::canCreate(const char* controlClass) {
-  return refused.count(controlClass) == 0;
-}
+bool FakePlatform::canCreate(const char* controlClass) { return refused.count(controlClass) == 0; }
 
 int FakePlatform::countMessages(const QString& caption) const {
   int n = 0;

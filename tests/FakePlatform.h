@@ -28,11 +28,10 @@ class FakeRegistry : public Registry {
     std::string data;
   };
   std::map<std::string, std::map<std::string, Value>> keys;  // key name -> value name -> value
-  std::vector<std::string> log;                               // "open KEY mask", "query NAME", "close"
-  long openKey(std::uint32_t root, const std::string& subKey, std::uint32_t access,
-               std::uintptr_t& key) override;
-  long queryValue(std::uintptr_t key, const std::string& name, std::uint32_t& type,
-                  unsigned char* data, std::uint32_t& size) override;
+  std::vector<std::string> log;                              // "open KEY mask", "query NAME", "close"
+  long openKey(std::uint32_t root, const std::string& subKey, std::uint32_t access, std::uintptr_t& key) override;
+  long queryValue(std::uintptr_t key, const std::string& name, std::uint32_t& type, unsigned char* data,
+                  std::uint32_t& size) override;
   long closeKey(std::uintptr_t key) override;
 
  private:
@@ -49,7 +48,7 @@ class FakePlatform : public Platform {
   std::deque<MsgAnswer> answers;  // next message box answers; Ok or Yes when empty
   std::vector<MessageCall> messages;
 
-  std::deque<QString> inputs;  // next input box texts; empty (cancel) when none
+  std::deque<QString> inputs;                           // next input box texts; empty (cancel) when none
   std::vector<std::pair<QString, QString>> inputCalls;  // prompt, caption
 
   QString clipboard;
@@ -84,8 +83,7 @@ class FakePlatform : public Platform {
                        const QString& caption) override;
   QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
   void setClipboardText(const QString& text) override;
-  void openTarget(QWidget* owner, const std::string& target,
-                  const std::string& workingFolder) override;
+  void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) override;
   std::optional<Error> writeSerial(const std::string& portName, const std::string& bytes) override;
   Registry& registry() override { return fakeRegistry; }
   bool startProgram(const std::string& path) override;

@@ -13,8 +13,8 @@ void writeBytes(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-RecordRubrica makeRecord(const std::string& nome, const std::string& indirizzo,
-                         const std::string& telefono, char chiamata, char tipo) {
+RecordRubrica makeRecord(const std::string& nome, const std::string& indirizzo, const std::string& telefono,
+                         char chiamata, char tipo) {
   RecordRubrica r;
   for (const Field& f : RecordRubrica::TextFields) r.set(f, "");
   r.set(RecordRubrica::Nominativo, nome);
@@ -38,9 +38,8 @@ void TestFolder::fillState(ProgramState& s) const {
   s.FileRubrica = path + "Rubrica.dat";
 }
 
-std::optional<Error> FailingFileSystem::openRead(const std::string& path, std::uint64_t from,
-                                                 std::uint64_t max, std::string& data,
-                                                 std::uint64_t& length) {
+std::optional<Error> FailingFileSystem::openRead(const std::string& path, std::uint64_t from, std::uint64_t max,
+                                                 std::string& data, std::uint64_t& length) {
   if (failOpenRead) return failOpenRead;
   return OsFileSystem::openRead(path, from, max, data, length);
 }

@@ -16,8 +16,8 @@ std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);
 
 // A record with these field texts (1252 bytes) and codes, as the main window saves it.
-RecordRubrica makeRecord(const std::string& nome, const std::string& indirizzo = "",
-                         const std::string& telefono = "", char chiamata = 'T', char tipo = 'F');
+RecordRubrica makeRecord(const std::string& nome, const std::string& indirizzo = "", const std::string& telefono = "",
+                         char chiamata = 'T', char tipo = 'F');
 std::string recordsBytes(const RecordTable& t);
 
 // A temporary program folder and a state pointing into it.
@@ -34,8 +34,8 @@ struct TestFolder {
 class FailingFileSystem : public OsFileSystem {
  public:
   std::optional<Error> failOpenRead, failReadAll, failReplace, failRemove;
-  std::optional<Error> openRead(const std::string& path, std::uint64_t from, std::uint64_t max,
-                                std::string& data, std::uint64_t& length) override;
+  std::optional<Error> openRead(const std::string& path, std::uint64_t from, std::uint64_t max, std::string& data,
+                                std::uint64_t& length) override;
   std::optional<Error> openReadInto(const std::string& path, const ReadTarget& target) override;
   std::optional<Error> readAll(const std::string& path, std::string& data) override;
   std::optional<Error> replace(const std::string& path, const std::string& data) override;

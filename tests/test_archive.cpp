@@ -24,8 +24,8 @@ class TestArchive : public QObject {
   void fieldWriting_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("stored");
-    QTest::newRow("30 characters cut to 25") << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234")
-                                             << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXY");
+    QTest::newRow("30 characters cut to 25")
+        << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234") << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXY");
     QTest::newRow("3 characters filled") << QByteArray("BOB") << QByteArray("BOB" + QByteArray(22, ' '));
     QTest::newRow("empty is blanks") << QByteArray() << QByteArray(25, ' ');
   }
@@ -215,11 +215,16 @@ class TestArchive : public QObject {
     QTest::addColumn<int>("which");  // 0 load, 1 save, 2 init, 3 delete with failing load, 4 delete with failing write
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
-    QTest::newRow("load") << 0 << "Sub CaricaRubrica" << "Errore N.ro 70 Autorizzazione negata";
-    QTest::newRow("save") << 1 << "Sub SalvaRubrica" << "Errore N.ro 61 Disco pieno";
-    QTest::newRow("init") << 2 << "Sub InitFileRub" << "Errore N.ro 61 Disco pieno";
-    QTest::newRow("delete, load fails") << 3 << "Sub CaricaRubrica" << "Errore N.ro 70 Autorizzazione negata";
-    QTest::newRow("delete, write fails") << 4 << "Sub SalvaRubrica" << "Errore N.ro 61 Disco pieno";
+    QTest::newRow("load") << 0 << "Sub CaricaRubrica"
+                          << "Errore N.ro 70 Autorizzazione negata";
+    QTest::newRow("save") << 1 << "Sub SalvaRubrica"
+                          << "Errore N.ro 61 Disco pieno";
+    QTest::newRow("init") << 2 << "Sub InitFileRub"
+                          << "Errore N.ro 61 Disco pieno";
+    QTest::newRow("delete, load fails") << 3 << "Sub CaricaRubrica"
+                                        << "Errore N.ro 70 Autorizzazione negata";
+    QTest::newRow("delete, write fails") << 4 << "Sub SalvaRubrica"
+                                         << "Errore N.ro 61 Disco pieno";
   }
   void failures() {
     QFETCH(int, which);
@@ -232,13 +237,24 @@ class TestArchive : public QObject {
     const std::string before = recordsBytes(lettere(3));
     writeBytes(s.FileRubrica, before);
     s.Archivio = lettere(1);
-    if (which == 0 || which == 3) failing.failOpenRead = makeError(errs::PermissionDenied);
-    else failing.failReplace = makeError(errs::DiskFull);
+    if (which == 0 || which == 3)
+      failing.failOpenRead = makeError(errs::PermissionDenied);
+    else
+      failing.failReplace = makeError(errs::DiskFull);
     switch (which) {
-      case 0: QCOMPARE(CaricaRubrica(s, fake, nullptr), archive::LoadResult::Failed); QVERIFY(s.Archivio.empty()); break;
-      case 1: QVERIFY(!SalvaRubrica(s, fake)); break;
-      case 2: QVERIFY(!InitFileRub(s, fake)); break;
-      default: CancellaRecord(s, fake, 2, nullptr); break;
+      case 0:
+        QCOMPARE(CaricaRubrica(s, fake, nullptr), archive::LoadResult::Failed);
+        QVERIFY(s.Archivio.empty());
+        break;
+      case 1:
+        QVERIFY(!SalvaRubrica(s, fake));
+        break;
+      case 2:
+        QVERIFY(!InitFileRub(s, fake));
+        break;
+      default:
+        CancellaRecord(s, fake, 2, nullptr);
+        break;
     }
     QCOMPARE(fake.messages.size(), std::size_t(1));
     QTEST(fake.messages[0].caption, "caption");

@@ -91,9 +91,12 @@ class TestConverFrm : public QObject {
   void missingNames_data() {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("no output") << "elenco.txt" << "";
-    QTest::newRow("no listing") << "" << "out.dat";
-    QTest::newRow("neither") << "" << "";
+    QTest::newRow("no output") << "elenco.txt"
+                               << "";
+    QTest::newRow("no listing") << ""
+                                << "out.dat";
+    QTest::newRow("neither") << ""
+                             << "";
   }
 
   void missingNames() {
@@ -116,11 +119,21 @@ class TestConverFrm : public QObject {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("listing from the parent") << "../elenco.txt" << "out.dat" << "../elenco.txt";
-    QTest::newRow("listing by absolute path") << "/etc/passwd" << "out.dat" << "/etc/passwd";
-    QTest::newRow("output into a folder") << "elenco.txt" << "sub/out.dat" << "sub/out.dat";
-    QTest::newRow("output with a backslash") << "elenco.txt" << "..\\out.dat" << "..\\out.dat";
-    QTest::newRow("output is the parent") << "elenco.txt" << ".." << "..";
+    QTest::newRow("listing from the parent") << "../elenco.txt"
+                                             << "out.dat"
+                                             << "../elenco.txt";
+    QTest::newRow("listing by absolute path") << "/etc/passwd"
+                                              << "out.dat"
+                                              << "/etc/passwd";
+    QTest::newRow("output into a folder") << "elenco.txt"
+                                          << "sub/out.dat"
+                                          << "sub/out.dat";
+    QTest::newRow("output with a backslash") << "elenco.txt"
+                                             << "..\\out.dat"
+                                             << "..\\out.dat";
+    QTest::newRow("output is the parent") << "elenco.txt"
+                                          << ".."
+                                          << "..";
   }
 
   void refusedNames() {
@@ -210,13 +223,12 @@ class TestConverFrm : public QObject {
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("Ctrl+Alt") << Qt::LeftButton << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)
-                              << true;
+    QTest::newRow("Ctrl+Alt") << Qt::LeftButton << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier) << true;
     QTest::newRow("Ctrl+Alt, right button")
         << Qt::RightButton << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier) << true;
-    QTest::newRow("Ctrl+Alt+Shift")
-        << Qt::LeftButton << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)
-        << false;
+    QTest::newRow("Ctrl+Alt+Shift") << Qt::LeftButton
+                                    << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)
+                                    << false;
     QTest::newRow("Ctrl alone") << Qt::LeftButton << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
     QTest::newRow("Alt alone") << Qt::LeftButton << Qt::KeyboardModifiers(Qt::AltModifier) << false;
     QTest::newRow("no keys") << Qt::LeftButton << Qt::KeyboardModifiers() << false;

@@ -169,13 +169,18 @@ class TestEditing : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("beeps");
-    QTest::newRow("name upper-cased") << 0 << "rossi mario" << "ROSSI MARIO" << 0;
+    QTest::newRow("name upper-cased") << 0 << "rossi mario"
+                                      << "ROSSI MARIO" << 0;
     QTest::newRow("accented upper-cased") << 3 << QString::fromUtf8("forlì è") << QString::fromUtf8("FORLÌ È") << 0;
-    QTest::newRow("telephone refuses") << 5 << "a -/" << "" << 4;
-    QTest::newRow("telephone takes points") << 5 << "02.123.45" << "02.123.45" << 0;
-    QTest::newRow("postal code limit") << 2 << "7310099" << "73100" << 0;
+    QTest::newRow("telephone refuses") << 5 << "a -/"
+                                       << "" << 4;
+    QTest::newRow("telephone takes points") << 5 << "02.123.45"
+                                            << "02.123.45" << 0;
+    QTest::newRow("postal code limit") << 2 << "7310099"
+                                       << "73100" << 0;
     QTest::newRow("name limit") << 0 << QString(30, QLatin1Char('x')) << QString(25, QLatin1Char('X')) << 0;
-    QTest::newRow("mail as typed") << 7 << "Mario@X.it" << "Mario@X.it" << 0;
+    QTest::newRow("mail as typed") << 7 << "Mario@X.it"
+                                   << "Mario@X.it" << 0;
     QTest::newRow("mail limit 22") << 7 << QString(25, QLatin1Char('m')) << QString(22, QLatin1Char('m')) << 0;
     QTest::newRow("outside 1252") << 8 << QString::fromUtf8("wāw") << "ww" << 1;
     QTest::newRow("euro is 1252") << 0 << QString::fromUtf8("€") << QString::fromUtf8("€") << 0;

@@ -107,17 +107,28 @@ class TestHelpers : public QObject {
   void safeTargets_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("opened");  // empty: not opened
-    QTest::newRow("mailto keeps its blanks") << "mailto: a@b.it " << "mailto: a@b.it ";
-    QTest::newRow("mailto attaching a file") << "mailto:a@b.it?attach=/etc/passwd" << "";
-    QTest::newRow("no scheme") << "www.example.it" << "http://www.example.it";
-    QTest::newRow("host and port") << "www.example.it:8080/x" << "http://www.example.it:8080/x";
-    QTest::newRow("https") << "https://example.it" << "https://example.it";
-    QTest::newRow("file") << "file:///etc/passwd" << "";
-    QTest::newRow("local path") << "/usr/bin/xterm" << "";
-    QTest::newRow("drive path") << "C:\\WINDOWS\\notepad.exe" << "";
-    QTest::newRow("other scheme") << "javascript:alert(1)" << "";
-    QTest::newRow("relative") << "../x" << "";
-    QTest::newRow("blank") << "   " << "";
+    QTest::newRow("mailto keeps its blanks") << "mailto: a@b.it "
+                                             << "mailto: a@b.it ";
+    QTest::newRow("mailto attaching a file") << "mailto:a@b.it?attach=/etc/passwd"
+                                             << "";
+    QTest::newRow("no scheme") << "www.example.it"
+                               << "http://www.example.it";
+    QTest::newRow("host and port") << "www.example.it:8080/x"
+                                   << "http://www.example.it:8080/x";
+    QTest::newRow("https") << "https://example.it"
+                           << "https://example.it";
+    QTest::newRow("file") << "file:///etc/passwd"
+                          << "";
+    QTest::newRow("local path") << "/usr/bin/xterm"
+                                << "";
+    QTest::newRow("drive path") << "C:\\WINDOWS\\notepad.exe"
+                                << "";
+    QTest::newRow("other scheme") << "javascript:alert(1)"
+                                  << "";
+    QTest::newRow("relative") << "../x"
+                              << "";
+    QTest::newRow("blank") << "   "
+                           << "";
   }
   void safeTargets() {
     QFETCH(QString, target);

@@ -18,18 +18,39 @@ class TestHints : public QObject {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QString>("tooltip");
-    QTest::newRow("Cerca") << "RubricaCmd_3" << "Cerca nell'archivio il record specificato" << "Cerca";
-    QTest::newRow("Salva") << "RubricaCmd_2" << "Salva Record e/o Modifiche" << "Salva modifiche";
-    QTest::newRow("Chiama") << "RubricaCmd_11" << QString::fromUtf8("Effettua chiamata telefonica (se è presente il Modem...)") << "Chiama";
-    QTest::newRow("Elenco") << "RubricaCmd_7" << "Elenco nominativi in Rubrica" << "Elenco";
-    QTest::newRow("name field") << "RubricaTxt_0" << "Cognome e nome per Max. 25 caratteri" << "";
-    QTest::newRow("name label") << "RubricaLbl_0" << "Cognome e nome per Max. 25 caratteri" << "";
-    QTest::newRow("telephone") << "RubricaTxt_5" << "Inserire Telefono e Fax completi di Prefisso" << "";
-    QTest::newRow("fax label") << "RubricaLbl_6" << "Inserire Telefono e Fax completi di Prefisso" << "";
+    QTest::newRow("Cerca") << "RubricaCmd_3"
+                           << "Cerca nell'archivio il record specificato"
+                           << "Cerca";
+    QTest::newRow("Salva") << "RubricaCmd_2"
+                           << "Salva Record e/o Modifiche"
+                           << "Salva modifiche";
+    QTest::newRow("Chiama") << "RubricaCmd_11"
+                            << QString::fromUtf8("Effettua chiamata telefonica (se è presente il Modem...)")
+                            << "Chiama";
+    QTest::newRow("Elenco") << "RubricaCmd_7"
+                            << "Elenco nominativi in Rubrica"
+                            << "Elenco";
+    QTest::newRow("name field") << "RubricaTxt_0"
+                                << "Cognome e nome per Max. 25 caratteri"
+                                << "";
+    QTest::newRow("name label") << "RubricaLbl_0"
+                                << "Cognome e nome per Max. 25 caratteri"
+                                << "";
+    QTest::newRow("telephone") << "RubricaTxt_5"
+                               << "Inserire Telefono e Fax completi di Prefisso"
+                               << "";
+    QTest::newRow("fax label") << "RubricaLbl_6"
+                               << "Inserire Telefono e Fax completi di Prefisso"
+                               << "";
     QTest::newRow("postal code") << "RubricaLbl_2" << QString::fromUtf8("C.A.P. della città (solo numeri)") << "";
-    QTest::newRow("province") << "RubricaTxt_4" << "Sigla della Provincia" << "";
-    QTest::newRow("call option") << "ChiamaOpt_1" << "Specifica dove effettuare la chiamata." << "";
-    QTest::newRow("kind frame") << "TipoFra" << QString::fromUtf8("Indica se il nominativo è Cliente o Fornitore") << "";
+    QTest::newRow("province") << "RubricaTxt_4"
+                              << "Sigla della Provincia"
+                              << "";
+    QTest::newRow("call option") << "ChiamaOpt_1"
+                                 << "Specifica dove effettuare la chiamata."
+                                 << "";
+    QTest::newRow("kind frame") << "TipoFra" << QString::fromUtf8("Indica se il nominativo è Cliente o Fornitore")
+                                << "";
   }
   void hintByControl() {
     QFETCH(QString, control);
@@ -89,7 +110,7 @@ class TestHints : public QObject {
     QCOMPARE(m.fake.messages[0].text, QStringLiteral("Uh oh..."));
     QCOMPARE(m.fake.messages[0].icon, MsgIcon::None);
     QCOMPARE(m.fake.messages[0].caption, QString());  // the program's title
-    moveOver(m.cmd(3));  // hints go nowhere, tooltips still come
+    moveOver(m.cmd(3));                               // hints go nowhere, tooltips still come
     QCOMPARE(m.cmd(3)->toolTip(), QStringLiteral("Cerca"));
     m.fake.refused.clear();
     m.frm->Form_Activate();  // a later activation tries again

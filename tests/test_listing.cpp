@@ -41,12 +41,12 @@ class TestListing : public QObject {
     QTest::addColumn<QByteArray>("indirizzo");
     QTest::addColumn<QByteArray>("citta");
     QTest::addColumn<QByteArray>("telefono");
-    QTest::newRow("street after v. in the name") << QByteArray("Bianchi Luca v.Roma 5,Piazza Dante 1,Lecce,08-1 23")
-                                                 << QByteArray("BIANCHI LUCA") << QByteArray("VIA ROMA 5")
-                                                 << QByteArray("LECCE") << QByteArray("081 23");
-    QTest::newRow("plain name and address") << QByteArray("Bianchi Luca,via Roma 5,Lecce,083 123 45")
-                                            << QByteArray("BIANCHI LUCA") << QByteArray("VIA ROMA 5")
-                                            << QByteArray("LECCE") << QByteArray("083 123 45");
+    QTest::newRow("street after v. in the name")
+        << QByteArray("Bianchi Luca v.Roma 5,Piazza Dante 1,Lecce,08-1 23") << QByteArray("BIANCHI LUCA")
+        << QByteArray("VIA ROMA 5") << QByteArray("LECCE") << QByteArray("081 23");
+    QTest::newRow("plain name and address")
+        << QByteArray("Bianchi Luca,via Roma 5,Lecce,083 123 45") << QByteArray("BIANCHI LUCA")
+        << QByteArray("VIA ROMA 5") << QByteArray("LECCE") << QByteArray("083 123 45");
     QTest::newRow("name begins with v.") << QByteArray("v.Roma 5,,Lecce,") << QByteArray("NON INDICATO !!!")
                                          << QByteArray("N.D.") << QByteArray("LECCE") << QByteArray();
     QTest::newRow("no name: the address with a star")
@@ -54,23 +54,23 @@ class TestListing : public QObject {
         << QByteArray("LECCE") << QByteArray("083");
     QTest::newRow("all empty") << QByteArray(",,,") << QByteArray("*") << QByteArray("N.D.") << QByteArray()
                                << QByteArray();
-    QTest::newRow("upper-case V. is not a street") << QByteArray("Bianchi V.Roma,,Lecce,--")
-                                                   << QByteArray("BIANCHI V.ROMA") << QByteArray("N.D.")
-                                                   << QByteArray("LECCE") << QByteArray();
+    QTest::newRow("upper-case V. is not a street")
+        << QByteArray("Bianchi V.Roma,,Lecce,--") << QByteArray("BIANCHI V.ROMA") << QByteArray("N.D.")
+        << QByteArray("LECCE") << QByteArray();
     QTest::newRow("v. at position 2") << QByteArray("Xv.Roma,Piazza Dante 1,Lecce,083 - 12") << QByteArray()
                                       << QByteArray("VIA ROMA") << QByteArray("LECCE") << QByteArray("083  12");
     QTest::newRow("v. at the end; telephone cut at 13 then 12")
         << QByteArray("Bianchi Luca v.,Piazza Dante 1,Lecce,ABCDEFGHIJKLMN") << QByteArray("BIANCHI LUCA")
         << QByteArray("VIA") << QByteArray("LECCE") << QByteArray("ABCDEFGHIJKL");
-    QTest::newRow("quoted name keeps its comma") << QByteArray("\"Bianchi, Luca\",via Roma 5,Lecce,0832")
-                                                 << QByteArray("BIANCHI, LUCA") << QByteArray("VIA ROMA 5")
-                                                 << QByteArray("LECCE") << QByteArray("0832");
+    QTest::newRow("quoted name keeps its comma")
+        << QByteArray("\"Bianchi, Luca\",via Roma 5,Lecce,0832") << QByteArray("BIANCHI, LUCA")
+        << QByteArray("VIA ROMA 5") << QByteArray("LECCE") << QByteArray("0832");
     QTest::newRow("long name keeps 25") << QByteArray("Bianchi Luca Alessandro Maria,Via Po,Lecce,1")
                                         << QByteArray("BIANCHI LUCA ALESSANDRO M") << QByteArray("VIA PO")
                                         << QByteArray("LECCE") << QByteArray("1");
-    QTest::newRow("accents by the 1252 rules") << QByteArray("Nicol\xf2 v.Libert\xe0,,Galatin\xe0,")
-                                               << QByteArray("NICOL\xd2") << QByteArray("VIA LIBERT\xc0")
-                                               << QByteArray("GALATIN\xc0") << QByteArray();
+    QTest::newRow("accents by the 1252 rules")
+        << QByteArray("Nicol\xf2 v.Libert\xe0,,Galatin\xe0,") << QByteArray("NICOL\xd2") << QByteArray("VIA LIBERT\xc0")
+        << QByteArray("GALATIN\xc0") << QByteArray();
     QTest::newRow("quoted address keeps its leading blanks")
         << QByteArray("Rossi,\"  via Po\",Lecce,1") << QByteArray("ROSSI") << QByteArray("  VIA PO")
         << QByteArray("LECCE") << QByteArray("1");
@@ -136,21 +136,20 @@ class TestListing : public QObject {
     QTest::newRow("no final line end") << QByteArray("a,b,c,d\r\ne,f,g,h") << QList<Fields>{ab, ef} << 0;
     QTest::newRow("blank lines between and after")
         << QByteArray("\r\n\r\na,b,c,d\r\n\r\n   \r\ne,f,g,h\r\n\r\n  \r\n") << QList<Fields>{ab, ef} << 0;
-    QTest::newRow("fields counted, not lines") << QByteArray("a,b\r\nc,d\r\ne,f,g\r\nh\r\n")
-                                               << QList<Fields>{ab, ef} << 0;
-    QTest::newRow("blank line inside an entry is no field") << QByteArray("a,b\r\n\r\n  \r\nc,d\r\n")
-                                                           << QList<Fields>{ab} << 0;
+    QTest::newRow("fields counted, not lines")
+        << QByteArray("a,b\r\nc,d\r\ne,f,g\r\nh\r\n") << QList<Fields>{ab, ef} << 0;
+    QTest::newRow("blank line inside an entry is no field")
+        << QByteArray("a,b\r\n\r\n  \r\nc,d\r\n") << QList<Fields>{ab} << 0;
     QTest::newRow("comma before the line end is an empty field")
         << QByteArray("a,b,c,\r\ne,f,g,h") << QList<Fields>{{"a", "b", "c", ""}, ef} << 0;
     QTest::newRow("leading blanks skipped, tabs kept")
         << QByteArray("  a,   b,\tc,d\t\n") << QList<Fields>{{"a", "b", "\tc", "d\t"}} << 0;
-    QTest::newRow("quoted: commas and line ends kept")
-        << QByteArray("\"Rossi, Mario\",\"Via Po\r\n2\",\"\",d\r\n")
-        << QList<Fields>{{"Rossi, Mario", "Via Po\r\n2", "", "d"}} << 0;
+    QTest::newRow("quoted: commas and line ends kept") << QByteArray("\"Rossi, Mario\",\"Via Po\r\n2\",\"\",d\r\n")
+                                                       << QList<Fields>{{"Rossi, Mario", "Via Po\r\n2", "", "d"}} << 0;
     QTest::newRow("text after the closing quote dropped")
         << QByteArray("\"Rossi\" junk,b,\"c\"x\r\n\"d\" \r\n") << QList<Fields>{{"Rossi", "b", "c", "d"}} << 0;
-    QTest::newRow("quote inside an unquoted field") << QByteArray("O\"Brien,b\"x\",c,d\n")
-                                                    << QList<Fields>{{"O\"Brien", "b\"x\"", "c", "d"}} << 0;
+    QTest::newRow("quote inside an unquoted field")
+        << QByteArray("O\"Brien,b\"x\",c,d\n") << QList<Fields>{{"O\"Brien", "b\"x\"", "c", "d"}} << 0;
     QTest::newRow("empty fields") << QByteArray(",,,\r\n") << QList<Fields>{{"", "", "", ""}} << 0;
     QTest::newRow("telephone empty at the end") << QByteArray("a,b,c,") << QList<Fields>{{"a", "b", "c", ""}} << 0;
     QTest::newRow("empty listing") << QByteArray() << QList<Fields>{} << 0;

@@ -170,8 +170,8 @@ class TestRubricaFrm : public QObject {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("opens");
     QTest::newRow("Ctrl+Alt") << "RubricaLbl_0" << int(Qt::ControlModifier | Qt::AltModifier) << true;
-    QTest::newRow("Ctrl+Alt+Shift") << "RubricaLbl_0"
-                                    << int(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier) << false;
+    QTest::newRow("Ctrl+Alt+Shift") << "RubricaLbl_0" << int(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)
+                                    << false;
     QTest::newRow("Ctrl") << "RubricaLbl_0" << int(Qt::ControlModifier) << false;
     QTest::newRow("other label") << "RubricaLbl_1" << int(Qt::ControlModifier | Qt::AltModifier) << false;
   }

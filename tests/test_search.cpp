@@ -31,7 +31,8 @@ class TestSearch : public QObject {
   void matching_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("hits");
-    QTest::newRow("first letters") << "ROS" << QStringList{"0001 ROSSI MARIO VIA ROMA 12", "0003 ROSATI LUCA CORSO ITALIA 1"};
+    QTest::newRow("first letters") << "ROS"
+                                   << QStringList{"0001 ROSSI MARIO VIA ROMA 12", "0003 ROSATI LUCA CORSO ITALIA 1"};
     QTest::newRow("one") << "BIA" << QStringList{"0004 BIANCHI PIAZZA DANTE"};
     QTest::newRow("none") << "VERDI" << QStringList{};
     QTest::newRow("case differs") << "ros" << QStringList{};
@@ -44,7 +45,8 @@ class TestSearch : public QObject {
     const search::Hits h = search::find(people(), text.toStdString());
     QVERIFY(!h.error);
     QStringList got;
-    for (int p : h.positions) got << QString::fromStdString(*search::resultLine(p, people()[static_cast<std::size_t>(p) - 1]));
+    for (int p : h.positions)
+      got << QString::fromStdString(*search::resultLine(p, people()[static_cast<std::size_t>(p) - 1]));
     QTEST(got, "hits");
   }
 
@@ -119,8 +121,11 @@ class TestSearch : public QObject {
   void emptyArchiveMessages_data() {
     QTest::addColumn<int>("button");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Cerca") << 3 << QString::fromUtf8("Ma cosa vuoi cercare se ancora non hai inserito nulla?\r\nL'archivio 'Rubrica' è vuoto!");
-    QTest::newRow("Elenco") << 7 << QString::fromUtf8("E' inutile richiedere l'elenco...\r\nL'archivio 'Rubrica' è vuoto!");
+    QTest::newRow("Cerca")
+        << 3
+        << QString::fromUtf8("Ma cosa vuoi cercare se ancora non hai inserito nulla?\r\nL'archivio 'Rubrica' è vuoto!");
+    QTest::newRow("Elenco") << 7
+                            << QString::fromUtf8("E' inutile richiedere l'elenco...\r\nL'archivio 'Rubrica' è vuoto!");
   }
   void emptyArchiveMessages() {
     QFETCH(int, button);

@@ -4,8 +4,8 @@
 
 class OsFileSystem : public FileSystem {
  public:
-  std::optional<Error> openRead(const std::string& path, std::uint64_t from, std::uint64_t max,
-                                std::string& data, std::uint64_t& length) override;
+  std::optional<Error> openRead(const std::string& path, std::uint64_t from, std::uint64_t max, std::string& data,
+                                std::uint64_t& length) override;
 #ifndef _WIN32
   std::optional<Error> openReadInto(const std::string& path, const ReadTarget& target) override;
 #endif

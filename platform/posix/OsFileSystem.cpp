@@ -24,17 +24,23 @@ Error fromErrno(int err, const std::string& path) {
       const bool folderThere = ::stat(folderOf(path).c_str(), &st) == 0;
       return makeError(folderThere ? errs::FileNotFound : errs::PathNotFound);
     }
-    case ENOTDIR: return makeError(errs::PathNotFound);
+    case ENOTDIR:
+      return makeError(errs::PathNotFound);
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY: return makeError(errs::PermissionDenied);
+    case ETXTBSY:
+      return makeError(errs::PermissionDenied);
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return makeError(errs::DiskFull);
-    case ENAMETOOLONG: return makeError(errs::BadFileName);
-    case EIO: return makeError(errs::DeviceIo);
-    default: return makeError(errs::PathFileAccess);
+    case EFBIG:
+      return makeError(errs::DiskFull);
+    case ENAMETOOLONG:
+      return makeError(errs::BadFileName);
+    case EIO:
+      return makeError(errs::DeviceIo);
+    default:
+      return makeError(errs::PathFileAccess);
   }
 }
 
@@ -76,9 +82,8 @@ std::optional<Error> readFrom(int fd, std::uint64_t from, std::uint64_t want, st
 
 }  // namespace
 
-std::optional<Error> OsFileSystem::openRead(const std::string& path, std::uint64_t from,
-                                            std::uint64_t max, std::string& data,
-                                            std::uint64_t& length) {
+std::optional<Error> OsFileSystem::openRead(const std::string& path, std::uint64_t from, std::uint64_t max,
+                                            std::string& data, std::uint64_t& length) {
   data.clear();
   Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   if (fd.get() < 0) return fromErrno(errno, path);
@@ -138,11 +143,12 @@ std::optional<Error> OsFileSystem::replace(const std::string& path, const std::s
     ::unlink(tmpl.c_str());
     return fromErrno(err, path);
   };
-  ::fchmod(fd.get(), hadOld ? (old.st_mode & 07777) : 0666 & ~[] {
-    const mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
-  }());
+  ::fchmod(
+      fd.get(), hadOld ? (old.st_mode & 07777) : 0666 & ~[] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+      }());
   std::size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
