@@ -103,6 +103,9 @@ ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
   RubricaLst->setSelectionMode(QAbstractItemView::SingleSelection);
   // Every line has the same height, so the view need not measure each of them.
   RubricaLst->setUniformItemSizes(true);
+  // The first lines show at once; the rest are laid out while the user reads.
+  RubricaLst->setLayoutMode(QListView::Batched);
+  RubricaLst->setBatchSize(200);
   RubricaLst->setEditTriggers(QAbstractItemView::NoEditTriggers);
   connect(RubricaLst, &QListView::doubleClicked, this, [this] { RubricaLst_DblClick(); });
 

@@ -146,7 +146,12 @@ void RubricaFrm::costruisciControlli() {
   RubricaCmb->setFont(fontCourier(9.75));
   // Thousands of lines: measure one, not each of them.
   RubricaCmb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  if (auto* list = qobject_cast<QListView*>(RubricaCmb->view())) list->setUniformItemSizes(true);
+  if (auto* list = qobject_cast<QListView*>(RubricaCmb->view())) {
+    list->setUniformItemSizes(true);
+    // Lay out the first rows at once and the rest while the user looks.
+    list->setLayoutMode(QListView::Batched);
+    list->setBatchSize(200);
+  }
   place(RubricaCmb, 0, 1230, 3240, 360);
   connect(RubricaCmb, qOverload<int>(&QComboBox::activated), this, [this](int) { RubricaCmb_Click(); });
 
