@@ -83,6 +83,25 @@ click_client() {
   sleep 0.3
 }
 
+# Retries a check for up to 10 s: the program answers a click in its own time.
+wait_until() {
+  for _ in $(seq 100); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+size_is() { [ "$(stat -c %s "$1" 2>/dev/null || echo -1)" = "$2" ]; }
+
+# Whether the main window's name field shows this text: selected with a
+# triple click, read back from the X selection.
+shown_is() {
+  xdotool mousemove $((WX + 100)) $((WY + MENU + 94)) click --repeat 3 1
+  sleep 0.2
+  shown="$(xclip -o -selection primary 2>/dev/null || true)"
+  [ "$shown" = "$1" ]
+}
+
 keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
 type_text() { xdotool type --delay 60 "$1"; sleep 0.3; }
 

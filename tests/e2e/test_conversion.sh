@@ -23,8 +23,7 @@ type_text "Rubrica3.dat"
 xdotool mousemove $((CX + 323)) $((CY + 98)) click 1
 type_text "73100"
 xdotool mousemove $((CX + 72)) $((CY + 38)) click 1          # "Avvia conversione"
-for _ in $(seq 50); do [ "$(stat -c %s "$WORK/Rubrica3.dat" 2>/dev/null || echo 0)" = 489 ] && break; sleep 0.1; done
-[ "$(stat -c %s "$WORK/Rubrica3.dat" 2>/dev/null || echo 0)" = 489 ] || fail "Rubrica3.dat does not hold three records"
+wait_until size_is "$WORK/Rubrica3.dat" 489 || fail "Rubrica3.dat does not hold three records"
 second="$(dd if="$WORK/Rubrica3.dat" bs=1 skip=163 count=84 2>/dev/null)"
 want="$(printf 'VERDI, ANNA%14sVIA GARIBALDI 3%10s73100LECCE%10sLE0832 5566%3s' '' '' '' '')"
 [ "$second" = "$want" ] || fail "second record: '$second'"
@@ -43,9 +42,6 @@ point_at "$FOUND"
 type_text "verdi"
 keys Return
 wait_gone "Trova Record"
-xdotool mousemove $((WX + 100)) $((WY + MENU + 94)) click --repeat 3 1
-sleep 0.3
-shown="$(xclip -o -selection primary 2>/dev/null || true)"
-[ "$shown" = "VERDI, ANNA" ] || fail "name field shows '$shown'"
+wait_until shown_is "VERDI, ANNA" || fail "name field shows '$shown'"
 
 echo "1 passed, 0 failed"

@@ -25,8 +25,7 @@ type_text "via roma 12"
 keys Tab
 type_text "73100"
 click_button 2
-size=$(stat -c %s "$WORK/Rubrica2.dat")
-[ "$size" = 163 ] || fail "archive holds $size bytes, not 163"
+wait_until size_is "$WORK/Rubrica2.dat" 163 || fail "archive holds $(stat -c %s "$WORK/Rubrica2.dat") bytes, not 163"
 expected="$(printf 'ROSSI MARIO%14sVIA ROMA 12%14s73100%41sTF%65s' '' '' '' '')"
 [ "$(cat "$WORK/Rubrica2.dat")" = "$expected" ] || fail "record bytes differ: $(od -c "$WORK/Rubrica2.dat" | head -5)"
 
@@ -38,9 +37,6 @@ type_text "ros"
 keys Return
 wait_gone "Trova Record"
 # The name field shows the record: select it and read the selection.
-xdotool mousemove $((WX + 100)) $((WY + MENU + 94)) click --repeat 3 1
-sleep 0.3
-shown="$(xclip -o -selection primary 2>/dev/null || true)"
-[ "$shown" = "ROSSI MARIO" ] || fail "name field shows '$shown'"
+wait_until shown_is "ROSSI MARIO" || fail "name field shows '$shown'"
 
 echo "1 passed, 0 failed"

@@ -51,22 +51,24 @@ xdotool mousemove $((CX + 52)) $((CY + 78)) click 1           # "Conversazione"
 sleep 0.5
 xdotool mousemove $((CX + 156)) $((CY + 78)) click 1          # "Chiudi"
 wait_gone "Chiamata Telefonica"
-sleep 0.5
-got="$(od -An -c "$WORK/line.out" | tr -s ' ')"
 want="$(printf 'ATDP0832123;\r\r\nATH0\r\r\nATH0\r\r\n' | od -An -c | tr -s ' ')"
-[ "$got" = "$want" ] || fail "the line received:$got"
+line_is() {
+  got="$(od -An -c "$WORK/line.out" | tr -s ' ')"
+  [ "$got" = "$want" ]
+}
+wait_until line_is || fail "the line received:$got"
 
 # The called record is still shown.
-xdotool mousemove $((WX + 100)) $((WY + MENU + 94)) click --repeat 3 1
-sleep 0.3
-shown="$(xclip -o -selection primary 2>/dev/null || true)"
-[ "$shown" = "BIANCHI LUCA" ] || fail "after the call the name field shows '$shown'"
+wait_until shown_is "BIANCHI LUCA" || fail "after the call the name field shows '$shown'"
 
 # Annulla keeps it on screen and enables "Clipboard": the card goes to the clipboard.
 click_button 6
 click_button 8
-card="$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)"
 expected_card="$(printf 'BIANCHI LUCA\nVIA ROMA 5\n73100 LECCE LE\n\nTelefono: 0832123 - \n\nRubrica Clienti e Fornitori by gr-soft')"
-[ "$card" = "$expected_card" ] || fail "clipboard holds: $card"
+card_is() {
+  card="$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)"
+  [ "$card" = "$expected_card" ]
+}
+wait_until card_is || fail "clipboard holds: $card"
 
 echo "1 passed, 0 failed"
