@@ -1,6 +1,7 @@
 #include "forms/ElencoFrm.h"
 
 #include <QAbstractListModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -139,6 +140,16 @@ void ElencoFrm::showEvent(QShowEvent* e) {
     primaAttivazione_ = false;
     Form_Activate();
   }
+}
+
+// No button of this window answers Esc: only the exit button and the close
+// box leave it.
+void ElencoFrm::keyPressEvent(QKeyEvent* e) {
+  if (e->matches(QKeySequence::Cancel)) {
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void ElencoFrm::Form_Activate() {

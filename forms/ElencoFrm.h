@@ -25,6 +25,7 @@ class ElencoFrm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   ProgramState& state_;

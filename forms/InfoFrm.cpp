@@ -140,9 +140,14 @@ void InfoFrm::Form_Load() {
 }
 
 bool InfoFrm::eventFilter(QObject* watched, QEvent* event) {
+  // A double-click is one click and a double-click, not two clicks: the
+  // release that ends it opens the link no second time.
+  if (event->type() == QEvent::MouseButtonDblClick) doppioClic_ = watched;
   if (event->type() == QEvent::MouseButtonRelease) {
+    const bool fineDoppioClic = doppioClic_ == watched;
+    doppioClic_ = nullptr;
     const auto* me = static_cast<QMouseEvent*>(event);
-    auto* w = qobject_cast<QWidget*>(watched);
+    auto* w = fineDoppioClic ? nullptr : qobject_cast<QWidget*>(watched);
     // A click: the left button released over the control it was pressed on.
     if (w && me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint())) {
       if (w == Image1)

@@ -45,4 +45,5 @@ class InfoFrm : public QDialog {
 
   ProgramState& state_;
   Platform& platform_;
+  QObject* doppioClic_ = nullptr;  // the link whose double-click is under way
 };

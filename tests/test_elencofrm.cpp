@@ -244,6 +244,9 @@ class TestElencoFrm : public QObject {
         QTest::mouseClick(b, Qt::LeftButton);
         QVERIFY(!d.isVisible());
       } else {
+        // Esc is no way out: no button of the window answers it.
+        QTest::keyClick(d.findChild<QListView*>("RubricaLst"), Qt::Key_Escape);
+        QVERIFY(d.isVisible());
         d.close();
       }
     });

@@ -115,6 +115,11 @@ class TestInfoFrm : public QObject {
     QCOMPARE(f.fake.opened, std::vector<std::string>{target.toStdString()});
     QCOMPARE(f.fake.openedFolders, std::vector<std::string>{f.state.PercorsoProgramma.substr(0, 3)});
     QVERIFY(f.frm->isVisible());
+    // A double-click (press, release, double-click, release) opens it once more, not twice.
+    QTest::mouseClick(w, Qt::LeftButton);
+    QTest::mouseDClick(w, Qt::LeftButton);
+    QTest::mouseRelease(w, Qt::LeftButton);
+    QCOMPARE(f.fake.opened.size(), std::size_t(2));
   }
 
   void closing_data() {
