@@ -42,7 +42,9 @@ void ChiamaFrm::costruisciControlli() {
   ChiamaLbl = new QLabel(this);
   ChiamaLbl->setObjectName(QStringLiteral("ChiamaLbl"));
   place(ChiamaLbl, 120, 360, 2295, 330);
-  ChiamaLbl->setStyleSheet(QStringLiteral("QLabel { background-color: palette(window); border: 1px solid black; }"));
+  // The system's window background (the white of a text box), as the port
+  // label of the settings dialog.
+  ChiamaLbl->setStyleSheet(QStringLiteral("QLabel { background-color: palette(base); border: 1px solid black; }"));
   ChiamaLbl->setAlignment(Qt::AlignCenter);
   ChiamaLbl->setFont(fontCourier(9.75));
 

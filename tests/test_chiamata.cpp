@@ -232,6 +232,14 @@ class TestChiamata : public QObject {
     QCOMPARE(dlg.AnnullaCmd->text(), QStringLiteral("Conversazione"));
     QCOMPARE(dlg.EsciCmd->text(), QStringLiteral("&Chiudi"));
     QVERIFY(!dlg.TeleImg->pixmap().isNull());
+    // As drawn: the caption on light grey, the number on the white of a text
+    // box, both centred, the number in Courier New 9.75.
+    const QImage shot = dlg.grab().toImage();
+    QCOMPARE(shot.pixelColor(dlg.DeskLbl->geometry().topLeft() + QPoint(3, 3)), QColor(224, 224, 224));
+    QCOMPARE(shot.pixelColor(dlg.ChiamaLbl->geometry().topLeft() + QPoint(3, 3)), dlg.palette().color(QPalette::Base));
+    QCOMPARE(dlg.DeskLbl->alignment(), Qt::AlignCenter);
+    QCOMPARE(dlg.ChiamaLbl->alignment(), Qt::AlignCenter);
+    QCOMPARE(dlg.ChiamaLbl->font().pointSizeF(), 9.75);
     QCOMPARE(dlg.EsciCmd->nextInFocusChain(), static_cast<QWidget*>(dlg.AnnullaCmd));
     // The load has read the number; nothing is sent before the activation.
     QCOMPARE(m.frm->chiamata.Numero, std::string("0123"));
