@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "model/Ansi.h"
 #include "model/Constants.h"
 #include "platform/os/OsRegistry.h"
 #include "platform/os/ProgramFolder.h"
@@ -61,8 +62,9 @@ void QtPlatform::setClipboardText(const QString& text) {
 
 void QtPlatform::openTarget(QWidget*, const std::string& target, const std::string& workingFolder) {
 #ifdef _WIN32
-  // The shell's own opener, which also takes the working folder.
-  shellOpen(target, workingFolder);
+  // The shell's own opener, which also takes the working folder; its ANSI
+  // entry point wants Windows-1252, the windows hand over UTF-8.
+  if (const auto ansiTarget = ansi::encode(target)) shellOpen(*ansiTarget, workingFolder);
 #else
   (void)workingFolder;
   QDesktopServices::openUrl(QUrl(QString::fromUtf8(target.c_str()), QUrl::TolerantMode));
