@@ -67,6 +67,15 @@ void allarga(QWidget* w, int destra) {
   w->setGeometry(r);
 }
 
+// Tab enters an option group at its selected option, as the system's own
+// dialogs do; left to itself the toolkit enters at the first one. Qt moves
+// the stop to whichever option takes the focus, which after a click or an
+// arrow key is the selected one.
+void fermataSullaScelta(QRadioButton* scelta) {
+  for (QRadioButton* o : scelta->parentWidget()->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly))
+    o->setFocusPolicy(o == scelta ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 }  // namespace
 
 PersFrm::PersFrm(ProgramState& state, Platform& platform, QWidget* parent)
@@ -144,6 +153,9 @@ void PersFrm::costruisciModem() {
     ToneOpt[i]->setObjectName(QStringLiteral("ToneOpt_%1").arg(i));
     placeAt(ToneOpt[i], kToniPosto[i]);
     allarga(ToneOpt[i], i == 0 ? px(1200) : px(2400) - 1);
+    connect(ToneOpt[i], &QRadioButton::toggled, this, [o = ToneOpt[i]](bool on) {
+      if (on) fermataSullaScelta(o);
+    });
   }
 
   // The etched separator: shadow, then highlight, one pixel apart.
@@ -212,8 +224,10 @@ void PersFrm::costruisciAllineamento() {
     placeAt(o, kAllineaPosto[i]);
     allarga(o, px(2775) - 2);
     // Selected by a click, a key or the load alike.
-    connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
-      if (on) AllineaOpt_Click(static_cast<int>(i));
+    connect(o, &QRadioButton::toggled, this, [this, i, o](bool on) {
+      if (!on) return;
+      fermataSullaScelta(o);
+      AllineaOpt_Click(static_cast<int>(i));
     });
     AllineaOpt[i] = o;
   }

@@ -374,7 +374,7 @@ class TestPersFrm : public QObject {
     QCOMPARE(d.c<QWidget>(QStringLiteral("modemFra"))->palette().color(QPalette::WindowText), QColor(192, 0, 0));
     QVERIFY(d.c<QWidget>(QStringLiteral("ModemOkChk"))->palette().color(QPalette::WindowText) != QColor(192, 0, 0));
 
-    // Tab from "&Chiudi" runs through the controls in their order.
+    // The focus chain from "&Chiudi" runs through the controls in their order.
     const QStringList order = {"SalvaCmd",     "Intest1Txt",   "Intest2Txt",   "IndirTxt",   "CapTxt",
                                "LocalitaTxt",  "ProvTxt",      "TelefonoTxt",  "FaxTxt",     "AllineaPct",
                                "AllineaOpt_0", "AllineaOpt_1", "AllineaOpt_2", "ModemOkChk", "ToneOpt_0",
@@ -382,8 +382,37 @@ class TestPersFrm : public QObject {
     QStringList seen;
     QWidget* w0 = d.c<QWidget>(QStringLiteral("ChiudiCmd"));
     for (QWidget* n = w0->nextInFocusChain(); seen.size() < order.size(); n = n->nextInFocusChain())
-      if (n->focusPolicy() & Qt::TabFocus) seen << n->objectName();
+      if (n->focusPolicy() != Qt::NoFocus) seen << n->objectName();
     QCOMPARE(seen, order);
+  }
+
+  // Pressed for real, Tab stops once in each option group, on its selected
+  // option; with none selected, on the first.
+  void tabKeyStops_data() {
+    QTest::addColumn<QByteArray>("alignment");
+    QTest::addColumn<QByteArray>("modem");
+    QTest::addColumn<QString>("allinea");
+    QTest::addColumn<QString>("tone");
+    QTest::newRow("selected ones") << QByteArray("2") << QByteArray("PCOM3:    ") << "AllineaOpt_2"
+                                   << "ToneOpt_1";
+    QTest::newRow("none selected") << QByteArray("7") << QByteArray("0") << "AllineaOpt_0"
+                                   << "ToneOpt_0";
+  }
+  void tabKeyStops() {
+    QFETCH(QByteArray, alignment);
+    QFETCH(QByteArray, modem);
+    QFETCH(QString, allinea);
+    QFETCH(QString, tone);
+    Dialogo d(intest(alignment, modem));
+    const QStringList stops = {"SalvaCmd", "Intest1Txt",  "Intest2Txt", "IndirTxt",   "CapTxt", "LocalitaTxt",
+                               "ProvTxt",  "TelefonoTxt", "FaxTxt",     "AllineaPct", allinea,  "ModemOkChk",
+                               tone,       "PortaScroll", "AddsTxt",    "ChiudiCmd"};
+    QStringList pressed;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+      QTest::keyClick(d.dlg->focusWidget(), Qt::Key_Tab);
+      pressed << d.dlg->focusWidget()->objectName();
+    }
+    QCOMPARE(pressed, stops);
   }
 
   // "Personalizza..." opens the dialog; the main window's activation then
