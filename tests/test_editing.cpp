@@ -195,6 +195,42 @@ class TestEditing : public QObject {
     QTEST(m.fake.beeps, "beeps");
   }
 
+  void deleteKeyTypesNothing() {
+    MainWindowFixture m;
+    m.click(1);
+    QTest::keyClicks(m.txt(5), "123");
+    QTest::keyClick(m.txt(5), Qt::Key_Left);
+    // X11 gives the key the text 127; it deletes, no filter sees it.
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)));
+    QCoreApplication::sendEvent(m.txt(5), &del);
+    QCOMPARE(m.txt(5)->text(), QStringLiteral("12"));
+    QCOMPARE(m.fake.beeps, 0);
+  }
+
+  void composedCharacters_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("composed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("upper-cased") << 0 << QString::fromUtf8("é") << QString::fromUtf8("É") << 0;
+    QTest::newRow("digits only") << 5 << QString::fromUtf8("1é2") << "12" << 1;
+    QTest::newRow("outside 1252") << 8 << QString::fromUtf8("ā") << "" << 1;
+    QTest::newRow("limit") << 2 << "1234567"
+                           << "12345" << 0;
+  }
+  void composedCharacters() {
+    QFETCH(int, field);
+    QFETCH(QString, composed);
+    MainWindowFixture m;
+    m.click(1);
+    // An input method (a dead key, a compose sequence) hands over finished text.
+    QInputMethodEvent e;
+    e.setCommitString(composed);
+    QCoreApplication::sendEvent(m.txt(field), &e);
+    QTEST(m.txt(field)->text(), "shown");
+    QTEST(m.fake.beeps, "beeps");
+  }
+
   void filterAppliesWhileReadOnly() {
     MainWindowFixture m;
     QTest::keyClicks(m.txt(5), "a");
