@@ -91,6 +91,10 @@ void RubricaFrm::showEvent(QShowEvent* e) {
 
 void RubricaFrm::nascondiCombo() {
   RubricaCmb->hidePopup();
+  // Behind the name field it can still take the focus (Shift+Tab) and a
+  // choice by the arrow keys: it keeps no line to choose.
+  RubricaCmb->clear();
+  Trovati.clear();
   RubricaCmb->stackUnder(RubricaTxt[0]);
   RubricaCmb->lower();
   ElencoAperto = false;
@@ -130,6 +134,7 @@ void RubricaFrm::LeggiNomeRubrica() {
 
 void RubricaFrm::mnuOptions_Click(int Index) {
   if (Index < 0 || Index > 2) return;
+  const bool altroArchivio = Index != OpzionePrecedente;
   mnuOptions[static_cast<std::size_t>(OpzionePrecedente)]->setChecked(false);
   OpzionePrecedente = static_cast<std::int16_t>(Index);
   state_.FileRubrica = state_.PercorsoProgramma + kArchivi[Index].file;
@@ -143,6 +148,8 @@ void RubricaFrm::mnuOptions_Click(int Index) {
     InitFileRub(state_, platform_, this);
   }
   ScriviStato(hBarraStato, 1, 0, QString::fromStdString(state_.NomeRubrica));
+  // Choosing the same archive again leaves the window as it is.
+  if (!altroArchivio) return;
   // What the fields show belongs to the archive left behind: back to idle,
   // so it can never be saved into or deleted from the new one.
   nascondiCombo();

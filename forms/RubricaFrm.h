@@ -115,7 +115,7 @@ class RubricaFrm : public QMainWindow {
   void MenuRadio(QAction* item, int posizione);
   // Shows a window of the program modally, then activates this one again.
   void apriModale(QDialog& dialog);
-  // Sends the combo box behind the name field and closes an open full list.
+  // Sends the combo box behind the name field, empty, and closes an open full list.
   void nascondiCombo();
 
   ProgramState& state_;

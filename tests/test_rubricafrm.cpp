@@ -90,16 +90,24 @@ class TestRubricaFrm : public QObject {
     QVERIFY(m.frm->mnuOptions[2]->isChecked() && !m.frm->mnuOptions[1]->isChecked());
   }
 
+  void switchLeavesNoRecordOfTheOldArchive_data() {
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("name");  // what the name field shows afterwards
+    QTest::newRow("another archive") << 1 << "";
+    QTest::newRow("the same again") << 0 << "BIANCHI";
+  }
   void switchLeavesNoRecordOfTheOldArchive() {
+    QFETCH(int, chosen);
+    QFETCH(QString, name);
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes({makeRecord("ROSSI MARIO")}));
     writeBytes(m.archive("Rubrica2.dat"), "");
     m.click(1);  // Aggiungi: entering a record of the first archive
     QTest::keyClicks(m.txt(0), "bianchi");
-    m.frm->mnuOptions[1]->trigger();
-    QCOMPARE(m.txt(0)->text(), QString());
-    QVERIFY(m.fieldsReadOnly());
-    QVERIFY(!m.cmd(2)->isEnabled());
+    m.frm->mnuOptions[static_cast<std::size_t>(chosen)]->trigger();
+    QCOMPARE(m.txt(0)->text(), name);
+    QCOMPARE(m.fieldsReadOnly(), name.isEmpty());
+    QCOMPARE(m.cmd(2)->isEnabled(), !name.isEmpty());
     QCOMPARE(readBytes(m.archive("Rubrica2.dat")), std::string());
   }
 

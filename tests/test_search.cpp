@@ -156,13 +156,28 @@ class TestSearch : public QObject {
     QCOMPARE(m.enabled(), QStringLiteral("EE-E---EE--E"));
   }
 
-  void addHidesTheList() {
+  void hiddenListOffersNoChoice_data() {
+    QTest::addColumn<bool>("add");  // else: another archive
+    QTest::newRow("Aggiungi") << true;
+    QTest::newRow("another archive") << false;
+  }
+  void hiddenListOffersNoChoice() {
+    QFETCH(bool, add);
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes(people()));
     m.click(7);
-    m.click(1);
+    if (add)
+      m.click(1);
+    else
+      m.frm->mnuOptions[1]->trigger();
     QVERIFY(!inFront(m));
     QVERIFY(!m.frm->ElencoAperto);
+    const QString before = m.enabled();
+    // Behind the name field the box can still be reached with Shift+Tab.
+    m.frm->RubricaCmb->setFocus();
+    QTest::keyClick(m.frm->RubricaCmb, Qt::Key_Down);
+    QCOMPARE(m.txt(0)->text(), QString());
+    QCOMPARE(m.enabled(), before);
   }
 
   void handOverBringsPrefixNamesIntoTheList() {
