@@ -188,7 +188,7 @@ void ConverFrm::Form_Resize() {
 }
 
 void ConverFrm::done(int r) {
-  if (InCorso) {
+  if (inMarcia()) {
     // The run stops after the entry in hand, saves, and then closes.
     InCorso = false;
     chiudiDopo_ = true;
@@ -226,7 +226,7 @@ bool ConverFrm::NomiNelProgramma() {
 }
 
 void ConverFrm::VaiCmd_Click() {
-  if (InCorso) {
+  if (inMarcia()) {
     // A click during a run only stops it; the run then saves what it converted.
     if (VerificaNomiFile())
       ConversioneFile();
@@ -243,10 +243,9 @@ void ConverFrm::VaiCmd_Click() {
   if (!NomiNelProgramma()) return;
   // A listing that cannot be read converts nothing, and the old output stays.
   if (!LeggiFile()) return;
-  const std::string uscita = percorsoDi(state_.FileDaScrivere);
-  // Taken literally: only the file of exactly this name goes. Should it stay,
-  // the write below replaces it all the same.
-  if (EsisteFile(platform_, uscita)) platform_.files().remove(uscita);
+  // An earlier output file of exactly this name is not deleted here: the
+  // write replaces it whole once the new one is complete, so a write that
+  // fails, or a run cut short by a crash, leaves it as it was.
   ConversioneFile();
   SalvaElenco();
   if (chiudiDopo_) {
@@ -273,7 +272,7 @@ bool ConverFrm::SalvaElenco() {
 }
 
 void ConverFrm::ConversioneFile() {
-  if (InCorso) {
+  if (inMarcia()) {
     // The stop: the running loop sees it after its yield and ends the run.
     InCorso = false;
     return;

@@ -68,6 +68,9 @@ class ConverFrm : public QDialog {
   // Both names plain file names of the program folder; refused with a message otherwise.
   bool NomiNelProgramma();
   std::string percorsoDi(const std::string& nome) const;
+  // A run goes on until its bar is gone: a stopped run that has not yet
+  // ended still counts, so a click meanwhile cannot start another inside it.
+  bool inMarcia() const { return InCorso || hProgresso != nullptr; }
 
   ProgramState& state_;
   Platform& platform_;

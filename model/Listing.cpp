@@ -167,8 +167,10 @@ bool isDeviceName(const std::string& nome) {
   for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
     return true;
-  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '0' &&
-         base[3] <= '9';
+  // The superscript digits (1252 bytes B9, B2, B3) count as digits here too.
+  const auto cifra = static_cast<unsigned char>(base.size() == 4 ? base[3] : 0);
+  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
+         ((cifra >= '0' && cifra <= '9') || cifra == 0xB9 || cifra == 0xB2 || cifra == 0xB3);
 }
 
 }  // namespace

@@ -114,6 +114,16 @@ class TestConverFrm : public QObject {
     QCOMPARE(filesIn(fx.folder.path), std::set<std::string>{"elenco.txt"});
   }
 
+  // Blanks are a name, taken as typed: neither missing nor trimmed away.
+  void blankNamesAreNames() {
+    ConverFixture fx;
+    fx.listing(3, "  ");
+    fx.names(QStringLiteral("  "), QStringLiteral(" "));
+    fx.go();
+    QVERIFY(fx.fake.messages.empty());
+    QCOMPARE(fx.out(" "), convertedBytes(3));
+  }
+
   // Names reach outside the program folder only with a folder part: refused.
   void refusedNames_data() {
     QTest::addColumn<QString>("in");
@@ -209,6 +219,7 @@ class TestConverFrm : public QObject {
     failing.failReplace = makeError(61);
     fx.fake.fileSystem = &failing;
     fx.listing(3);
+    writeBytes(fx.folder.file("out.dat"), "keep");
     fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
     fx.go();
     QCOMPARE(fx.fake.messages.size(), std::size_t(1));
@@ -216,6 +227,8 @@ class TestConverFrm : public QObject {
     QCOMPARE(fx.fake.messages[0].text, fx.errorText(61));
     QCOMPARE(fx.fake.messages[0].icon, MsgIcon::Exclamation);
     QCOMPARE(fx.state.Archivio.size(), std::size_t(3));
+    // The old file goes only when the new one is in its place.
+    QCOMPARE(fx.out(), std::string("keep"));
   }
 
   // Released over "Cognome e nome:" with exactly Ctrl and Alt, any button.

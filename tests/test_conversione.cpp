@@ -115,6 +115,27 @@ class TestConversione : public QObject {
     QVERIFY(fx.frm->isVisible());
   }
 
+  // A click that comes while a stopped run is still ending starts nothing.
+  void clickWhileTheRunEnds() {
+    ConverFixture fx;
+    fx.listing(250);
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
+    fx.all();
+    bool clicked = false;
+    fx.onStep = [&](const Passo& p) {
+      if (p.value != 60 || clicked) return;
+      clicked = true;
+      ConverFixture::duringRun([&] {
+        fx.go();
+        fx.go();
+      });
+    };
+    fx.go();
+    QCOMPARE(fx.bars, 1);
+    QVERIFY(!fx.frm->findChild<QProgressBar*>());
+    QCOMPARE(fx.out(), convertedBytes(61));
+  }
+
   void secondClickWithoutNamesDoesNotStop() {
     ConverFixture fx;
     fx.listing(250);

@@ -270,6 +270,8 @@ class TestListing : public QObject {
     QTest::newRow("modem device") << QByteArray("COM1.DAT") << false;
     QTest::newRow("null device") << QByteArray("nul.dat") << false;
     QTest::newRow("console") << QByteArray("CON") << false;
+    QTest::newRow("modem with a superscript digit") << QByteArray("COM\xb9.dat") << false;
+    QTest::newRow("printer with a superscript digit") << QByteArray("lpt\xb3") << false;
     QTest::newRow("like a device") << QByteArray("COMX.DAT") << true;
     QTest::newRow("longer name") << QByteArray("console.txt") << true;
   }
