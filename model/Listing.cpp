@@ -87,7 +87,11 @@ RecordElenco makeEntry(const std::string& nome, const std::string& indirizzo, co
 
 std::optional<Error> parse(const std::string& bytes, ListingTable& righe) {
   righe.clear();
-  Lettore in(bytes);
+  // Files written by DOS programs may close with Ctrl-Z marks: not text.
+  std::size_t fine = bytes.size();
+  while (fine > 0 && bytes[fine - 1] == '\x1A') --fine;
+  const std::string testo = bytes.substr(0, fine);
+  Lettore in(testo);
   // After a line end (or at the start) blank lines are skipped; after a
   // comma the next field starts where it is, so ",\r\n" ends an empty field.
   // A blank line is never a field.

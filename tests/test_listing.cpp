@@ -153,6 +153,7 @@ class TestListing : public QObject {
     QTest::newRow("empty fields") << QByteArray(",,,\r\n") << QList<Fields>{{"", "", "", ""}} << 0;
     QTest::newRow("telephone empty at the end") << QByteArray("a,b,c,") << QList<Fields>{{"a", "b", "c", ""}} << 0;
     QTest::newRow("empty listing") << QByteArray() << QList<Fields>{} << 0;
+    QTest::newRow("DOS end-of-file mark") << QByteArray("a,b,c,d\r\n\x1A") << QList<Fields>{ab} << 0;
     QTest::newRow("only blank lines") << QByteArray("\r\n  \r\n\n") << QList<Fields>{} << 0;
     QTest::newRow("three fields") << QByteArray("a,b,c\r\n") << QList<Fields>{} << 62;
     QTest::newRow("three fields and a blank line") << QByteArray("a,b,c\r\n\r\n") << QList<Fields>{} << 62;
