@@ -21,7 +21,7 @@ modem::Settings impostazioni(const RubricaFrm::MembriChiamata& m) {
 
 }  // namespace
 
-ChiamaFrm::ChiamaFrm(RubricaFrm& main) : QDialog(&main), main_(main) {
+ChiamaFrm::ChiamaFrm(RubricaFrm& main) : ProgramDialog(&main), main_(main) {
   setObjectName(QStringLiteral("ChiamaFrm"));
   setWindowTitle(QStringLiteral("Chiamata Telefonica"));
   // A tool window: narrow caption, no system menu, no close button, no
@@ -75,25 +75,9 @@ void ChiamaFrm::Form_Load() {
   membri().Numero = toAnsi(campo->text());
 }
 
-void ChiamaFrm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (primaAttivazione_ && !e->spontaneous()) {
-    primaAttivazione_ = false;
-    Form_Activate();
-  }
-}
-
 void ChiamaFrm::Form_Activate() {
   ChiamaLbl->setText(fromAnsi(membri().Numero));
   ChiamaNumero();
-}
-
-void ChiamaFrm::keyPressEvent(QKeyEvent* e) {
-  if (e->matches(QKeySequence::Cancel)) {
-    e->accept();
-    return;
-  }
-  QDialog::keyPressEvent(e);
 }
 
 void ChiamaFrm::AnnullaCmd_Click() { Riaggancia(); }

@@ -2,21 +2,20 @@
 // "Chiamata Telefonica": dials the shown contact through the modem at once,
 // hangs up on "Conversazione" and again when it closes, so the call goes on
 // on the handset.
-#include <QDialog>
-
+#include "forms/ProgramDialog.h"
 #include "forms/RubricaFrm.h"
 
 class QLabel;
 class QPushButton;
 
-class ChiamaFrm : public QDialog {
+class ChiamaFrm : public ProgramDialog {
   Q_OBJECT
  public:
   explicit ChiamaFrm(RubricaFrm& main);
 
   // Events and routines by their own names.
   void Form_Load();
-  void Form_Activate();
+  void Form_Activate() override;
   void AnnullaCmd_Click();
   void EsciCmd_Click();
   void Form_Unload();
@@ -39,9 +38,7 @@ class ChiamaFrm : public QDialog {
   void done(int r) override;
 
  protected:
-  void showEvent(QShowEvent* e) override;
   // Esc does nothing: "&Chiudi" is the way out.
-  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void costruisciControlli();
@@ -49,6 +46,5 @@ class ChiamaFrm : public QDialog {
   void invia(const std::string& bytes, const QString& caption);
 
   RubricaFrm& main_;
-  bool primaAttivazione_ = true;
   bool chiusura_ = false;  // a closing is under way: its hang-up is sent once
 };

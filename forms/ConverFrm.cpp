@@ -65,7 +65,7 @@ QToolButton* pictureButton(const QString& caption, QWidget* parent) {
 }  // namespace
 
 ConverFrm::ConverFrm(ProgramState& state, Platform& platform, QWidget* parent)
-    : QDialog(parent), state_(state), platform_(platform) {
+    : ProgramDialog(parent), state_(state), platform_(platform) {
   setObjectName(QStringLiteral("ConverFrm"));
   setWindowTitle(QStringLiteral("Conversione Elenco Telefonico"));
   // A fixed tool window with a bare title bar: no system menu, no close box.
@@ -159,14 +159,6 @@ void ConverFrm::Form_Load() {
   EsciCmd->setIcon(resourceIcon(10));
   RecOpt[0]->setChecked(false);
   RecOpt[1]->setChecked(true);
-}
-
-void ConverFrm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (primaAttivazione_ && !e->spontaneous()) {
-    primaAttivazione_ = false;
-    Form_Activate();
-  }
 }
 
 void ConverFrm::Form_Activate() {

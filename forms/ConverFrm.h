@@ -2,10 +2,11 @@
 // The conversion window: a telephone directory listing becomes an archive
 // file, with a progress bar along the bottom while the run goes on; a second
 // click on "Avvia conversione" stops the run.
-#include <QDialog>
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "forms/ProgramDialog.h"
 
 class QGroupBox;
 class QLabel;
@@ -16,7 +17,7 @@ class CampoTesto;
 class Platform;
 struct ProgramState;
 
-class ConverFrm : public QDialog {
+class ConverFrm : public ProgramDialog {
   Q_OBJECT
  public:
   ConverFrm(ProgramState& state, Platform& platform, QWidget* parent = nullptr);
@@ -24,7 +25,7 @@ class ConverFrm : public QDialog {
 
   // Events and routines by their own names.
   void Form_Load();
-  void Form_Activate();
+  void Form_Activate() override;
   void Form_Resize();
   void VaiCmd_Click();
   void EsciCmd_Click();
@@ -54,7 +55,6 @@ class ConverFrm : public QDialog {
   bool InCorso = false;
 
  protected:
-  void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
  public slots:
@@ -74,7 +74,6 @@ class ConverFrm : public QDialog {
 
   ProgramState& state_;
   Platform& platform_;
-  bool primaAttivazione_ = true;
   bool chiudiDopo_ = false;  // closing was asked for during a run
   int barraLeft_ = 0;
   int barraTop_ = 0;

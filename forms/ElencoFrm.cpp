@@ -87,7 +87,7 @@ class ElencoFrm::Righe : public QAbstractListModel {
 };
 
 ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
-    : QDialog(parent), state_(state), platform_(platform) {
+    : ProgramDialog(parent), state_(state), platform_(platform) {
   setObjectName(QStringLiteral("ElencoFrm"));
   setWindowTitle(QStringLiteral("Elenco"));
   // A fixed tool window: a small title bar with only the close button.
@@ -132,24 +132,6 @@ void ElencoFrm::Form_Load() {
   CentraForm(this);
   UscitaCmd->setIcon(resourceIcon(10));
   UscitaCmd->setIconSize(QSize(32, 32));
-}
-
-void ElencoFrm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (primaAttivazione_ && !e->spontaneous()) {
-    primaAttivazione_ = false;
-    Form_Activate();
-  }
-}
-
-// No button of this window answers Esc: only the exit button and the close
-// box leave it.
-void ElencoFrm::keyPressEvent(QKeyEvent* e) {
-  if (e->matches(QKeySequence::Cancel)) {
-    e->accept();
-    return;
-  }
-  QDialog::keyPressEvent(e);
 }
 
 void ElencoFrm::Form_Activate() {

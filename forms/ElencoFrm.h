@@ -1,7 +1,7 @@
 #pragma once
 // The name list window: every record of the current archive as one line; a
 // double-click hands that record's name back to the main window.
-#include <QDialog>
+#include "forms/ProgramDialog.h"
 
 class QLabel;
 class QListView;
@@ -9,13 +9,13 @@ class QPushButton;
 class Platform;
 struct ProgramState;
 
-class ElencoFrm : public QDialog {
+class ElencoFrm : public ProgramDialog {
   Q_OBJECT
  public:
   ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent = nullptr);
 
   void Form_Load();
-  void Form_Activate();
+  void Form_Activate() override;
   void RubricaLst_DblClick();
   void UscitaCmd_Click();
 
@@ -24,13 +24,9 @@ class ElencoFrm : public QDialog {
   QPushButton* UscitaCmd = nullptr;
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-
  private:
   ProgramState& state_;
   Platform& platform_;
-  bool primaAttivazione_ = true;
   class Righe;
   Righe* righe_ = nullptr;
 };

@@ -79,7 +79,7 @@ void fermataSullaScelta(QRadioButton* scelta) {
 }  // namespace
 
 PersFrm::PersFrm(ProgramState& state, Platform& platform, QWidget* parent)
-    : QDialog(parent), state_(state), platform_(platform) {
+    : ProgramDialog(parent), state_(state), platform_(platform) {
   setObjectName(QStringLiteral("PersFrm"));
   setWindowTitle(QStringLiteral("Modem e Intestazione stampe..."));
   // A tool window: narrow caption, no system menu, no close button, no
@@ -240,27 +240,11 @@ void PersFrm::Form_Load() {
   MostraAllineamento();
 }
 
-void PersFrm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (primaAttivazione_ && !e->spontaneous()) {
-    primaAttivazione_ = false;
-    Form_Activate();
-  }
-}
-
 void PersFrm::Form_Activate() {
   PortaScroll->setRange(1, 4);
   if (!portaDecodificata_) PortaScroll->setValue(2);
   PortaScroll_Change();
   ChiudiCmd->setFocus();
-}
-
-void PersFrm::keyPressEvent(QKeyEvent* e) {
-  if (e->matches(QKeySequence::Cancel)) {
-    e->accept();
-    return;
-  }
-  QDialog::keyPressEvent(e);
 }
 
 bool PersFrm::eventFilter(QObject* watched, QEvent* e) {

@@ -2,11 +2,12 @@
 // "Modem e Intestazione stampe...": the letterhead lines and the modem
 // configuration of "Intest.Dat", read afresh at each opening and written
 // only by "Salva ed &Esci".
-#include <QDialog>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "forms/ProgramDialog.h"
 
 class QCheckBox;
 class QFrame;
@@ -19,14 +20,14 @@ class CampoTesto;
 class Platform;
 struct ProgramState;
 
-class PersFrm : public QDialog {
+class PersFrm : public ProgramDialog {
   Q_OBJECT
  public:
   PersFrm(ProgramState& state, Platform& platform, QWidget* parent = nullptr);
 
   // Events and routines by their own names.
   void Form_Load();
-  void Form_Activate();
+  void Form_Activate() override;
   void PortaScroll_Change();
   void PortaScroll_Scroll();
   void AllineaOpt_Click(int Index);
@@ -70,9 +71,7 @@ class PersFrm : public QDialog {
   QPushButton* ChiudiCmd = nullptr;
 
  protected:
-  void showEvent(QShowEvent* e) override;
   // Esc does nothing here: only the two buttons close the dialog.
-  void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -89,7 +88,6 @@ class PersFrm : public QDialog {
   // Line 9 as read when its number does not fit Allineamento: written back
   // as it was unless the user picks an alignment.
   std::optional<std::string> riga9Intatta_;
-  bool primaAttivazione_ = true;
 };
 
 // Reads "Intest.Dat" into DatiIntest, or creates it; touches no control.
