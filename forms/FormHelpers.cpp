@@ -84,6 +84,14 @@ void setForeground(QWidget* w, const QColor& c) {
   w->setPalette(p);
 }
 
+QFrame* makeLine(QWidget* parent, const QString& name, const QRect& pixels, const QColor& c) {
+  auto* l = new QFrame(parent);
+  l->setObjectName(name);
+  l->setGeometry(pixels);
+  setBackground(l, c);
+  return l;
+}
+
 void styleCaptionLabel(QLabel* label, bool centred) {
   // The border is the plain black single line of the field captions.
   label->setStyleSheet(QStringLiteral(

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -39,6 +40,8 @@ QFont fontSans(double points, bool bold = false, bool italic = false);
 // The caption labels: light grey, blue text, single border, centred.
 void styleCaptionLabel(QLabel* label, bool centred = true);
 void setBackground(QWidget* w, const QColor& c);
+// A line drawn as a thin filled strip, placed in pixels.
+QFrame* makeLine(QWidget* parent, const QString& name, const QRect& pixels, const QColor& c);
 void setForeground(QWidget* w, const QColor& c);
 
 // A picture of the program's resources by its number.

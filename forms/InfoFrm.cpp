@@ -41,12 +41,9 @@ QPushButton* pulsante(QWidget* parent, const char* name, int left, int top, cons
   return b;
 }
 
+// A horizontal line from x1 to x2 at y (twips), `spessore` pixels thick.
 QFrame* linea(QWidget* parent, const char* name, int x1, int x2, int y, int spessore, const QColor& colore) {
-  auto* l = new QFrame(parent);
-  l->setObjectName(QString::fromLatin1(name));
-  l->setGeometry(px(x1), px(y), px(x2) - px(x1) + 1, spessore);
-  setBackground(l, colore);
-  return l;
+  return makeLine(parent, QString::fromLatin1(name), QRect(px(x1), px(y), px(x2) - px(x1) + 1, spessore), colore);
 }
 
 }  // namespace

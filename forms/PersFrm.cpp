@@ -161,11 +161,8 @@ void PersFrm::costruisciModem() {
   // The etched separator: shadow, then highlight, one pixel apart.
   const QColor colori[2] = {palette().color(QPalette::Dark), palette().color(QPalette::Light)};
   for (std::size_t i = 0; i < 2; ++i) {
-    auto* linea = new QFrame(modemFra);
-    linea->setObjectName(QStringLiteral("Line1_%1").arg(i));
-    linea->setGeometry(px(i == 0 ? 2400 : 2415), px(120), 1, px(960) - px(120));
-    setBackground(linea, colori[i]);
-    Line1[i] = linea;
+    Line1[i] = makeLine(modemFra, QStringLiteral("Line1_%1").arg(i),
+                        QRect(px(i == 0 ? 2400 : 2415), px(120), 1, px(960) - px(120)), colori[i]);
   }
 
   static const char* const kModemLbl[2] = {"Porta:", "Comandi aggiuntivi:"};

@@ -24,13 +24,6 @@ namespace {
 constexpr int kClientWidth = 433;   // 6495 twips
 constexpr int kClientHeight = 274;  // 4110 twips
 
-QFrame* linea(QWidget* parent, int x, int y, int w, const QColor& c) {
-  auto* l = new QFrame(parent);
-  l->setGeometry(x, y, w, 1);
-  setBackground(l, c);
-  return l;
-}
-
 }  // namespace
 
 void RubricaFrm::costruisciMenu() {
@@ -79,12 +72,12 @@ void RubricaFrm::costruisciControlli() {
   const QColor ombra = palette().color(QPalette::Dark);
   const QColor luce = palette().color(QPalette::Light);
   // Etched lines under the menu bar and under the buttons.
-  linea(clientArea, 0, 0, kClientWidth, ombra)->setObjectName(QStringLiteral("Line1_3"));
-  linea(clientArea, 0, 1, kClientWidth, luce)->setObjectName(QStringLiteral("Line1_2"));
-  linea(clientArea, 0, px(840), px(4680), ombra)->setObjectName(QStringLiteral("Line1_0"));
-  linea(clientArea, 0, px(855), px(4680), luce)->setObjectName(QStringLiteral("Line1_1"));
-  linea(clientArea, px(5580), px(840), kClientWidth - px(5580), ombra)->setObjectName(QStringLiteral("Line2_0"));
-  linea(clientArea, px(5580), px(855), kClientWidth - px(5580), luce)->setObjectName(QStringLiteral("Line2_1"));
+  makeLine(clientArea, QStringLiteral("Line1_3"), QRect(0, 0, kClientWidth, 1), ombra);
+  makeLine(clientArea, QStringLiteral("Line1_2"), QRect(0, 1, kClientWidth, 1), luce);
+  makeLine(clientArea, QStringLiteral("Line1_0"), QRect(0, px(840), px(4680), 1), ombra);
+  makeLine(clientArea, QStringLiteral("Line1_1"), QRect(0, px(855), px(4680), 1), luce);
+  makeLine(clientArea, QStringLiteral("Line2_0"), QRect(px(5580), px(840), kClientWidth - px(5580), 1), ombra);
+  makeLine(clientArea, QStringLiteral("Line2_1"), QRect(px(5580), px(855), kClientWidth - px(5580), 1), luce);
 
   static const char* const kTooltip[12] = {"Esci",    "Aggiungi", "Salva modifiche", "Cerca",  "Cancella", "Modifica",
                                            "Annulla", "Elenco",   "Clipboard",       "E-mail", "Internet", "Chiama"};
