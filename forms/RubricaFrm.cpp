@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -161,7 +162,7 @@ void RubricaFrm::mnuOptions_Click(int Index) {
 void RubricaFrm::mnuEraseRub_Click() {
   const QString domanda = QStringLiteral("Attenzione") + crlf() + crlf() +
                           QString::fromUtf8("Questa procedura cancellerà tutti i dati contenuti nell'archivio:") +
-                          crlf() + fromAnsi(state_.FileRubrica) + crlf() +
+                          crlf() + QFile::decodeName(QByteArray::fromStdString(state_.FileRubrica)) + crlf() +
                           QStringLiteral("Sei sicuro di voler continuare?");
   if (platform_.messageBox(this, domanda, MsgButtons::YesNo, MsgIcon::None, QStringLiteral("Cancella Archivio")) ==
       MsgAnswer::Yes) {

@@ -204,6 +204,17 @@ class TestConversione : public QObject {
     QVERIFY(fx.state.Archivio.empty());
   }
 
+  void namesWithAccents() {
+    // A name typed with an accent names that very file on this system.
+    ConverFixture fx;
+    fx.listing(3, "elencò.txt");
+    fx.frm->FileInTxt->setText(QString::fromUtf8("elencò.txt"));
+    fx.frm->FileOutTxt->setText(QString::fromUtf8("città.dat"));
+    fx.go();
+    QVERIFY(fx.fake.messages.empty());
+    QCOMPARE(fx.out("città.dat"), convertedBytes(3, "     "));
+  }
+
   void outputReplacedByItsExactName() {
     ConverFixture fx;
     fx.listing(3);
