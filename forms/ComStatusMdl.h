@@ -25,7 +25,6 @@ class BarraStato : public QWidget {
   // The part's drawing type in the high 16 bits, its text length in the low.
   std::uint32_t textLengthAndType(int part) const;
   QString text(int part) const;
-  int partCount() const { return static_cast<int>(parts_.size()); }
   QRect partRect(int part) const;
 
  protected:

@@ -21,10 +21,6 @@ std::optional<std::string> resultLine(int position, const RecordRubrica& r, Erro
   return line;
 }
 
-bool matches(const std::string& text, const std::string& trimmedName) {
-  return trimBlanks(text) == trimmedName.substr(0, text.size());
-}
-
 Hits find(const RecordTable& table, const std::string& text) {
   Hits h;
   if (table.empty()) {

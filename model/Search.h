@@ -13,14 +13,13 @@ namespace search {
 // trimmed address; error 5 for a position that four digits cannot hold.
 std::optional<std::string> resultLine(int position, const RecordRubrica& r, Error* error = nullptr);
 
-// Whether the trimmed text equals the first n characters of the trimmed
-// name, n being the length of the text as given. Exact comparison.
-bool matches(const std::string& text, const std::string& trimmedName);
-
 struct Hits {
   std::vector<int> positions;  // from 1, in archive order
   std::optional<Error> error;  // 9 for an empty table, 5 at position 10000
 };
+// The records whose trimmed name begins with the trimmed text, that is whose
+// first n characters (n the text's length as given, blanks included) equal
+// it; the comparison is exact.
 Hits find(const RecordTable& table, const std::string& text);
 
 // The full list: every record, stopping with error 5 at position 10000.
