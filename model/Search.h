@@ -17,9 +17,8 @@ struct Hits {
   std::vector<int> positions;  // from 1, in archive order
   std::optional<Error> error;  // 9 for an empty table, 5 at position 10000
 };
-// The records whose trimmed name begins with the trimmed text, that is whose
-// first n characters (n the text's length as given, blanks included) equal
-// it; the comparison is exact.
+// The records whose trimmed name, cut to the text's length as given (blanks
+// included), equals the trimmed text; the comparison is exact.
 Hits find(const RecordTable& table, const std::string& text);
 
 // The full list: every record, stopping with error 5 at position 10000.
