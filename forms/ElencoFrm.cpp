@@ -21,26 +21,6 @@ namespace {
 constexpr int kClientWidth = 464;   // 6960 twips
 constexpr int kClientHeight = 253;  // 3795 twips
 
-// Every 1252 byte is one character of the Basic Multilingual Plane, so a
-// line becomes a QString by a table look-up, byte by byte.
-const std::array<char16_t, 256>& tabella1252() {
-  static const std::array<char16_t, 256> t = [] {
-    std::array<char16_t, 256> a{};
-    for (int b = 0; b < 256; ++b)
-      a[static_cast<std::size_t>(b)] = static_cast<char16_t>(ansi::toUnicode(static_cast<std::uint8_t>(b)));
-    return a;
-  }();
-  return t;
-}
-
-QString rigaVisibile(const std::string& bytes) {
-  const auto& t = tabella1252();
-  QString s(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-  QChar* out = s.data();
-  for (const char c : bytes) *out++ = QChar(t[static_cast<unsigned char>(c)]);
-  return s;
-}
-
 }  // namespace
 
 // The list's lines, made when the view asks for them: the view shows a few
@@ -77,7 +57,7 @@ class ElencoFrm::Righe : public QAbstractListModel {
     if (role != Qt::DisplayRole) return QVariant();
     if (!segnaposto_.isEmpty()) return index.row() == 0 ? QVariant(segnaposto_) : QVariant();
     const RecordRubrica* r = record(index.row());
-    return r ? QVariant(rigaVisibile(namelist::line(*r))) : QVariant();
+    return r ? QVariant(fromAnsi(namelist::line(*r))) : QVariant();
   }
 
  private:

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <array>
 
 #include "model/Ansi.h"
 #include "model/KeyFilters.h"
@@ -134,7 +135,20 @@ QIcon resourceIcon(int number) {
   return icon;
 }
 
-QString fromAnsi(const std::string& bytes) { return QString::fromStdString(ansi::decode(bytes)); }
+QString fromAnsi(std::string_view bytes) {
+  // Every 1252 byte is one character of the Basic Multilingual Plane: a
+  // table look-up per byte, fast enough for lists of thousands of lines.
+  static const std::array<char16_t, 256> tabella = [] {
+    std::array<char16_t, 256> a{};
+    for (int b = 0; b < 256; ++b)
+      a[static_cast<std::size_t>(b)] = static_cast<char16_t>(ansi::toUnicode(static_cast<std::uint8_t>(b)));
+    return a;
+  }();
+  QString s(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+  QChar* out = s.data();
+  for (const char c : bytes) *out++ = QChar(tabella[static_cast<unsigned char>(c)]);
+  return s;
+}
 
 std::string toAnsi(const QString& text) {
   std::string out;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class QFrame;
 class QLabel;
@@ -49,5 +50,5 @@ QIcon resourceIcon(int number);
 QPixmap resourcePixmap(int number, QSize size = QSize());
 
 // Data bytes (Windows-1252) to display text and back.
-QString fromAnsi(const std::string& bytes);
+QString fromAnsi(std::string_view bytes);
 std::string toAnsi(const QString& text);  // characters 1252 lacks become '?'

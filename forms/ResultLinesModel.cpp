@@ -2,18 +2,7 @@
 
 #include <cstring>
 
-#include "model/Ansi.h"
-
-namespace {
-
-QString fromBytes(std::string_view v) {
-  QString s(static_cast<qsizetype>(v.size()), Qt::Uninitialized);
-  for (std::size_t i = 0; i < v.size(); ++i)
-    s[static_cast<qsizetype>(i)] = QChar(static_cast<char16_t>(ansi::toUnicode(static_cast<std::uint8_t>(v[i]))));
-  return s;
-}
-
-}  // namespace
+#include "forms/FormHelpers.h"
 
 void ResultLinesModel::setLines(const RecordTable& table, const std::vector<int>& positions) {
   beginResetModel();
@@ -31,8 +20,8 @@ QString ResultLinesModel::line(int row) const {
   RecordRubrica rec;
   std::memcpy(rec.bytes.data(), r.nomeIndirizzo.data(), 50);
   return QStringLiteral("%1 ").arg(r.posizione, 4, 10, QLatin1Char('0')) +
-         fromBytes(rec.textView(RecordRubrica::Nominativo)) + QLatin1Char(' ') +
-         fromBytes(rec.textView(RecordRubrica::Indirizzo));
+         fromAnsi(rec.textView(RecordRubrica::Nominativo)) + QLatin1Char(' ') +
+         fromAnsi(rec.textView(RecordRubrica::Indirizzo));
 }
 
 int ResultLinesModel::rowCount(const QModelIndex& parent) const {

@@ -111,6 +111,16 @@ click_button() {
   if [ "$1" = 11 ]; then click_client 228 183; else click_client "${BUTTON_X[$1]}" 26; fi
 }
 
+# "Cerca": types the first letters into the "Trova Record" box and confirms.
+search_for() {
+  click_button 3
+  wait_window "Trova Record"
+  point_at "$FOUND"
+  type_text "$1"
+  keys Return
+  wait_gone "Trova Record"
+}
+
 # Answers a message box with Enter once it shows.
 answer_box() {
   wait_window "$1"

@@ -36,12 +36,7 @@ sleep 0.5
 keys Down Down Down Return
 sleep 0.3
 xdotool search --onlyvisible --name '^Attenzione$' >/dev/null 2>&1 && fail "the converted archive was not found"
-click_button 3
-wait_window "Trova Record"
-point_at "$FOUND"
-type_text "verdi"
-keys Return
-wait_gone "Trova Record"
+search_for "verdi"
 wait_until shown_is "VERDI, ANNA" || fail "name field shows '$shown'"
 
 echo "1 passed, 0 failed"

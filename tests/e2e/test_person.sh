@@ -30,12 +30,7 @@ expected="$(printf 'ROSSI MARIO%14sVIA ROMA 12%14s73100%41sTF%65s' '' '' '' '')"
 [ "$(cat "$WORK/Rubrica2.dat")" = "$expected" ] || fail "record bytes differ: $(od -c "$WORK/Rubrica2.dat" | head -5)"
 
 # Cerca with the first letters, typed in lower case.
-click_button 3
-wait_window "Trova Record"
-point_at "$FOUND"
-type_text "ros"
-keys Return
-wait_gone "Trova Record"
+search_for "ros"
 # The name field shows the record: select it and read the selection.
 wait_until shown_is "ROSSI MARIO" || fail "name field shows '$shown'"
 

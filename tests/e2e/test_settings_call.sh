@@ -36,12 +36,7 @@ expected="$(printf '0\r\n%.0s' $(seq 10); printf 'PCOM3:    \r\n')"
 [ "$(cat "$WORK/Intest.Dat")" = "$expected" ] || fail "Intest.Dat after saving: $(od -c "$WORK/Intest.Dat" | tail -4)"
 
 # Find the contact, then call it.
-click_button 3
-wait_window "Trova Record"
-point_at "$FOUND"
-type_text "bia"
-keys Return
-wait_gone "Trova Record"
+search_for "bia"
 click_button 11
 wait_window "Chiamata Telefonica"
 CALL="$FOUND"
