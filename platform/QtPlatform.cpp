@@ -14,7 +14,9 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramStarter.h"
 #include "platform/os/SerialPort.h"
+#ifdef _WIN32
 #include "platform/os/ShellOpen.h"
+#endif
 
 QtPlatform::QtPlatform() : registry_(makeOsRegistry()) {}
 QtPlatform::~QtPlatform() = default;
