@@ -62,4 +62,14 @@ bool removeRecord(RecordTable& tabella, int indice) {
   return true;
 }
 
+std::uint64_t loadedBytes(std::uint64_t lunghezza) {
+  return std::min<std::uint64_t>(lunghezza, countRecords(lunghezza) * RecordRubrica::Size);
+}
+
+std::string withTail(const RecordTable& tabella, const std::string& attuale) {
+  std::string dati = serialize(tabella);
+  if (attuale.size() > dati.size()) dati.append(attuale, dati.size(), std::string::npos);
+  return dati;
+}
+
 }  // namespace archive

@@ -42,4 +42,11 @@ std::string serialize(const RecordTable& tabella);
 // into it. Nothing when the index lies outside the table (the index error).
 bool removeRecord(RecordTable& tabella, int indice);
 
+// How many leading bytes of a file of that length a load takes in.
+std::uint64_t loadedBytes(std::uint64_t lunghezza);
+
+// What a save writes over a file that holds `attuale`: the table, then
+// whatever of the file lies beyond it.
+std::string withTail(const RecordTable& tabella, const std::string& attuale);
+
 }  // namespace archive

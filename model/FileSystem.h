@@ -8,6 +8,16 @@
 
 #include "model/Error.h"
 
+// What a file's directory entry says; a missing file is not an error.
+struct FileStat {
+  bool exists = false;
+  std::uint64_t length = 0;
+  std::int64_t mtimeNs = 0;  // last modification, nanoseconds since 1970
+
+  bool operator==(const FileStat& o) const { return exists == o.exists && length == o.length && mtimeNs == o.mtimeNs; }
+  bool operator!=(const FileStat& o) const { return !(*this == o); }
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -48,4 +58,17 @@ class FileSystem {
   virtual bool exists(const std::string& path) = 0;
 
   virtual std::optional<Error> remove(const std::string& path) = 0;
+
+  // What the lock file beside a shared file needs. Only exclusive create,
+  // rename and plain reads: network shares do not honour advisory locks
+  // reliably.
+  virtual std::optional<Error> stat(const std::string& path, FileStat& st) = 0;
+  // Creates the file with these bytes; error 58 when it is already there.
+  virtual std::optional<Error> createExclusive(const std::string& path, const std::string& data) = 0;
+  // Renames; error 58 when the new name is taken, which is left untouched.
+  virtual std::optional<Error> renameNoReplace(const std::string& from, const std::string& to) = 0;
+  virtual std::string hostName() = 0;
+  virtual std::int64_t processId() = 0;
+  // Whether a process of this computer with that id is running.
+  virtual bool processAlive(std::int64_t pid) = 0;
 };

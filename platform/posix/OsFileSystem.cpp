@@ -1,6 +1,7 @@
 #include "platform/os/OsFileSystem.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,4 +176,71 @@ bool OsFileSystem::exists(const std::string& path) {
 std::optional<Error> OsFileSystem::remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return fromErrno(errno, path);
   return std::nullopt;
+}
+
+// The lock file's needs: stat, exclusive create, rename without replacing,
+// and who and where this process is.
+
+std::optional<Error> OsFileSystem::stat(const std::string& path, FileStat& st) {
+  st = FileStat{};
+  struct stat s {};
+  if (::stat(path.c_str(), &s) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return fromErrno(errno, path);
+  }
+  st.exists = true;
+  st.length = static_cast<std::uint64_t>(s.st_size);
+  st.mtimeNs = static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+  return std::nullopt;
+}
+
+std::optional<Error> OsFileSystem::createExclusive(const std::string& path, const std::string& data) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return errno == EEXIST ? makeError(errs::FileExists) : fromErrno(errno, path);
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      ::unlink(path.c_str());
+      return fromErrno(err, path);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd.release()) != 0) {
+    const int err = errno;
+    ::unlink(path.c_str());
+    return fromErrno(err, path);
+  }
+  return std::nullopt;
+}
+
+std::optional<Error> OsFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
+  // A hard link fails when the new name exists; shares that have no hard
+  // links fall back to a check and a rename.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return std::nullopt;
+  }
+  if (errno == EEXIST) return makeError(errs::FileExists);
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) return fromErrno(errno, from);
+  struct stat s {};
+  if (::lstat(to.c_str(), &s) == 0) return makeError(errs::FileExists);
+  if (::rename(from.c_str(), to.c_str()) != 0) return fromErrno(errno, from);
+  return std::nullopt;
+}
+
+std::string OsFileSystem::hostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "localhost";
+  return name;
+}
+
+std::int64_t OsFileSystem::processId() { return static_cast<std::int64_t>(::getpid()); }
+
+bool OsFileSystem::processAlive(std::int64_t pid) {
+  if (pid <= 0 || pid > INT32_MAX) return false;
+  // EPERM: it is there, only not ours to signal.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }

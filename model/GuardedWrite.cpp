@@ -1,0 +1,162 @@
+#include "model/GuardedWrite.h"
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+namespace shared {
+
+namespace {
+
+std::int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Reads the file as it stands; a missing file reads as nothing.
+std::optional<Error> readCurrent(FileSystem& fs, const std::string& path, FileStat& st, std::string& bytes) {
+  bytes.clear();
+  if (auto e = fs.stat(path, st)) return e;
+  if (!st.exists) return std::nullopt;
+  return fs.readAll(path, bytes);
+}
+
+}  // namespace
+
+std::uint64_t wholeFile(std::uint64_t length) { return length; }
+
+FileLock::FileLock(FileSystem& fs, const std::string& path, const LockOptions& options)
+    : fs_(fs), lockPath_(lockPathFor(path)) {
+  LockInfo me;
+  me.host = fs_.hostName();
+  me.pid = fs_.processId();
+  me.time = nowSeconds();
+  text_ = lockText(me);
+  // Instances that meet at the lock should not retry in step.
+  std::minstd_rand jitter(static_cast<unsigned>(me.pid) ^
+                          static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.retryMs);
+  for (;;) {
+    if (tryCreate()) return;
+    if (result_ == Result::Failed) return;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      result_ = Result::Busy;
+      return;
+    }
+    const int pause = options.pollMs / 2 + static_cast<int>(jitter() % static_cast<unsigned>(options.pollMs + 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+  }
+}
+
+FileLock::~FileLock() { release(); }
+
+// One attempt: true when the lock is ours. Otherwise result_ says Failed
+// for a real error, and the holder is noted for the message.
+bool FileLock::tryCreate() {
+  result_ = Result::Busy;
+  const auto e = fs_.createExclusive(lockPath_, text_);
+  if (!e) {
+    // Taken again at once after a takeover: re-stamp the time.
+    result_ = Result::Taken;
+    return true;
+  }
+  if (e->number != errs::FileExists) {
+    result_ = Result::Failed;
+    error_ = e;
+    return false;
+  }
+  std::string seen;
+  if (fs_.readAll(lockPath_, seen)) return false;  // gone in between: try again
+  const LockInfo info = parseLock(seen);
+  holder_ = info.valid ? info.host : std::string();
+  if (takeOverIfStale(seen) && !fs_.createExclusive(lockPath_, text_)) {
+    result_ = Result::Taken;
+    return true;
+  }
+  return false;
+}
+
+// A lock left behind is moved aside under a name of our own, so that of two
+// instances taking it over only one can succeed; if what was moved is not
+// the lock judged (a new one came in between), it is put back.
+bool FileLock::takeOverIfStale(const std::string& seen) {
+  FileStat st;
+  if (fs_.stat(lockPath_, st) || !st.exists) return false;
+  const LockInfo info = parseLock(seen);
+  const std::string self = fs_.hostName();
+  const bool local = info.valid && sameHost(info.host, self);
+  const bool alive = local && fs_.processAlive(info.pid);
+  if (judgeLock(info, st.mtimeNs / 1000000000, nowSeconds(), self, alive) != LockState::Stale) return false;
+  const std::string aside = lockPath_ + "-" + self + "-" + std::to_string(fs_.processId());
+  fs_.remove(aside);  // left by an earlier takeover cut short
+  if (fs_.renameNoReplace(lockPath_, aside)) return false;
+  std::string moved;
+  const bool same = !fs_.readAll(aside, moved) && moved == seen;
+  if (!same && !fs_.renameNoReplace(aside, lockPath_)) return false;
+  fs_.remove(aside);
+  return same;
+}
+
+bool FileLock::stillOurs() {
+  if (result_ != Result::Taken) return false;
+  std::string now;
+  return !fs_.readAll(lockPath_, now) && now == text_;
+}
+
+void FileLock::release() {
+  if (result_ != Result::Taken) return;
+  result_ = Result::Failed;
+  // Only our own: a lock taken over by someone else is theirs now.
+  std::string now;
+  if (!fs_.readAll(lockPath_, now) && now == text_) fs_.remove(lockPath_);
+}
+
+WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, const Fingerprint& expected,
+                            const Compose& compose, Coverage coverage, const LockOptions& options,
+                            StillFine stillFine) {
+  WriteOutcome out;
+  FileLock lock(fs, path, options);
+  if (lock.result() != FileLock::Result::Taken) {
+    out.kind = lock.result() == FileLock::Result::Busy ? WriteOutcome::Kind::Busy : WriteOutcome::Kind::Failed;
+    out.holder = lock.holder();
+    out.error = lock.error();
+    return out;
+  }
+  FileStat st;
+  std::string current;
+  if ((out.error = readCurrent(fs, path, st, current))) return out;
+  if (expected.known() && !sameFile(expected, st, current.data(), current.size()) && !(stillFine && stillFine(st))) {
+    out.kind = WriteOutcome::Kind::Changed;
+    return out;
+  }
+  std::string data;
+  if ((out.error = compose(current, data))) return out;
+  current = std::string();  // not needed any more; free it before the copy on disk
+  if (!lock.stillOurs()) {
+    out.kind = WriteOutcome::Kind::Busy;
+    return out;
+  }
+  if ((out.error = fs.replace(path, data))) return out;
+  if (fs.stat(path, st)) st = FileStat{};  // unknown time: the next check finds a change
+  out.after = fingerprintOf(path, st, data.data(), std::min<std::uint64_t>(coverage(data.size()), data.size()));
+  out.kind = WriteOutcome::Kind::Done;
+  return out;
+}
+
+Fingerprint currentFingerprint(FileSystem& fs, const std::string& path, Coverage coverage) {
+  FileStat st;
+  std::string bytes;
+  if (readCurrent(fs, path, st, bytes)) return {};
+  return fingerprintOf(path, st, bytes.data(), std::min<std::uint64_t>(coverage(bytes.size()), bytes.size()));
+}
+
+bool changedSince(FileSystem& fs, const Fingerprint& was) {
+  if (!was.known()) return false;
+  FileStat st;
+  if (fs.stat(was.path, st)) return true;
+  if (statChanged(was, st)) return true;
+  std::string bytes;
+  if (st.exists && fs.readAll(was.path, bytes)) return true;
+  return !sameFile(was, st, bytes.data(), bytes.size());
+}
+
+}  // namespace shared

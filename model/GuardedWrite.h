@@ -1,0 +1,84 @@
+#pragma once
+// Writing a file that other instances may write too: under the lock file,
+// and only while the file is still the one the caller last read.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "model/FileSystem.h"
+#include "model/SharedFile.h"
+
+namespace shared {
+
+struct LockOptions {
+  int retryMs = 3000;  // how long a fresh lock of another instance is waited for
+  int pollMs = 40;     // pause between two tries
+};
+
+// The lock file of one write; removed when the object ends, if it is still
+// the one this instance made.
+class FileLock {
+ public:
+  enum class Result { Taken, Busy, Failed };
+
+  FileLock(FileSystem& fs, const std::string& path, const LockOptions& options = {});
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  Result result() const { return result_; }
+  const std::string& holder() const { return holder_; }  // who holds it when Busy; may be empty
+  const std::optional<Error>& error() const { return error_; }
+  // The lock file still says what this instance wrote: nobody took it over.
+  bool stillOurs();
+  void release();
+
+ private:
+  bool tryCreate();
+  bool takeOverIfStale(const std::string& seen);
+
+  FileSystem& fs_;
+  std::string lockPath_;
+  std::string text_;
+  Result result_ = Result::Failed;
+  std::string holder_;
+  std::optional<Error> error_;
+};
+
+struct WriteOutcome {
+  enum class Kind { Done, Changed, Busy, Failed };
+  Kind kind = Kind::Failed;
+  std::optional<Error> error;  // Failed
+  std::string holder;          // Busy: the computer named in the lock
+  Fingerprint after;           // Done: the file as written
+};
+
+// How many leading bytes of a file of that length its readers take in (the
+// fingerprint hashes those).
+using Coverage = std::uint64_t (*)(std::uint64_t length);
+std::uint64_t wholeFile(std::uint64_t length);
+
+// From the file's current bytes (empty when it is missing), the bytes to
+// write; an error stops the write.
+using Compose = std::function<std::optional<Error>(const std::string& current, std::string& out)>;
+
+// Whether a file that is no longer the one expected may be written all the
+// same (it holds nothing the write could lose, say).
+using StillFine = bool (*)(const FileStat& now);
+
+// Takes the lock; when `expected` is known, goes on only while the file is
+// still that one or `stillFine` accepts it (Changed otherwise); replaces
+// the file with what `compose` gives; removes the lock. Nothing is written
+// unless the result is Done.
+WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, const Fingerprint& expected,
+                            const Compose& compose, Coverage coverage, const LockOptions& options = {},
+                            StillFine stillFine = nullptr);
+
+// The fingerprint of the file as it stands now (unknown when it cannot be read).
+Fingerprint currentFingerprint(FileSystem& fs, const std::string& path, Coverage coverage);
+
+// Whether the file has changed since `was` was taken; false when `was` is unknown.
+bool changedSince(FileSystem& fs, const Fingerprint& was);
+
+}  // namespace shared
