@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "forms/Reports.h"
+#include "forms/SharedArchive.h"
 #include "model/ProgramState.h"
 #include "platform/Platform.h"
 
@@ -31,6 +32,7 @@ class BusyPointer {
 archive::LoadResult CaricaRubrica(ProgramState& state, Platform& platform, QWidget* window) {
   BusyPointer busy(window);
   const archive::Load r = archive::load(platform.files(), state.FileRubrica, state.Archivio, state.NumRecord);
+  noteArchiveLoaded(state, platform, r.result != archive::LoadResult::Failed);
   if (r.result == archive::LoadResult::Failed) {
     const Error& e = *r.error;
     mostraErrore(
@@ -41,25 +43,38 @@ archive::LoadResult CaricaRubrica(ProgramState& state, Platform& platform, QWidg
 }
 
 bool SalvaRubrica(ProgramState& state, Platform& platform, QWidget* parent) {
-  if (auto e = archive::save(platform.files(), state.FileRubrica, state.Archivio)) {
-    mostraErrore(platform, parent, *e, QStringLiteral("Sub SalvaRubrica"));
-    return false;
-  }
-  return true;
+  const RecordTable& tabella = state.Archivio;
+  return writeArchive(state, platform, parent, QStringLiteral("Sub SalvaRubrica"),
+                      [&tabella](const std::string& attuale, std::string& dati) -> std::optional<Error> {
+                        dati = archive::withTail(tabella, attuale);
+                        return std::nullopt;
+                      });
 }
 
 bool InitFileRub(ProgramState& state, Platform& platform, QWidget* parent) {
-  if (auto e = archive::truncate(platform.files(), state.FileRubrica)) {
-    mostraErrore(platform, parent, *e, QStringLiteral("Sub InitFileRub"));
-    return false;
-  }
-  return true;
+  // Emptying a file that holds no record loses nothing, whoever changed it.
+  return writeArchive(
+      state, platform, parent, QStringLiteral("Sub InitFileRub"),
+      [](const std::string&, std::string& dati) -> std::optional<Error> {
+        dati.clear();
+        return std::nullopt;
+      },
+      [](const FileStat& ora) { return archive::countRecords(ora.length) == 0; });
 }
 
 void CancellaRecord(ProgramState& state, Platform& platform, std::int16_t indice, QWidget* window) {
+  // The record on screen, as loaded before: once another instance has
+  // changed the file, the same position may hold a different record.
+  const shared::Fingerprint prima = state.archiveOnDisk;
+  const bool inTabella = indice >= 1 && static_cast<std::size_t>(indice) <= state.Archivio.size();
+  const RecordRubrica mostrato = inTabella ? state.Archivio[static_cast<std::size_t>(indice) - 1] : RecordRubrica();
   // A failed load has been reported and left a table that is not the
   // archive: rewriting the file from it would lose records.
   if (CaricaRubrica(state, platform, window) == archive::LoadResult::Failed) return;
+  if (!sameRecordStill(state, prima, inTabella ? &mostrato : nullptr, indice)) {
+    tellRecordChanged(platform, window);
+    return;
+  }
   if (!archive::removeRecord(state.Archivio, indice)) {
     mostraErrore(platform, window, makeError(errs::SubscriptOutOfRange), QStringLiteral("Sub TrovaRecord"),
                  crlf() + QStringLiteral("Probabile archivio vuoto!"));
@@ -67,9 +82,11 @@ void CancellaRecord(ProgramState& state, Platform& platform, std::int16_t indice
   }
   // One step: the file becomes exactly the remaining records, never empty
   // in between.
-  if (auto e = platform.files().replace(state.FileRubrica, archive::serialize(state.Archivio))) {
-    const bool viaInit = state.Archivio.empty();
-    mostraErrore(platform, window, *e,
-                 viaInit ? QStringLiteral("Sub InitFileRub") : QStringLiteral("Sub SalvaRubrica"));
-  }
+  const std::string resto = archive::serialize(state.Archivio);
+  writeArchive(state, platform, window,
+               state.Archivio.empty() ? QStringLiteral("Sub InitFileRub") : QStringLiteral("Sub SalvaRubrica"),
+               [&resto](const std::string&, std::string& dati) -> std::optional<Error> {
+                 dati = resto;
+                 return std::nullopt;
+               });
 }

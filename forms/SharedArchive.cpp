@@ -1,0 +1,97 @@
+#include "forms/SharedArchive.h"
+
+#include "forms/Reports.h"
+#include "forms/RubricaMdl.h"
+#include "model/Archive.h"
+#include "model/ProgramState.h"
+#include "platform/Platform.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("Attenzione");
+
+std::uint64_t archiveCoverage(std::uint64_t length) { return archive::loadedBytes(length); }
+
+}  // namespace
+
+shared::LockOptions& lockOptions() {
+  static shared::LockOptions options;
+  return options;
+}
+
+QString changedText(const ProgramState& state) {
+  return QString::fromUtf8("L'archivio '") + QString::fromStdString(state.NomeRubrica) +
+         QString::fromUtf8(
+             "' è stato modificato da un altro utente. Le modifiche non sono state salvate: l'archivio viene "
+             "ricaricato.");
+}
+
+QString busyText(const QString& what, const std::string& holder) {
+  const QString who = holder.empty() ? QStringLiteral("un altro utente") : QString::fromLocal8Bit(holder.c_str());
+  return what + QString::fromUtf8(" è in uso da ") + who + QStringLiteral(" ; riprovare tra qualche istante.");
+}
+
+bool writeArchive(ProgramState& state, Platform& platform, QWidget* parent, const QString& caption,
+                  const shared::Compose& compose, shared::StillFine stillFine) {
+  // A baseline of another archive says nothing about this one; without one
+  // (nothing loaded here yet) the write is only serialised by the lock.
+  const shared::Fingerprint none;
+  const shared::Fingerprint& expected = state.archiveOnDisk.path == state.FileRubrica ? state.archiveOnDisk : none;
+  const shared::WriteOutcome r = shared::guardedReplace(platform.files(), state.FileRubrica, expected, compose,
+                                                        archiveCoverage, lockOptions(), stillFine);
+  switch (r.kind) {
+    case shared::WriteOutcome::Kind::Done:
+      state.archiveOnDisk = r.after;
+      return true;
+    case shared::WriteOutcome::Kind::Changed:
+      platform.messageBox(parent, changedText(state), MsgButtons::Ok, MsgIcon::Exclamation, kCaption);
+      CaricaRubrica(state, platform, parent);
+      return false;
+    case shared::WriteOutcome::Kind::Busy:
+      platform.messageBox(parent, busyText(QString::fromUtf8("L'archivio"), r.holder), MsgButtons::Ok,
+                          MsgIcon::Exclamation, kCaption);
+      return false;
+    case shared::WriteOutcome::Kind::Failed:
+      break;
+  }
+  mostraErrore(platform, parent, *r.error, caption);
+  return false;
+}
+
+void noteArchiveLoaded(ProgramState& state, Platform& platform, bool loaded) {
+  shared::Fingerprint f;
+  f.path = state.FileRubrica;
+  FileStat st;
+  // The table must be the file that the stat describes; otherwise it
+  // changed in between, and the fingerprint matches no file: the next write
+  // finds a change and loads again.
+  if (!loaded || platform.files().stat(state.FileRubrica, st) ||
+      archive::countRecords(st.length) != state.Archivio.size()) {
+    f.stat = FileStat{true, UINT64_MAX, -1};
+    state.archiveOnDisk = f;
+    return;
+  }
+  state.archiveOnDisk = shared::fingerprintOf(
+      state.FileRubrica, st, reinterpret_cast<const char*>(state.Archivio.data()), archive::loadedBytes(st.length));
+}
+
+bool archiveChangedOnDisk(const ProgramState& state, Platform& platform) {
+  return state.archiveOnDisk.path == state.FileRubrica && shared::changedSince(platform.files(), state.archiveOnDisk);
+}
+
+bool sameRecordStill(const ProgramState& state, const shared::Fingerprint& before, const RecordRubrica* shown,
+                     int indice) {
+  if (before.path != state.FileRubrica) return true;  // nothing known to compare with
+  const shared::Fingerprint& now = state.archiveOnDisk;
+  if (before.stat == now.stat && before.covered == now.covered && before.hash == now.hash) return true;
+  if (!shown || indice < 1 || static_cast<std::size_t>(indice) > state.Archivio.size()) return false;
+  return state.Archivio[static_cast<std::size_t>(indice) - 1].bytes == shown->bytes;
+}
+
+void tellRecordChanged(Platform& platform, QWidget* parent) {
+  platform.messageBox(parent,
+                      QString::fromUtf8("Il record da cancellare è stato modificato o cancellato da un altro utente: "
+                                        "non è stato cancellato nulla.") +
+                          crlf() + QString::fromUtf8("L'archivio è stato ricaricato."),
+                      MsgButtons::Ok, MsgIcon::Exclamation, kCaption);
+}
