@@ -20,10 +20,10 @@ void segnala(Platform& platform, QWidget* parent, const Error& e, const QString&
 // Writes the settings file under its lock; `expected` known: only while the
 // file is still that one. Busy is told to the user here.
 shared::WriteOutcome scriviIntest(Platform& platform, QWidget* parent, const std::string& percorso,
-                                  const shared::Fingerprint& expected, const std::string& bytes) {
+                                  shared::Fingerprint expected, const std::string& bytes) {
   shared::WriteOutcome r = shared::guardedReplace(
       platform.files(), percorso, expected,
-      [&bytes](const std::string&, std::string& out) -> std::optional<Error> {
+      [&bytes](std::string& out) -> std::optional<Error> {
         out = bytes;
         return std::nullopt;
       },
@@ -61,8 +61,7 @@ void VerificaFileInt(ProgramState& state, Platform& platform, QWidget* parent) {
 }
 
 void SalvaFileIntest(const ProgramState& state, Platform& platform, const std::string& testo, QWidget* parent) {
-  const shared::WriteOutcome r =
-      scriviIntest(platform, parent, percorsoIntest(state), shared::Fingerprint(), settings::fileBytes(testo));
+  const shared::WriteOutcome r = scriviIntest(platform, parent, percorsoIntest(state), {}, settings::fileBytes(testo));
   if (r.kind == shared::WriteOutcome::Kind::Failed)
     segnala(platform, parent, *r.error, QStringLiteral("SalvaFileIntest"));
 }

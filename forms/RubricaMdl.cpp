@@ -45,8 +45,8 @@ archive::LoadResult CaricaRubrica(ProgramState& state, Platform& platform, QWidg
 bool SalvaRubrica(ProgramState& state, Platform& platform, QWidget* parent) {
   const RecordTable& tabella = state.Archivio;
   return writeArchive(state, platform, parent, QStringLiteral("Sub SalvaRubrica"),
-                      [&tabella](const std::string& attuale, std::string& dati) -> std::optional<Error> {
-                        dati = archive::withTail(tabella, attuale);
+                      [&tabella](std::string& dati) -> std::optional<Error> {
+                        archive::overlay(tabella, dati);
                         return std::nullopt;
                       });
 }
@@ -55,7 +55,7 @@ bool InitFileRub(ProgramState& state, Platform& platform, QWidget* parent) {
   // Emptying a file that holds no record loses nothing, whoever changed it.
   return writeArchive(
       state, platform, parent, QStringLiteral("Sub InitFileRub"),
-      [](const std::string&, std::string& dati) -> std::optional<Error> {
+      [](std::string& dati) -> std::optional<Error> {
         dati.clear();
         return std::nullopt;
       },
@@ -85,7 +85,7 @@ void CancellaRecord(ProgramState& state, Platform& platform, std::int16_t indice
   const std::string resto = archive::serialize(state.Archivio);
   writeArchive(state, platform, window,
                state.Archivio.empty() ? QStringLiteral("Sub InitFileRub") : QStringLiteral("Sub SalvaRubrica"),
-               [&resto](const std::string&, std::string& dati) -> std::optional<Error> {
+               [&resto](std::string& dati) -> std::optional<Error> {
                  dati = resto;
                  return std::nullopt;
                });

@@ -33,15 +33,13 @@ QString busyText(const QString& what, const std::string& holder) {
 
 bool writeArchive(ProgramState& state, Platform& platform, QWidget* parent, const QString& caption,
                   const shared::Compose& compose, shared::StillFine stillFine) {
-  // A baseline of another archive says nothing about this one; without one
-  // (nothing loaded here yet) the write is only serialised by the lock.
-  const shared::Fingerprint none;
-  const shared::Fingerprint& expected = state.archiveOnDisk.path == state.FileRubrica ? state.archiveOnDisk : none;
-  const shared::WriteOutcome r = shared::guardedReplace(platform.files(), state.FileRubrica, expected, compose,
-                                                        archiveCoverage, lockOptions(), stillFine);
+  // A fingerprint of another archive says nothing about this one; without
+  // one (nothing loaded here yet) the write is only serialised by the lock.
+  if (state.archiveOnDisk.path != state.FileRubrica) state.archiveOnDisk = shared::Fingerprint();
+  const shared::WriteOutcome r = shared::guardedReplace(platform.files(), state.FileRubrica, state.archiveOnDisk,
+                                                        compose, archiveCoverage, lockOptions(), stillFine);
   switch (r.kind) {
     case shared::WriteOutcome::Kind::Done:
-      state.archiveOnDisk = r.after;
       return true;
     case shared::WriteOutcome::Kind::Changed:
       platform.messageBox(parent, changedText(state), MsgButtons::Ok, MsgIcon::Exclamation, kCaption);
@@ -59,7 +57,7 @@ bool writeArchive(ProgramState& state, Platform& platform, QWidget* parent, cons
 }
 
 void noteArchiveLoaded(ProgramState& state, Platform& platform, bool loaded) {
-  shared::Fingerprint f;
+  shared::Fingerprint& f = state.archiveOnDisk;
   f.path = state.FileRubrica;
   FileStat st;
   // The table must be the file that the stat describes; otherwise it
@@ -68,11 +66,13 @@ void noteArchiveLoaded(ProgramState& state, Platform& platform, bool loaded) {
   if (!loaded || platform.files().stat(state.FileRubrica, st) ||
       archive::countRecords(st.length) != state.Archivio.size()) {
     f.stat = FileStat{true, UINT64_MAX, -1};
-    state.archiveOnDisk = f;
+    f.bytes.clear();
     return;
   }
-  state.archiveOnDisk = shared::fingerprintOf(
-      state.FileRubrica, st, reinterpret_cast<const char*>(state.Archivio.data()), archive::loadedBytes(st.length));
+  f.stat = st;
+  // Into the bytes already there: loading the same archive again reuses them.
+  f.bytes.assign(reinterpret_cast<const char*>(state.Archivio.data()),
+                 static_cast<std::size_t>(archive::loadedBytes(st.length)));
 }
 
 bool archiveChangedOnDisk(const ProgramState& state, Platform& platform) {
@@ -83,7 +83,7 @@ bool sameRecordStill(const ProgramState& state, const shared::Fingerprint& befor
                      int indice) {
   if (before.path != state.FileRubrica) return true;  // nothing known to compare with
   const shared::Fingerprint& now = state.archiveOnDisk;
-  if (before.stat == now.stat && before.covered == now.covered && before.hash == now.hash) return true;
+  if (before.stat == now.stat && before.bytes == now.bytes) return true;
   if (!shown || indice < 1 || static_cast<std::size_t>(indice) > state.Archivio.size()) return false;
   return state.Archivio[static_cast<std::size_t>(indice) - 1].bytes == shown->bytes;
 }

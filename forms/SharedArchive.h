@@ -18,8 +18,8 @@ struct ProgramState;
 bool writeArchive(ProgramState& state, Platform& platform, QWidget* parent, const QString& caption,
                   const shared::Compose& compose, shared::StillFine stillFine = nullptr);
 
-// Notes the current archive as just loaded into Archivio (the load's own
-// bytes are hashed), or, after a failed load, as unknown in a way no later
+// Notes the current archive as just loaded into Archivio (its bytes as the
+// load read them), or, after a failed load, as unknown in a way no later
 // check can match.
 void noteArchiveLoaded(ProgramState& state, Platform& platform, bool loaded);
 

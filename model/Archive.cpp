@@ -66,10 +66,10 @@ std::uint64_t loadedBytes(std::uint64_t lunghezza) {
   return std::min<std::uint64_t>(lunghezza, countRecords(lunghezza) * RecordRubrica::Size);
 }
 
-std::string withTail(const RecordTable& tabella, const std::string& attuale) {
-  std::string dati = serialize(tabella);
-  if (attuale.size() > dati.size()) dati.append(attuale, dati.size(), std::string::npos);
-  return dati;
+void overlay(const RecordTable& tabella, std::string& dati) {
+  const std::size_t n = tabella.size() * RecordRubrica::Size;
+  if (dati.size() < n) dati.resize(n);
+  if (n > 0) std::memcpy(&dati[0], tabella.data(), n);
 }
 
 }  // namespace archive

@@ -45,8 +45,8 @@ bool removeRecord(RecordTable& tabella, int indice);
 // How many leading bytes of a file of that length a load takes in.
 std::uint64_t loadedBytes(std::uint64_t lunghezza);
 
-// What a save writes over a file that holds `attuale`: the table, then
-// whatever of the file lies beyond it.
-std::string withTail(const RecordTable& tabella, const std::string& attuale);
+// Turns the bytes of a file into what a save writes over it: the table,
+// then whatever of the file lies beyond it.
+void overlay(const RecordTable& tabella, std::string& dati);
 
 }  // namespace archive

@@ -12,12 +12,24 @@ std::int64_t nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// Reads the file as it stands; a missing file reads as nothing.
+// Reads the file as it stands; a missing file reads as nothing. The buffer
+// is resized only when the length differs, so one kept from the last save
+// is not cleared again.
 std::optional<Error> readCurrent(FileSystem& fs, const std::string& path, FileStat& st, std::string& bytes) {
-  bytes.clear();
   if (auto e = fs.stat(path, st)) return e;
-  if (!st.exists) return std::nullopt;
-  return fs.readAll(path, bytes);
+  if (!st.exists) {
+    bytes.clear();
+    return std::nullopt;
+  }
+  auto into = [&](std::uint64_t length, std::uint64_t& count) -> char* {
+    // Not the length the stat gave: the file changed in between, and must
+    // not pass for the one expected.
+    if (length != st.length) st.mtimeNs = -1;
+    bytes.resize(static_cast<std::size_t>(length));
+    count = length;
+    return length > 0 ? &bytes[0] : nullptr;
+  };
+  return fs.openReadInto(path, into);
 }
 
 }  // namespace
@@ -110,9 +122,8 @@ void FileLock::release() {
   if (!fs_.readAll(lockPath_, now) && now == text_) fs_.remove(lockPath_);
 }
 
-WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, const Fingerprint& expected,
-                            const Compose& compose, Coverage coverage, const LockOptions& options,
-                            StillFine stillFine) {
+WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, Fingerprint& known, const Compose& compose,
+                            Coverage coverage, const LockOptions& options, StillFine stillFine) {
   WriteOutcome out;
   FileLock lock(fs, path, options);
   if (lock.result() != FileLock::Result::Taken) {
@@ -121,23 +132,29 @@ WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, const Finge
     out.error = lock.error();
     return out;
   }
+  // Kept from one save to the next: a fresh 5 MB buffer at every save costs
+  // more in page faults than the whole check.
+  static thread_local std::string current;
   FileStat st;
-  std::string current;
   if ((out.error = readCurrent(fs, path, st, current))) return out;
-  if (expected.known() && !sameFile(expected, st, current.data(), current.size()) && !(stillFine && stillFine(st))) {
+  if (known.path == path && !sameFile(known, st, current.data(), current.size()) && !(stillFine && stillFine(st))) {
     out.kind = WriteOutcome::Kind::Changed;
     return out;
   }
-  std::string data;
-  if ((out.error = compose(current, data))) return out;
-  current = std::string();  // not needed any more; free it before the copy on disk
+  std::string& data = current;
+  if ((out.error = compose(data))) return out;
   if (!lock.stillOurs()) {
     out.kind = WriteOutcome::Kind::Busy;
     return out;
   }
   if ((out.error = fs.replace(path, data))) return out;
   if (fs.stat(path, st)) st = FileStat{};  // unknown time: the next check finds a change
-  out.after = fingerprintOf(path, st, data.data(), std::min<std::uint64_t>(coverage(data.size()), data.size()));
+  // What was written is what this instance knows of the file now; the
+  // buffers change places, no copy.
+  known.path = path;
+  known.stat = st;
+  data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(coverage(data.size()), data.size())));
+  known.bytes.swap(data);
   out.kind = WriteOutcome::Kind::Done;
   return out;
 }
@@ -146,7 +163,8 @@ Fingerprint currentFingerprint(FileSystem& fs, const std::string& path, Coverage
   FileStat st;
   std::string bytes;
   if (readCurrent(fs, path, st, bytes)) return {};
-  return fingerprintOf(path, st, bytes.data(), std::min<std::uint64_t>(coverage(bytes.size()), bytes.size()));
+  return fingerprintOf(path, st, bytes.data(),
+                       static_cast<std::size_t>(std::min<std::uint64_t>(coverage(bytes.size()), bytes.size())));
 }
 
 bool changedSince(FileSystem& fs, const Fingerprint& was) {

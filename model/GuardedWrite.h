@@ -51,29 +51,29 @@ struct WriteOutcome {
   Kind kind = Kind::Failed;
   std::optional<Error> error;  // Failed
   std::string holder;          // Busy: the computer named in the lock
-  Fingerprint after;           // Done: the file as written
 };
 
 // How many leading bytes of a file of that length its readers take in (the
-// fingerprint hashes those).
+// fingerprint keeps those).
 using Coverage = std::uint64_t (*)(std::uint64_t length);
 std::uint64_t wholeFile(std::uint64_t length);
 
-// From the file's current bytes (empty when it is missing), the bytes to
-// write; an error stops the write.
-using Compose = std::function<std::optional<Error>(const std::string& current, std::string& out)>;
+// Turns the file's current bytes (empty when it is missing) into the bytes
+// to write, in place: a full archive is never copied twice. An error stops
+// the write.
+using Compose = std::function<std::optional<Error>(std::string& bytes)>;
 
 // Whether a file that is no longer the one expected may be written all the
 // same (it holds nothing the write could lose, say).
 using StillFine = bool (*)(const FileStat& now);
 
-// Takes the lock; when `expected` is known, goes on only while the file is
-// still that one or `stillFine` accepts it (Changed otherwise); replaces
-// the file with what `compose` gives; removes the lock. Nothing is written
-// unless the result is Done.
-WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, const Fingerprint& expected,
-                            const Compose& compose, Coverage coverage, const LockOptions& options = {},
-                            StillFine stillFine = nullptr);
+// Takes the lock; when `known` is a fingerprint of `path`, goes on only
+// while the file is still that one or `stillFine` accepts it (Changed
+// otherwise); replaces the file with what `compose` gives; removes the
+// lock. Nothing is written unless the result is Done, and then `known`
+// becomes the file as written.
+WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, Fingerprint& known, const Compose& compose,
+                            Coverage coverage, const LockOptions& options = {}, StillFine stillFine = nullptr);
 
 // The fingerprint of the file as it stands now (unknown when it cannot be read).
 Fingerprint currentFingerprint(FileSystem& fs, const std::string& path, Coverage coverage);

@@ -9,26 +9,22 @@
 
 namespace shared {
 
-// A fast 64-bit hash of the bytes; only ever compared within one process.
-std::uint64_t hashBytes(const char* data, std::size_t size);
-
-// What a file was when it was read: enough to tell a later change apart.
+// What a file was when it was read or written: enough to tell any later
+// change apart. The bytes themselves are kept rather than a hash of them:
+// comparing 5 MB costs less than hashing them, no two files can pass for
+// each other, and a save needs no second pass to know what it wrote.
 struct Fingerprint {
-  std::string path;           // empty: nothing known
-  FileStat stat;              // exists, length, modification time
-  std::uint64_t covered = 0;  // bytes hashed, from the start
-  std::uint64_t hash = 0;
+  std::string path;   // empty: nothing known
+  FileStat stat;      // exists, length, modification time
+  std::string bytes;  // the file's leading bytes, as many as its readers take in
 
   bool known() const { return !path.empty(); }
 };
 
-// The fingerprint of `path` as it stands, given the bytes read from it
-// (the first `covered` of them are hashed).
-Fingerprint fingerprintOf(const std::string& path, const FileStat& stat, const char* bytes, std::uint64_t covered);
+Fingerprint fingerprintOf(const std::string& path, const FileStat& stat, const char* bytes, std::size_t size);
 
-// Still the same file: same presence, length and modification time, and the
-// same bytes where the fingerprint hashed them (`bytes` holds at least
-// that many when the rest matches).
+// Still the same file: same presence, length and modification time, and
+// the same leading bytes (`bytes` holds what the file holds now).
 bool sameFile(const Fingerprint& was, const FileStat& now, const char* bytes, std::size_t size);
 
 // Whether the cheap part (presence, length, time) already tells a change.

@@ -1,7 +1,6 @@
 // The rules for files that several instances write: the fingerprint of a
 // file as read and the judgement of a lock file found in the way.
 #include <QtTest>
-#include <set>
 
 #include "model/SharedFile.h"
 
@@ -16,26 +15,6 @@ class TestShared : public QObject {
   static FileStat stat(std::uint64_t length, std::int64_t mtime) { return FileStat{true, length, mtime}; }
 
  private slots:
-  void hashTellsBytesApart() {
-    // Every length from 0 to 100 and every single-bit change in a 100-byte
-    // text gives its own value: the stripes, the words and the last bytes
-    // all count.
-    std::string text(100, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 37 + 11);
-    std::set<std::uint64_t> seen;
-    for (std::size_t n = 0; n <= text.size(); ++n) seen.insert(shared::hashBytes(text.data(), n));
-    for (std::size_t i = 0; i < text.size(); ++i)
-      for (int bit = 0; bit < 8; ++bit) {
-        std::string t = text;
-        t[i] = static_cast<char>(t[i] ^ (1 << bit));
-        seen.insert(shared::hashBytes(t.data(), t.size()));
-      }
-    QCOMPARE(seen.size(), std::size_t(101 + 800));
-    // Two records swapped (what a delete elsewhere does) are a change too.
-    const std::string a(163, 'A'), b(163, 'B');
-    QVERIFY(shared::hashBytes((a + b).data(), 326) != shared::hashBytes((b + a).data(), 326));
-  }
-
   void sameFile_data() {
     QTest::addColumn<qulonglong>("length");
     QTest::addColumn<qlonglong>("mtime");
@@ -48,9 +27,9 @@ class TestShared : public QObject {
     QTest::newRow("other time") << 400ull << 8ll << true << -1 << 400 << false;
     QTest::newRow("gone") << 400ull << 7ll << false << -1 << 400 << false;
     QTest::newRow("first byte") << 400ull << 7ll << true << 0 << 400 << false;
-    QTest::newRow("last hashed byte") << 400ull << 7ll << true << 325 << 400 << false;
+    QTest::newRow("last byte loaded") << 400ull << 7ll << true << 325 << 400 << false;
     QTest::newRow("beyond what was loaded") << 400ull << 7ll << true << 326 << 400 << true;
-    QTest::newRow("fewer bytes than hashed") << 400ull << 7ll << true << -1 << 300 << false;
+    QTest::newRow("fewer bytes than loaded") << 400ull << 7ll << true << -1 << 300 << false;
   }
   void sameFile() {
     QFETCH(qulonglong, length);
