@@ -38,7 +38,7 @@ struct FullArchive {
 // The save as it was: the table over the file, in one replace.
 bool plainSave(FullArchive& a) { return !archive::save(a.fake.files(), a.state.FileRubrica, a.state.Archivio); }
 
-// SalvaRubrica: lock, read the file and compare it with what was loaded, replace, unlock.
+// SalvaRubrica: lock, check the file is the one loaded, replace, stamp a later time, unlock.
 bool guardedSave(FullArchive& a) { return SalvaRubrica(a.state, a.fake) && a.fake.messages.empty(); }
 
 double median(std::vector<double> v) {
@@ -64,8 +64,7 @@ void BM_SaveGuardedBesidePlain(benchmark::State& st) {
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       (guarded ? guardedTimes : plainTimes).push_back(ms);
       // The file the plain save wrote is the one this instance knows now.
-      if (!guarded)
-        a.state.archiveOnDisk = shared::currentFingerprint(a.fake.files(), a.state.FileRubrica, archive::loadedBytes);
+      if (!guarded) a.state.archiveOnDisk = shared::currentFingerprint(a.fake.files(), a.state.FileRubrica);
     }
   }
   st.counters["guarded_ms"] = median(guardedTimes);

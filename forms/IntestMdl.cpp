@@ -27,7 +27,7 @@ shared::WriteOutcome scriviIntest(Platform& platform, QWidget* parent, const std
         out = bytes;
         return std::nullopt;
       },
-      shared::wholeFile, lockOptions());
+      lockOptions());
   if (r.kind == shared::WriteOutcome::Kind::Busy)
     platform.messageBox(parent, busyText(QStringLiteral("Il file 'Intest.Dat'"), r.holder), MsgButtons::Ok,
                         MsgIcon::Exclamation, QStringLiteral("Attenzione"));
@@ -44,7 +44,8 @@ void VerificaFileInt(ProgramState& state, Platform& platform, QWidget* parent) {
   if (!EsisteFile(platform, percorso)) {
     // Created only while still missing: another instance may have saved
     // its settings since the test above, and then those are read.
-    const shared::Fingerprint mancante = shared::fingerprintOf(percorso, FileStat{}, "", 0);
+    shared::Fingerprint mancante;
+    mancante.path = percorso;
     const shared::WriteOutcome r = scriviIntest(platform, parent, percorso, mancante, settings::defaultFile());
     if (r.kind != shared::WriteOutcome::Kind::Changed) {
       state.DatiIntest.fill(settings::NoModem);

@@ -31,8 +31,9 @@ class BusyPointer {
 
 archive::LoadResult CaricaRubrica(ProgramState& state, Platform& platform, QWidget* window) {
   BusyPointer busy(window);
+  const FileStat prima = archiveStat(state, platform);
   const archive::Load r = archive::load(platform.files(), state.FileRubrica, state.Archivio, state.NumRecord);
-  noteArchiveLoaded(state, platform, r.result != archive::LoadResult::Failed);
+  noteArchiveLoaded(state, platform, r.result != archive::LoadResult::Failed, prima);
   if (r.result == archive::LoadResult::Failed) {
     const Error& e = *r.error;
     mostraErrore(
@@ -43,12 +44,9 @@ archive::LoadResult CaricaRubrica(ProgramState& state, Platform& platform, QWidg
 }
 
 bool SalvaRubrica(ProgramState& state, Platform& platform, QWidget* parent) {
-  const RecordTable& tabella = state.Archivio;
-  return writeArchive(state, platform, parent, QStringLiteral("Sub SalvaRubrica"),
-                      [&tabella](std::string& dati) -> std::optional<Error> {
-                        archive::overlay(tabella, dati);
-                        return std::nullopt;
-                      });
+  return writeArchive(state, platform, parent, QStringLiteral("Sub SalvaRubrica"), [&](std::string& dati) {
+    return archive::saveBytes(platform.files(), state.FileRubrica, state.Archivio, dati);
+  });
 }
 
 bool InitFileRub(ProgramState& state, Platform& platform, QWidget* parent) {

@@ -10,8 +10,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Attenzione");
 
-std::uint64_t archiveCoverage(std::uint64_t length) { return archive::loadedBytes(length); }
-
 }  // namespace
 
 shared::LockOptions& lockOptions() {
@@ -37,7 +35,7 @@ bool writeArchive(ProgramState& state, Platform& platform, QWidget* parent, cons
   // one (nothing loaded here yet) the write is only serialised by the lock.
   if (state.archiveOnDisk.path != state.FileRubrica) state.archiveOnDisk = shared::Fingerprint();
   const shared::WriteOutcome r = shared::guardedReplace(platform.files(), state.FileRubrica, state.archiveOnDisk,
-                                                        compose, archiveCoverage, lockOptions(), stillFine);
+                                                        compose, lockOptions(), stillFine);
   switch (r.kind) {
     case shared::WriteOutcome::Kind::Done:
       return true;
@@ -56,23 +54,20 @@ bool writeArchive(ProgramState& state, Platform& platform, QWidget* parent, cons
   return false;
 }
 
-void noteArchiveLoaded(ProgramState& state, Platform& platform, bool loaded) {
-  shared::Fingerprint& f = state.archiveOnDisk;
-  f.path = state.FileRubrica;
+FileStat archiveStat(const ProgramState& state, Platform& platform) {
   FileStat st;
-  // The table must be the file that the stat describes; otherwise it
-  // changed in between, and the fingerprint matches no file: the next write
-  // finds a change and loads again.
-  if (!loaded || platform.files().stat(state.FileRubrica, st) ||
-      archive::countRecords(st.length) != state.Archivio.size()) {
-    f.stat = FileStat{true, UINT64_MAX, -1};
-    f.bytes.clear();
+  if (platform.files().stat(state.FileRubrica, st)) st = FileStat{true, UINT64_MAX, -1};
+  return st;
+}
+
+void noteArchiveLoaded(ProgramState& state, Platform& platform, bool loaded, const FileStat& before) {
+  if (!loaded) {
+    // Matches no file: the next write finds a change and loads again.
+    state.archiveOnDisk.path = state.FileRubrica;
+    state.archiveOnDisk.stat = FileStat{true, UINT64_MAX, -1};
     return;
   }
-  f.stat = st;
-  // Into the bytes already there: loading the same archive again reuses them.
-  f.bytes.assign(reinterpret_cast<const char*>(state.Archivio.data()),
-                 static_cast<std::size_t>(archive::loadedBytes(st.length)));
+  state.archiveOnDisk = shared::fingerprintOfRead(state.FileRubrica, before, archiveStat(state, platform));
 }
 
 bool archiveChangedOnDisk(const ProgramState& state, Platform& platform) {
@@ -83,7 +78,7 @@ bool sameRecordStill(const ProgramState& state, const shared::Fingerprint& befor
                      int indice) {
   if (before.path != state.FileRubrica) return true;  // nothing known to compare with
   const shared::Fingerprint& now = state.archiveOnDisk;
-  if (before.stat == now.stat && before.bytes == now.bytes) return true;
+  if (before.stat == now.stat) return true;
   if (!shown || indice < 1 || static_cast<std::size_t>(indice) > state.Archivio.size()) return false;
   return state.Archivio[static_cast<std::size_t>(indice) - 1].bytes == shown->bytes;
 }

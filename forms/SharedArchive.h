@@ -18,10 +18,13 @@ struct ProgramState;
 bool writeArchive(ProgramState& state, Platform& platform, QWidget* parent, const QString& caption,
                   const shared::Compose& compose, shared::StillFine stillFine = nullptr);
 
-// Notes the current archive as just loaded into Archivio (its bytes as the
-// load read them), or, after a failed load, as unknown in a way no later
-// check can match.
-void noteArchiveLoaded(ProgramState& state, Platform& platform, bool loaded);
+// The current archive's presence, length and time, taken before a load.
+FileStat archiveStat(const ProgramState& state, Platform& platform);
+
+// Notes the current archive as just loaded into Archivio (`before`: its
+// stat from before the load), or, after a failed load, as unknown in a way
+// no later check can match.
+void noteArchiveLoaded(ProgramState& state, Platform& platform, bool loaded, const FileStat& before);
 
 // Whether another instance has changed the current archive since this one
 // last loaded or wrote it (false when it has not been loaded yet).

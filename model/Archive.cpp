@@ -42,12 +42,8 @@ std::string serialize(const RecordTable& tabella) {
 }
 
 std::optional<Error> save(FileSystem& fs, const std::string& percorso, const RecordTable& tabella) {
-  std::string dati = serialize(tabella);
-  // Writing never shortens the file: keep whatever lies beyond the table.
-  std::string coda;
-  std::uint64_t lunghezza = 0;
-  if (auto e = fs.openRead(percorso, dati.size(), UINT64_MAX, coda, lunghezza)) return e;
-  dati += coda;
+  std::string dati;
+  if (auto e = saveBytes(fs, percorso, tabella, dati)) return e;
   return fs.replace(percorso, dati);
 }
 
@@ -62,14 +58,15 @@ bool removeRecord(RecordTable& tabella, int indice) {
   return true;
 }
 
-std::uint64_t loadedBytes(std::uint64_t lunghezza) {
-  return std::min<std::uint64_t>(lunghezza, countRecords(lunghezza) * RecordRubrica::Size);
-}
-
-void overlay(const RecordTable& tabella, std::string& dati) {
-  const std::size_t n = tabella.size() * RecordRubrica::Size;
-  if (dati.size() < n) dati.resize(n);
-  if (n > 0) std::memcpy(&dati[0], tabella.data(), n);
+std::optional<Error> saveBytes(FileSystem& fs, const std::string& percorso, const RecordTable& tabella,
+                               std::string& dati) {
+  dati = serialize(tabella);
+  // Writing never shortens the file: keep whatever lies beyond the table.
+  std::string coda;
+  std::uint64_t lunghezza = 0;
+  if (auto e = fs.openRead(percorso, dati.size(), UINT64_MAX, coda, lunghezza)) return e;
+  dati += coda;
+  return std::nullopt;
 }
 
 }  // namespace archive

@@ -42,11 +42,9 @@ std::string serialize(const RecordTable& tabella);
 // into it. Nothing when the index lies outside the table (the index error).
 bool removeRecord(RecordTable& tabella, int indice);
 
-// How many leading bytes of a file of that length a load takes in.
-std::uint64_t loadedBytes(std::uint64_t lunghezza);
-
-// Turns the bytes of a file into what a save writes over it: the table,
-// then whatever of the file lies beyond it.
-void overlay(const RecordTable& tabella, std::string& dati);
+// What a save writes over the file: the table, then whatever of the file
+// lies beyond it.
+std::optional<Error> saveBytes(FileSystem& fs, const std::string& percorso, const RecordTable& tabella,
+                               std::string& dati);
 
 }  // namespace archive

@@ -12,29 +12,20 @@ std::int64_t nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// Reads the file as it stands; a missing file reads as nothing. The buffer
-// is resized only when the length differs, so one kept from the last save
-// is not cleared again.
-std::optional<Error> readCurrent(FileSystem& fs, const std::string& path, FileStat& st, std::string& bytes) {
-  if (auto e = fs.stat(path, st)) return e;
-  if (!st.exists) {
-    bytes.clear();
-    return std::nullopt;
+// After a replace: the new file's time must be later than the old one's,
+// or a version written within the same tick of the clock (or of a file
+// system that keeps only seconds) could pass for the one before it.
+void stampLater(FileSystem& fs, const std::string& path, const FileStat& old, FileStat& now) {
+  for (int attempt = 0; old.exists && now.exists && now.mtimeNs <= old.mtimeNs && attempt < LaterTimeAttempts;
+       ++attempt) {
+    if (fs.setModifiedTime(path, laterTime(old.mtimeNs, attempt)) || fs.stat(path, now)) {
+      now = FileStat{};  // unknown: the next check finds a change
+      return;
+    }
   }
-  auto into = [&](std::uint64_t length, std::uint64_t& count) -> char* {
-    // Not the length the stat gave: the file changed in between, and must
-    // not pass for the one expected.
-    if (length != st.length) st.mtimeNs = -1;
-    bytes.resize(static_cast<std::size_t>(length));
-    count = length;
-    return length > 0 ? &bytes[0] : nullptr;
-  };
-  return fs.openReadInto(path, into);
 }
 
 }  // namespace
-
-std::uint64_t wholeFile(std::uint64_t length) { return length; }
 
 FileLock::FileLock(FileSystem& fs, const std::string& path, const LockOptions& options)
     : fs_(fs), lockPath_(lockPathFor(path)) {
@@ -123,7 +114,7 @@ void FileLock::release() {
 }
 
 WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, Fingerprint& known, const Compose& compose,
-                            Coverage coverage, const LockOptions& options, StillFine stillFine) {
+                            const LockOptions& options, StillFine stillFine) {
   WriteOutcome out;
   FileLock lock(fs, path, options);
   if (lock.result() != FileLock::Result::Taken) {
@@ -132,49 +123,39 @@ WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, Fingerprint
     out.error = lock.error();
     return out;
   }
-  // Kept from one save to the next: a fresh 5 MB buffer at every save costs
-  // more in page faults than the whole check.
-  static thread_local std::string current;
-  FileStat st;
-  if ((out.error = readCurrent(fs, path, st, current))) return out;
-  if (known.path == path && !sameFile(known, st, current.data(), current.size()) && !(stillFine && stillFine(st))) {
+  FileStat old;
+  if ((out.error = fs.stat(path, old))) return out;
+  if (known.path == path && !sameFile(known, old) && !(stillFine && stillFine(old))) {
     out.kind = WriteOutcome::Kind::Changed;
     return out;
   }
-  std::string& data = current;
+  std::string data;
   if ((out.error = compose(data))) return out;
   if (!lock.stillOurs()) {
     out.kind = WriteOutcome::Kind::Busy;
     return out;
   }
   if ((out.error = fs.replace(path, data))) return out;
-  if (fs.stat(path, st)) st = FileStat{};  // unknown time: the next check finds a change
-  // What was written is what this instance knows of the file now; the
-  // buffers change places, no copy.
+  FileStat now;
+  if (fs.stat(path, now)) now = FileStat{};
+  stampLater(fs, path, old, now);
   known.path = path;
-  known.stat = st;
-  data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(coverage(data.size()), data.size())));
-  known.bytes.swap(data);
+  known.stat = now;
   out.kind = WriteOutcome::Kind::Done;
   return out;
 }
 
-Fingerprint currentFingerprint(FileSystem& fs, const std::string& path, Coverage coverage) {
-  FileStat st;
-  std::string bytes;
-  if (readCurrent(fs, path, st, bytes)) return {};
-  return fingerprintOf(path, st, bytes.data(),
-                       static_cast<std::size_t>(std::min<std::uint64_t>(coverage(bytes.size()), bytes.size())));
+Fingerprint currentFingerprint(FileSystem& fs, const std::string& path) {
+  Fingerprint f;
+  if (fs.stat(path, f.stat)) return {};
+  f.path = path;
+  return f;
 }
 
 bool changedSince(FileSystem& fs, const Fingerprint& was) {
   if (!was.known()) return false;
   FileStat st;
-  if (fs.stat(was.path, st)) return true;
-  if (statChanged(was, st)) return true;
-  std::string bytes;
-  if (st.exists && fs.readAll(was.path, bytes)) return true;
-  return !sameFile(was, st, bytes.data(), bytes.size());
+  return fs.stat(was.path, st) || !sameFile(was, st);
 }
 
 }  // namespace shared

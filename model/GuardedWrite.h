@@ -53,15 +53,8 @@ struct WriteOutcome {
   std::string holder;          // Busy: the computer named in the lock
 };
 
-// How many leading bytes of a file of that length its readers take in (the
-// fingerprint keeps those).
-using Coverage = std::uint64_t (*)(std::uint64_t length);
-std::uint64_t wholeFile(std::uint64_t length);
-
-// Turns the file's current bytes (empty when it is missing) into the bytes
-// to write, in place: a full archive is never copied twice. An error stops
-// the write.
-using Compose = std::function<std::optional<Error>(std::string& bytes)>;
+// The bytes to write; an error stops the write.
+using Compose = std::function<std::optional<Error>(std::string& out)>;
 
 // Whether a file that is no longer the one expected may be written all the
 // same (it holds nothing the write could lose, say).
@@ -69,14 +62,15 @@ using StillFine = bool (*)(const FileStat& now);
 
 // Takes the lock; when `known` is a fingerprint of `path`, goes on only
 // while the file is still that one or `stillFine` accepts it (Changed
-// otherwise); replaces the file with what `compose` gives; removes the
-// lock. Nothing is written unless the result is Done, and then `known`
-// becomes the file as written.
+// otherwise); replaces the file with what `compose` gives, with a
+// modification time later than the old file's; removes the lock. Nothing
+// is written unless the result is Done, and then `known` becomes the file
+// as written.
 WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, Fingerprint& known, const Compose& compose,
-                            Coverage coverage, const LockOptions& options = {}, StillFine stillFine = nullptr);
+                            const LockOptions& options = {}, StillFine stillFine = nullptr);
 
 // The fingerprint of the file as it stands now (unknown when it cannot be read).
-Fingerprint currentFingerprint(FileSystem& fs, const std::string& path, Coverage coverage);
+Fingerprint currentFingerprint(FileSystem& fs, const std::string& path);
 
 // Whether the file has changed since `was` was taken; false when `was` is unknown.
 bool changedSince(FileSystem& fs, const Fingerprint& was);

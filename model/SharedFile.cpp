@@ -1,23 +1,23 @@
 #include "model/SharedFile.h"
 
 #include <cctype>
-#include <cstring>
 
 namespace shared {
 
-Fingerprint fingerprintOf(const std::string& path, const FileStat& stat, const char* bytes, std::size_t size) {
+bool sameFile(const Fingerprint& was, const FileStat& now) { return was.stat == now; }
+
+Fingerprint fingerprintOfRead(const std::string& path, const FileStat& before, const FileStat& after) {
   Fingerprint f;
   f.path = path;
-  f.stat = stat;
-  f.bytes.assign(bytes, size);
+  // A missing file that the load itself created empty was read as it is.
+  const bool createdEmpty = !before.exists && after.exists && after.length == 0;
+  f.stat = before == after || createdEmpty ? after : FileStat{true, UINT64_MAX, -1};
   return f;
 }
 
-bool statChanged(const Fingerprint& was, const FileStat& now) { return was.stat != now; }
-
-bool sameFile(const Fingerprint& was, const FileStat& now, const char* bytes, std::size_t size) {
-  if (statChanged(was, now) || size < was.bytes.size()) return false;
-  return was.bytes.empty() || std::memcmp(bytes, was.bytes.data(), was.bytes.size()) == 0;
+std::int64_t laterTime(std::int64_t old, int attempt) {
+  static constexpr std::int64_t Steps[LaterTimeAttempts] = {1000, 10000000, 2000000000};
+  return old + Steps[attempt < 0 ? 0 : attempt >= LaterTimeAttempts ? LaterTimeAttempts - 1 : attempt];
 }
 
 std::string lockPathFor(const std::string& path) { return path + ".lock"; }

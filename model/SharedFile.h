@@ -9,26 +9,31 @@
 
 namespace shared {
 
-// What a file was when it was read or written: enough to tell any later
-// change apart. The bytes themselves are kept rather than a hash of them:
-// comparing 5 MB costs less than hashing them, no two files can pass for
-// each other, and a save needs no second pass to know what it wrote.
+// What a file was when it was read or written. Its presence, length and
+// modification time are enough, because every write under the lock file
+// leaves a modification time later than the one it replaced (see
+// guardedReplace): no two versions of a file written by this program look
+// alike. Hashing or keeping the bytes would cost more than the load itself.
 struct Fingerprint {
-  std::string path;   // empty: nothing known
-  FileStat stat;      // exists, length, modification time
-  std::string bytes;  // the file's leading bytes, as many as its readers take in
+  std::string path;  // empty: nothing known
+  FileStat stat;     // exists, length, modification time
 
   bool known() const { return !path.empty(); }
 };
 
-Fingerprint fingerprintOf(const std::string& path, const FileStat& stat, const char* bytes, std::size_t size);
+// Still the same file.
+bool sameFile(const Fingerprint& was, const FileStat& now);
 
-// Still the same file: same presence, length and modification time, and
-// the same leading bytes (`bytes` holds what the file holds now).
-bool sameFile(const Fingerprint& was, const FileStat& now, const char* bytes, std::size_t size);
+// The fingerprint of a file read between two stats of it: when they differ
+// a write came in between (unless the read created the missing file
+// empty), and the fingerprint matches no file, so the next check finds a
+// change.
+Fingerprint fingerprintOfRead(const std::string& path, const FileStat& before, const FileStat& after);
 
-// Whether the cheap part (presence, length, time) already tells a change.
-bool statChanged(const Fingerprint& was, const FileStat& now);
+// The modification time a new version must have after one of `old`: later,
+// by a step the file system can hold (1 µs, 10 ms, 2 s, tried in turn).
+std::int64_t laterTime(std::int64_t old, int attempt);
+constexpr int LaterTimeAttempts = 3;
 
 // The lock file beside a file: its name and what it says.
 std::string lockPathFor(const std::string& path);

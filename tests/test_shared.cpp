@@ -8,44 +8,49 @@ using shared::LockInfo;
 using shared::LockState;
 
 Q_DECLARE_METATYPE(LockState)
+Q_DECLARE_METATYPE(FileStat)
 
 class TestShared : public QObject {
   Q_OBJECT
 
-  static FileStat stat(std::uint64_t length, std::int64_t mtime) { return FileStat{true, length, mtime}; }
-
  private slots:
-  void sameFile_data() {
-    QTest::addColumn<qulonglong>("length");
-    QTest::addColumn<qlonglong>("mtime");
-    QTest::addColumn<bool>("exists");
-    QTest::addColumn<int>("changedByte");  // -1: none
-    QTest::addColumn<int>("bytesNow");     // how many bytes the check has
+  void fingerprints_data() {
+    QTest::addColumn<FileStat>("before");  // the stat before the read
+    QTest::addColumn<FileStat>("after");   // and after it
+    QTest::addColumn<FileStat>("now");     // when the file is checked
     QTest::addColumn<bool>("same");
-    QTest::newRow("untouched") << 400ull << 7ll << true << -1 << 400 << true;
-    QTest::newRow("other length") << 401ull << 7ll << true << -1 << 400 << false;
-    QTest::newRow("other time") << 400ull << 8ll << true << -1 << 400 << false;
-    QTest::newRow("gone") << 400ull << 7ll << false << -1 << 400 << false;
-    QTest::newRow("first byte") << 400ull << 7ll << true << 0 << 400 << false;
-    QTest::newRow("last byte loaded") << 400ull << 7ll << true << 325 << 400 << false;
-    QTest::newRow("beyond what was loaded") << 400ull << 7ll << true << 326 << 400 << true;
-    QTest::newRow("fewer bytes than loaded") << 400ull << 7ll << true << -1 << 300 << false;
+    const FileStat f{true, 400, 7000};
+    QTest::newRow("untouched") << f << f << f << true;
+    QTest::newRow("other length") << f << f << FileStat{true, 401, 7000} << false;
+    QTest::newRow("other time") << f << f << FileStat{true, 400, 7001} << false;
+    QTest::newRow("gone") << f << f << FileStat{} << false;
+    QTest::newRow("replaced while read") << f << FileStat{true, 400, 7001} << FileStat{true, 400, 7001} << false;
+    QTest::newRow("missing, still missing") << FileStat{} << FileStat{} << FileStat{} << true;
+    QTest::newRow("missing, created") << FileStat{} << FileStat{} << FileStat{true, 0, 7000} << false;
+    QTest::newRow("created empty by the read")
+        << FileStat{} << FileStat{true, 0, 7000} << FileStat{true, 0, 7000} << true;
+    QTest::newRow("created with records meanwhile")
+        << FileStat{} << FileStat{true, 163, 7000} << FileStat{true, 163, 7000} << false;
   }
-  void sameFile() {
-    QFETCH(qulonglong, length);
-    QFETCH(qlonglong, mtime);
-    QFETCH(bool, exists);
-    QFETCH(int, changedByte);
-    QFETCH(int, bytesNow);
-    std::string bytes(400, 'x');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
-    // Two records loaded; the 74 bytes after them were not.
-    const shared::Fingerprint was = shared::fingerprintOf("/a/Rubrica.dat", stat(400, 7), bytes.data(), 326);
+  void fingerprints() {
+    QFETCH(FileStat, before);
+    QFETCH(FileStat, after);
+    QFETCH(FileStat, now);
+    const shared::Fingerprint was = shared::fingerprintOfRead("/a/Rubrica.dat", before, after);
     QVERIFY(was.known());
-    std::string now = bytes.substr(0, static_cast<std::size_t>(bytesNow));
-    if (changedByte >= 0) now[static_cast<std::size_t>(changedByte)] = '#';
-    FileStat st{exists, length, mtime};
-    QTEST(shared::sameFile(was, st, now.data(), now.size()), "same");
+    QTEST(shared::sameFile(was, now), "same");
+  }
+
+  void laterTimes() {
+    // Each step is later than the last, and the last is more than the two
+    // seconds of the coarsest file systems.
+    const std::int64_t old = 1766000000ll * 1000000000;
+    std::int64_t last = old;
+    for (int i = 0; i < shared::LaterTimeAttempts; ++i) {
+      QVERIFY(shared::laterTime(old, i) > last);
+      last = shared::laterTime(old, i);
+    }
+    QVERIFY(last - old >= 2000000000);
   }
 
   void lockTextRoundTrip() {

@@ -154,6 +154,40 @@ class TestSharedArchive : public QObject {
     QCOMPARE(leftovers(a.folder.path), std::vector<std::string>());
   }
 
+  void everyVersionLooksNew_data() {
+    QTest::addColumn<bool>("wholeSeconds");
+    QTest::newRow("this file system") << false;
+    QTest::newRow("one that keeps whole seconds") << true;
+  }
+  void everyVersionLooksNew() {
+    // Saves of the same length in quick succession, faster than the file
+    // system's clock moves: each still leaves a later time, so none can
+    // pass for the one before it.
+    QFETCH(bool, wholeSeconds);
+    struct SecondsOnly : OsFileSystem {
+      bool coarse = false;
+      std::optional<Error> stat(const std::string& path, FileStat& st) override {
+        auto e = OsFileSystem::stat(path, st);
+        if (coarse) st.mtimeNs -= st.mtimeNs % 1000000000;
+        return e;
+      }
+    } fs;
+    fs.coarse = wholeSeconds;
+    Instance a;
+    a.fake.fileSystem = &fs;
+    a.state.Archivio = named({"ROSSI", "VERDI"});
+    std::int64_t last = 0;
+    for (int i = 0; i < 5; ++i) {
+      a.state.Archivio[1] = makeRecord("VERDI " + std::to_string(i));
+      QVERIFY(SalvaRubrica(a.state, a.fake));
+      FileStat st;
+      QVERIFY(!fs.stat(a.state.FileRubrica, st));
+      QVERIFY2(st.mtimeNs > last, std::to_string(i).c_str());
+      QCOMPARE(st, a.state.archiveOnDisk.stat);
+      last = st.mtimeNs;
+    }
+  }
+
   void fourInstancesAddingAtOnce() {
     Instance a;
     writeBytes(a.state.FileRubrica, "");

@@ -244,3 +244,12 @@ bool OsFileSystem::processAlive(std::int64_t pid) {
   // EPERM: it is there, only not ours to signal.
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
+
+std::optional<Error> OsFileSystem::setModifiedTime(const std::string& path, std::int64_t mtimeNs) {
+  struct timespec times[2]{};
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(mtimeNs / 1000000000);
+  times[1].tv_nsec = static_cast<long>(mtimeNs % 1000000000);
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return fromErrno(errno, path);
+  return std::nullopt;
+}

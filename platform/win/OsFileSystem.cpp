@@ -223,3 +223,15 @@ bool OsFileSystem::processAlive(std::int64_t pid) {
   CloseHandle(h);
   return running;
 }
+
+std::optional<Error> OsFileSystem::setModifiedTime(const std::string& path, std::int64_t mtimeNs) {
+  Handle h(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return lastError();
+  const std::uint64_t ticks = static_cast<std::uint64_t>(mtimeNs / 100 + 116444736000000000LL);
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+  ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  if (!SetFileTime(h.get(), nullptr, nullptr, &ft)) return lastError();
+  return std::nullopt;
+}

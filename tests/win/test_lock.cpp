@@ -102,7 +102,7 @@ TEST_CASE(busyLockAndRelease) {
     CHECK(second.result() == shared::FileLock::Result::Busy);
     CHECK_EQ(second.holder(), fs.hostName());
     shared::Fingerprint none;
-    const auto r = shared::guardedReplace(fs, archive, none, bytesOf("x"), shared::wholeFile, quick);
+    const auto r = shared::guardedReplace(fs, archive, none, bytesOf("x"), quick);
     CHECK(r.kind == shared::WriteOutcome::Kind::Busy);
   }
   CHECK(!fileExists(shared::lockPathFor(archive)));
@@ -123,7 +123,7 @@ TEST_CASE(lockOfEndedProcessTakenOver) {
   shared::LockOptions quick;
   quick.retryMs = 200;
   shared::Fingerprint none;
-  const auto r = shared::guardedReplace(fs, archive, none, bytesOf("nuovo"), shared::wholeFile, quick);
+  const auto r = shared::guardedReplace(fs, archive, none, bytesOf("nuovo"), quick);
   CHECK(r.kind == shared::WriteOutcome::Kind::Done);
   CHECK_EQ(fileBytes(archive), std::string("nuovo"));
   CHECK_EQ(winsupport::listFolder(dir.path()), std::string("Rubrica.dat"));
@@ -134,18 +134,16 @@ TEST_CASE(writeRefusedAfterAnotherOne) {
   OsFileSystem fs;
   const std::string archive = dir.file("Rubrica.dat");
   REQUIRE(writeBytes(archive, "prima"));
-  const shared::Fingerprint read = shared::currentFingerprint(fs, archive, shared::wholeFile);
+  const shared::Fingerprint read = shared::currentFingerprint(fs, archive);
   CHECK(read.known());
   CHECK(!shared::changedSince(fs, read));
   // Another instance writes in between, with as many bytes.
   shared::Fingerprint other = read;
-  REQUIRE(shared::guardedReplace(fs, archive, other, bytesOf("altro"), shared::wholeFile).kind ==
-          shared::WriteOutcome::Kind::Done);
+  REQUIRE(shared::guardedReplace(fs, archive, other, bytesOf("altro")).kind == shared::WriteOutcome::Kind::Done);
   CHECK(shared::changedSince(fs, read));
   CHECK(!shared::changedSince(fs, other));
   shared::Fingerprint mine = read;
-  CHECK(shared::guardedReplace(fs, archive, mine, bytesOf("mio!!"), shared::wholeFile).kind ==
-        shared::WriteOutcome::Kind::Changed);
+  CHECK(shared::guardedReplace(fs, archive, mine, bytesOf("mio!!")).kind == shared::WriteOutcome::Kind::Changed);
   CHECK_EQ(fileBytes(archive), std::string("altro"));
   CHECK_EQ(winsupport::listFolder(dir.path()), std::string("Rubrica.dat"));
 }
