@@ -44,20 +44,22 @@ archive::LoadResult CaricaRubrica(ProgramState& state, Platform& platform, QWidg
 }
 
 bool SalvaRubrica(ProgramState& state, Platform& platform, QWidget* parent) {
-  return writeArchive(state, platform, parent, QStringLiteral("Sub SalvaRubrica"), [&](std::string& dati) {
+  const auto tabella = [&](std::string& dati) {
     return archive::saveBytes(platform.files(), state.FileRubrica, state.Archivio, dati);
-  });
+  };
+  return writeArchive(state, platform, parent, QStringLiteral("Sub SalvaRubrica"), tabella) ==
+         shared::WriteOutcome::Kind::Done;
 }
 
 bool InitFileRub(ProgramState& state, Platform& platform, QWidget* parent) {
+  const auto vuoto = [](std::string& dati) -> std::optional<Error> {
+    dati.clear();
+    return std::nullopt;
+  };
   // Emptying a file that holds no record loses nothing, whoever changed it.
-  return writeArchive(
-      state, platform, parent, QStringLiteral("Sub InitFileRub"),
-      [](std::string& dati) -> std::optional<Error> {
-        dati.clear();
-        return std::nullopt;
-      },
-      [](const FileStat& ora) { return archive::countRecords(ora.length) == 0; });
+  const auto senzaRecord = [](const FileStat& ora) { return archive::countRecords(ora.length) == 0; };
+  return writeArchive(state, platform, parent, QStringLiteral("Sub InitFileRub"), vuoto, senzaRecord) ==
+         shared::WriteOutcome::Kind::Done;
 }
 
 void CancellaRecord(ProgramState& state, Platform& platform, std::int16_t indice, QWidget* window) {
@@ -80,11 +82,15 @@ void CancellaRecord(ProgramState& state, Platform& platform, std::int16_t indice
   }
   // One step: the file becomes exactly the remaining records, never empty
   // in between.
-  const std::string resto = archive::serialize(state.Archivio);
-  writeArchive(state, platform, window,
-               state.Archivio.empty() ? QStringLiteral("Sub InitFileRub") : QStringLiteral("Sub SalvaRubrica"),
-               [&resto](std::string& dati) -> std::optional<Error> {
-                 dati = resto;
-                 return std::nullopt;
-               });
+  const auto esito =
+      writeArchive(state, platform, window,
+                   state.Archivio.empty() ? QStringLiteral("Sub InitFileRub") : QStringLiteral("Sub SalvaRubrica"),
+                   [&state](std::string& dati) -> std::optional<Error> {
+                     dati = archive::serialize(state.Archivio);
+                     return std::nullopt;
+                   });
+  // Busy or failed: the table lacks a record the file still holds, so it
+  // must never be saved over the file.
+  if (esito == shared::WriteOutcome::Kind::Busy || esito == shared::WriteOutcome::Kind::Failed)
+    noteArchiveLoaded(state, platform, false, FileStat{});
 }

@@ -29,8 +29,9 @@ QString busyText(const QString& what, const std::string& holder) {
   return what + QString::fromUtf8(" è in uso da ") + who + QStringLiteral(" ; riprovare tra qualche istante.");
 }
 
-bool writeArchive(ProgramState& state, Platform& platform, QWidget* parent, const QString& caption,
-                  const shared::Compose& compose, shared::StillFine stillFine) {
+shared::WriteOutcome::Kind writeArchive(ProgramState& state, Platform& platform, QWidget* parent,
+                                        const QString& caption, const shared::Compose& compose,
+                                        shared::StillFine stillFine) {
   // A fingerprint of another archive says nothing about this one; without
   // one (nothing loaded here yet) the write is only serialised by the lock.
   if (state.archiveOnDisk.path != state.FileRubrica) state.archiveOnDisk = shared::Fingerprint();
@@ -38,25 +39,25 @@ bool writeArchive(ProgramState& state, Platform& platform, QWidget* parent, cons
                                                         compose, lockOptions(), stillFine);
   switch (r.kind) {
     case shared::WriteOutcome::Kind::Done:
-      return true;
+      break;
     case shared::WriteOutcome::Kind::Changed:
       platform.messageBox(parent, changedText(state), MsgButtons::Ok, MsgIcon::Exclamation, kCaption);
       CaricaRubrica(state, platform, parent);
-      return false;
+      break;
     case shared::WriteOutcome::Kind::Busy:
       platform.messageBox(parent, busyText(QString::fromUtf8("L'archivio"), r.holder), MsgButtons::Ok,
                           MsgIcon::Exclamation, kCaption);
-      return false;
+      break;
     case shared::WriteOutcome::Kind::Failed:
+      mostraErrore(platform, parent, *r.error, caption);
       break;
   }
-  mostraErrore(platform, parent, *r.error, caption);
-  return false;
+  return r.kind;
 }
 
 FileStat archiveStat(const ProgramState& state, Platform& platform) {
   FileStat st;
-  if (platform.files().stat(state.FileRubrica, st)) st = FileStat{true, UINT64_MAX, -1};
+  if (platform.files().stat(state.FileRubrica, st)) st = shared::Unmatchable;
   return st;
 }
 
@@ -64,7 +65,7 @@ void noteArchiveLoaded(ProgramState& state, Platform& platform, bool loaded, con
   if (!loaded) {
     // Matches no file: the next write finds a change and loads again.
     state.archiveOnDisk.path = state.FileRubrica;
-    state.archiveOnDisk.stat = FileStat{true, UINT64_MAX, -1};
+    state.archiveOnDisk.stat = shared::Unmatchable;
     return;
   }
   state.archiveOnDisk = shared::fingerprintOfRead(state.FileRubrica, before, archiveStat(state, platform));
@@ -77,8 +78,7 @@ bool archiveChangedOnDisk(const ProgramState& state, Platform& platform) {
 bool sameRecordStill(const ProgramState& state, const shared::Fingerprint& before, const RecordRubrica* shown,
                      int indice) {
   if (before.path != state.FileRubrica) return true;  // nothing known to compare with
-  const shared::Fingerprint& now = state.archiveOnDisk;
-  if (before.stat == now.stat) return true;
+  if (shared::sameFile(before, state.archiveOnDisk.stat)) return true;
   if (!shown || indice < 1 || static_cast<std::size_t>(indice) > state.Archivio.size()) return false;
   return state.Archivio[static_cast<std::size_t>(indice) - 1].bytes == shown->bytes;
 }

@@ -11,12 +11,12 @@ class QWidget;
 class Platform;
 struct ProgramState;
 
-// Writes the current archive with what `compose` makes of its bytes.
-// A refusal is told to the user (another instance changed the archive: it
-// is loaded again; or the lock stayed busy) and a failure is reported under
-// `caption`. True when the file was written.
-bool writeArchive(ProgramState& state, Platform& platform, QWidget* parent, const QString& caption,
-                  const shared::Compose& compose, shared::StillFine stillFine = nullptr);
+// Writes the current archive with what `compose` makes. A refusal is told
+// to the user (another instance changed the archive: it is loaded again;
+// or the lock stayed busy) and a failure is reported under `caption`.
+shared::WriteOutcome::Kind writeArchive(ProgramState& state, Platform& platform, QWidget* parent,
+                                        const QString& caption, const shared::Compose& compose,
+                                        shared::StillFine stillFine = nullptr);
 
 // The current archive's presence, length and time, taken before a load.
 FileStat archiveStat(const ProgramState& state, Platform& platform);

@@ -58,7 +58,6 @@ bool FileLock::tryCreate() {
   result_ = Result::Busy;
   const auto e = fs_.createExclusive(lockPath_, text_);
   if (!e) {
-    // Taken again at once after a takeover: re-stamp the time.
     result_ = Result::Taken;
     return true;
   }
@@ -107,7 +106,7 @@ bool FileLock::stillOurs() {
 
 void FileLock::release() {
   if (result_ != Result::Taken) return;
-  result_ = Result::Failed;
+  result_ = Result::Failed;  // held no more
   // Only our own: a lock taken over by someone else is theirs now.
   std::string now;
   if (!fs_.readAll(lockPath_, now) && now == text_) fs_.remove(lockPath_);

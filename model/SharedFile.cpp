@@ -4,14 +4,14 @@
 
 namespace shared {
 
-bool sameFile(const Fingerprint& was, const FileStat& now) { return was.stat == now; }
+bool sameFile(const Fingerprint& was, const FileStat& now) { return was.stat == now && now != Unmatchable; }
 
 Fingerprint fingerprintOfRead(const std::string& path, const FileStat& before, const FileStat& after) {
   Fingerprint f;
   f.path = path;
   // A missing file that the load itself created empty was read as it is.
   const bool createdEmpty = !before.exists && after.exists && after.length == 0;
-  f.stat = before == after || createdEmpty ? after : FileStat{true, UINT64_MAX, -1};
+  f.stat = before == after || createdEmpty ? after : Unmatchable;
   return f;
 }
 

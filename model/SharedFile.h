@@ -21,7 +21,11 @@ struct Fingerprint {
   bool known() const { return !path.empty(); }
 };
 
-// Still the same file.
+// What a fingerprint holds when the file's state is not known (a failed
+// load, a file replaced while it was read): it matches no file.
+constexpr FileStat Unmatchable{true, UINT64_MAX, -1};
+
+// Still the same file; never when either side is Unmatchable.
 bool sameFile(const Fingerprint& was, const FileStat& now);
 
 // The fingerprint of a file read between two stats of it: when they differ
