@@ -79,6 +79,11 @@ TEST_CASE(statAndProcesses) {
   CHECK_EQ(st.length, std::uint64_t{5});
   const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
   CHECK(st.mtimeNs / 1000000000 > now - 3600 && st.mtimeNs / 1000000000 < now + 3600);
+  // A time set is the time read back, to the file system's 100 ns.
+  const std::int64_t later = st.mtimeNs + 1234567800;
+  CHECK(!fs.setModifiedTime(dir.file("f"), later));
+  CHECK(!fs.stat(dir.file("f"), st));
+  CHECK_EQ(st.mtimeNs, later);
   CHECK(!fs.hostName().empty());
   CHECK(fs.processAlive(fs.processId()));
   const DWORD ended = endedProcess();
