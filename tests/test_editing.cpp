@@ -33,8 +33,8 @@ class TestEditing : public QObject {
     MainWindowFixture m;
     QCOMPARE(m.enabled(), Idle);
     QVERIFY(m.fieldsReadOnly());
-    QVERIFY(m.frm->ChiamaOpt[0]->isChecked());
-    QVERIFY(m.frm->TipoOpt[0]->isChecked());
+    QVERIFY(m.opt("Chiama", 0)->isChecked());
+    QVERIFY(m.opt("Tipo", 0)->isChecked());
   }
 
   void addToEmptyArchive() {
@@ -42,7 +42,7 @@ class TestEditing : public QObject {
     m.click(1);
     QCOMPARE(m.enabled(), Entering);
     QVERIFY(!m.fieldsReadOnly());
-    QCOMPARE(m.frm->RecordCorrente, std::int16_t(1));
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(1));
     m.click(2);  // every field empty, options left as they are
     QCOMPARE(m.enabled(), Idle);
     QVERIFY(m.fieldsReadOnly());
@@ -55,13 +55,13 @@ class TestEditing : public QObject {
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes(seven()));
     m.click(1);
-    QCOMPARE(m.frm->RecordCorrente, std::int16_t(8));
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(8));
     QTest::keyClicks(m.txt(0), "rossi mario");
     QTest::keyClicks(m.txt(3), "lecce");
     QTest::keyClicks(m.txt(5), "0832.123");
     QTest::keyClicks(m.txt(7), "Rossi@Esempio.it");
-    QTest::mouseClick(m.frm->ChiamaOpt[1], Qt::LeftButton);
-    QTest::mouseClick(m.frm->TipoOpt[1], Qt::LeftButton);
+    QTest::mouseClick(m.opt("Chiama", 1), Qt::LeftButton);
+    QTest::mouseClick(m.opt("Tipo", 1), Qt::LeftButton);
     m.click(2);
     RecordTable expected = seven();
     RecordRubrica r = makeRecord("ROSSI MARIO", "", "0832.123", 'F', 'C');
@@ -147,8 +147,8 @@ class TestEditing : public QObject {
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes({makeRecord("UNO", "", "", 'F', 'C')}));
     showRecord(m, QStringLiteral("UNO"));
-    QVERIFY(m.frm->ChiamaOpt[1]->isChecked());
-    QVERIFY(m.frm->TipoOpt[1]->isChecked());
+    QVERIFY(m.opt("Chiama", 1)->isChecked());
+    QVERIFY(m.opt("Tipo", 1)->isChecked());
   }
 
   void longStoredTextKeptWhole() {
