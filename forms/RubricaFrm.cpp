@@ -13,22 +13,21 @@
 
 #include "forms/ArchiveNames.h"
 #include "forms/CampoTesto.h"
-#include "forms/ComStatusMdl.h"
+#include "forms/ContactActions.h"
 #include "forms/ConverFrm.h"
 #include "forms/ElencoFrm.h"
 #include "forms/FormHelpers.h"
 #include "forms/InfoFrm.h"
+#include "forms/MainMenus.h"
+#include "forms/MainStatus.h"
 #include "forms/MainWindowControls.h"
 #include "forms/NameChooser.h"
 #include "forms/PersFrm.h"
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
 #include "model/Ansi.h"
-#include "model/Card.h"
 #include "model/Constants.h"
-#include "model/Hints.h"
 #include "model/ProgramState.h"
-#include "model/SafeTarget.h"
 #include "model/Search.h"
 #include "platform/Platform.h"
 
@@ -36,14 +35,6 @@ namespace {
 
 constexpr int kClientWidth = 433;   // 6495 twips
 constexpr int kClientHeight = 274;  // 4110 twips
-constexpr int kStatusHeight = 20;
-constexpr int kStatusPart1Width = 100;
-
-QString greeting() {
-  return QStringLiteral("Buon lavoro da ") + QString::fromUtf8(costanti::AutoreNome) + QStringLiteral(" ") +
-         QString::fromUtf8(costanti::AutoreCognome) + QStringLiteral(", ") + QString::fromUtf8(costanti::AutoreSigla) +
-         QStringLiteral("!");
-}
 
 }  // namespace
 
@@ -64,6 +55,7 @@ RubricaFrm::RubricaFrm(ProgramState& state, Platform& platform, QWidget* parent)
   setCentralWidget(clientArea_);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   c_ = std::make_unique<MainWindowControls>(clientArea_, platform_, this);
+  status_ = std::make_unique<MainStatus>(clientArea_, platform_);
   for (int i = 0; i < 12; ++i)
     connect(c_->RubricaCmd[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
             [this, i] { RubricaCmd_Click(i); });
@@ -78,39 +70,17 @@ RubricaFrm::RubricaFrm(ProgramState& state, Platform& platform, QWidget* parent)
 RubricaFrm::~RubricaFrm() = default;
 
 void RubricaFrm::buildMenus() {
-  QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-  mnuFile->setObjectName(QStringLiteral("mnuFile"));
-  for (int i = 0; i < 3; ++i) {
-    QAction* a = mnuFile->addAction(QString::fromUtf8(kArchivi[i].caption));
-    a->setObjectName(QStringLiteral("mnuOptions_%1").arg(i));
-    a->setCheckable(true);
-    connect(a, &QAction::triggered, this, [this, i] { mnuOptions_Click(i); });
-    mnuOptions[static_cast<std::size_t>(i)] = a;
-  }
-  struct Item {
-    QMenu* menu;
-    const char* caption;
-    const char* name;
-    void (RubricaFrm::*handler)();
-    const char* separatorBefore;
+  m_ = buildMainMenus(menuBar());
+  for (int i = 0; i < 3; ++i)
+    connect(m_.mnuOptions[static_cast<std::size_t>(i)], &QAction::triggered, this, [this, i] { mnuOptions_Click(i); });
+  const std::pair<QAction*, void (RubricaFrm::*)()> items[] = {
+      {m_.mnuEsci, &RubricaFrm::mnuEsci_Click},
+      {m_.mnuPers, &RubricaFrm::mnuPers_Click},
+      {m_.mnuElenco, &RubricaFrm::mnuElenco_Click},
+      {m_.mnuEraseRub, &RubricaFrm::mnuEraseRub_Click},
+      {m_.mnuInformazioni, &RubricaFrm::mnuInformazioni_Click},
   };
-  QMenu* mnuStrume = menuBar()->addMenu(QStringLiteral("Strumenti"));
-  mnuStrume->setObjectName(QStringLiteral("mnuStrume"));
-  QMenu* mnuInfo = menuBar()->addMenu(QStringLiteral("&Infos..."));
-  mnuInfo->setObjectName(QStringLiteral("mnuInfo"));
-  const Item items[] = {
-      {mnuFile, "Esci", "mnuEsci", &RubricaFrm::mnuEsci_Click, "mnuBar1"},
-      {mnuStrume, "Personalizza...", "mnuPers", &RubricaFrm::mnuPers_Click, nullptr},
-      {mnuStrume, "Elenco", "mnuElenco", &RubricaFrm::mnuElenco_Click, "mnuBar0"},
-      {mnuStrume, "Cancella Archivio", "mnuEraseRub", &RubricaFrm::mnuEraseRub_Click, "mnuBar2"},
-      {mnuInfo, "Informazioni", "mnuInformazioni", &RubricaFrm::mnuInformazioni_Click, nullptr},
-  };
-  for (const Item& it : items) {
-    if (it.separatorBefore) it.menu->addSeparator()->setObjectName(QString::fromUtf8(it.separatorBefore));
-    QAction* a = it.menu->addAction(QString::fromUtf8(it.caption));
-    a->setObjectName(QString::fromUtf8(it.name));
-    connect(a, &QAction::triggered, this, it.handler);
-  }
+  for (const auto& [action, handler] : items) connect(action, &QAction::triggered, this, handler);
 }
 
 void RubricaFrm::CaricaIcone() {
@@ -143,11 +113,11 @@ void RubricaFrm::Form_Load() {
   IniziaControlli(ICC_BAR_CLASSES);
   adjustSize();
   CentraForm(this);
-  for (int i = 0; i < 3; ++i) MenuRadio(mnuOptions[static_cast<std::size_t>(i)], i);
+  for (int i = 0; i < 3; ++i) MenuRadio(m_.mnuOptions[static_cast<std::size_t>(i)], i);
   SaltaAttivazione = false;
   ImpostaPercorso();
   state_.FileRubrica = state_.PercorsoProgramma + kArchivi[0].file;
-  mnuOptions[0]->setChecked(true);
+  m_.mnuOptions[0]->setChecked(true);
 }
 
 void RubricaFrm::showEvent(QShowEvent* e) {
@@ -187,16 +157,16 @@ void RubricaFrm::resetToIdle() {
 
 void RubricaFrm::LeggiNomeRubrica() {
   for (int i = 0; i < 3; ++i)
-    if (mnuOptions[static_cast<std::size_t>(i)]->isChecked()) state_.NomeRubrica = kArchivi[i].caption;
+    if (m_.mnuOptions[static_cast<std::size_t>(i)]->isChecked()) state_.NomeRubrica = kArchivi[i].caption;
 }
 
 void RubricaFrm::mnuOptions_Click(int Index) {
   if (Index < 0 || Index > 2) return;
   const bool altroArchivio = Index != OpzionePrecedente;
-  mnuOptions[static_cast<std::size_t>(OpzionePrecedente)]->setChecked(false);
+  m_.mnuOptions[static_cast<std::size_t>(OpzionePrecedente)]->setChecked(false);
   OpzionePrecedente = static_cast<std::int16_t>(Index);
   state_.FileRubrica = state_.PercorsoProgramma + kArchivi[Index].file;
-  mnuOptions[static_cast<std::size_t>(Index)]->setChecked(true);
+  m_.mnuOptions[static_cast<std::size_t>(Index)]->setChecked(true);
   state_.NomeRubrica = kArchivi[Index].caption;
   if (!EsisteFile(platform_, state_.FileRubrica)) {
     platform_.messageBox(this,
@@ -205,7 +175,7 @@ void RubricaFrm::mnuOptions_Click(int Index) {
                          MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Attenzione"));
     InitFileRub(state_, platform_, this);
   }
-  ScriviStato(hBarraStato, 1, 0, QString::fromStdString(state_.NomeRubrica));
+  status_->showArchive(state_.NomeRubrica);
   // Choosing the same archive again leaves the window as it is.
   if (!altroArchivio) return;
   // What the fields show belongs to the archive left behind: back to idle,
@@ -290,60 +260,22 @@ bool RubricaFrm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void RubricaFrm::CreaBarraStato() {
-  const QString testo = greeting();
-  const bool nuova = hBarraStato == nullptr;
-  if (nuova) {
-    if (!platform_.canCreate("msctls_statusbar32")) {
-      platform_.messageBox(this, QStringLiteral("Uh oh..."), MsgButtons::Ok, MsgIcon::None, QString());
-      return;
-    }
-    hBarraStato = new BarraStato(clientArea_, testo);
-    hBarraStato->show();
-  }
-  const int w = clientArea_->width();
-  const int h = clientArea_->height();
-  hBarraStato->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
-  hBarraStato->raise();
-  const bool parti = hBarraStato->setParts({w - kStatusPart1Width, -1});
-  if (!nuova) ScriviStato(hBarraStato, 0, 0, testo);
-  if (parti) ScriviStato(hBarraStato, 1, 0, QString::fromStdString(state_.NomeRubrica));
-}
+void RubricaFrm::CreaBarraStato() { status_->create(state_.NomeRubrica); }
 
-void RubricaFrm::MostraSuggerimento(QWidget* control) {
-  const std::string tag = control->property("Tag").toString().toStdString();
-  const std::string tooltip = hints::tooltipFor(tag);
-  if (!tooltip.empty()) control->setToolTip(QString::fromStdString(tooltip));
-  ScriviStato(hBarraStato, 0, 0, QString::fromStdString(hints::hintFor(tag, state_.NomeRubrica)));
-}
+void RubricaFrm::MostraSuggerimento(QWidget* control) { status_->showHint(control, state_.NomeRubrica); }
 
 void RubricaFrm::CopiaScheda() {
-  // What the fields show, not the stored record, is what gets copied.
-  platform_.setClipboardText(QString::fromStdString(card::build(c_->fieldTexts())));
+  copyCard(platform_, c_->fieldTexts());
   c_->RubricaTxt[0]->setFocus();
 }
 
 void RubricaFrm::apriIndirizzo(int Index) {
   if (Index != 9 && Index != 10) return;
-  const QString testo = c_->RubricaTxt[Index == 9 ? 7 : 8]->text();
-  if (testo.isEmpty()) return;
-  const std::string richiesta = (Index == 9 ? std::string("mailto:") : std::string()) + testo.toStdString();
-  // A record's text is outside input: only a mail or web target is handed
-  // on, never a path or another scheme that could start a program.
-  const std::optional<std::string> target = safeTarget(richiesta);
-  if (!target) return;
-  platform_.openTarget(this, *target, state_.PercorsoProgramma.substr(0, 3));
+  openAddress(platform_, this, state_, c_->RubricaTxt[Index == 9 ? 7 : 8]->text(), Index == 9);
 }
 
 void RubricaFrm::AvviaChiamata() {
-  if (state_.ConfigModem() == "0") {
-    platform_.messageBox(this,
-                         QString::fromUtf8("Il modem non è stato configurato.") + crlf() + crlf() +
-                             QStringLiteral("Configurare il modem in 'Personalizza Intestazione' nel") + crlf() +
-                             QStringLiteral("nel menu 'File'."),
-                         MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Chiamata telefonica"));
-    return;
-  }
+  if (!modemConfigured(platform_, this, state_)) return;
   // The activation after the dialog keeps the called record on screen.
   SaltaAttivazione = true;
   ChiamaFrm dlg(this, platform_, c_->numberToDial(), state_.ConfigModem(), chiamata_);
@@ -397,8 +329,7 @@ void RubricaFrm::showEmptyArchive(const QString& firstLine) {
 void RubricaFrm::RubricaCmd_Click(int Index) {
   switch (Index) {
     case 0:  // Esci
-      delete hBarraStato;
-      hBarraStato = nullptr;
+      status_->destroy();
       close();
       break;
     case 1:  // Aggiungi

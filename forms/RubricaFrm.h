@@ -11,10 +11,11 @@
 #include <string>
 
 #include "forms/ChiamaFrm.h"
+#include "forms/MainMenus.h"
 
 class QAction;
 class QDialog;
-class BarraStato;
+class MainStatus;
 class MainWindowControls;
 class NameChooser;
 class Platform;
@@ -87,8 +88,8 @@ class RubricaFrm : public QMainWindow {
   QWidget* clientArea_ = nullptr;
   std::unique_ptr<MainWindowControls> c_;
   NameChooser* chooser_ = nullptr;
-  BarraStato* hBarraStato = nullptr;
-  std::array<QAction*, 3> mnuOptions{};
+  std::unique_ptr<MainStatus> status_;
+  MainMenus m_;
 
   std::int16_t RecordCorrente = 0;
   bool SaltaAttivazione = false;

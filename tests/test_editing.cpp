@@ -195,6 +195,48 @@ class TestEditing : public QObject {
     QTEST(m.fake.beeps, "beeps");
   }
 
+  // Each field's typing limit and filter, one row a field.
+  void fieldRules_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("shown");
+    const QString typed = QStringLiteral("ab1").repeated(15);
+    const auto upper = [&](int n) { return typed.toUpper().left(n); };
+    const auto digits = [](int n) { return QString(n, QLatin1Char('1')); };
+    QTest::newRow("name") << 0 << upper(25);
+    QTest::newRow("address") << 1 << upper(25);
+    QTest::newRow("postal code") << 2 << digits(5);
+    QTest::newRow("city") << 3 << upper(15);
+    QTest::newRow("province") << 4 << upper(2);
+    QTest::newRow("telephone") << 5 << digits(12);
+    QTest::newRow("fax") << 6 << digits(12);
+    QTest::newRow("mail") << 7 << typed.left(22);
+    QTest::newRow("web") << 8 << typed.left(30);
+  }
+  void fieldRules() {
+    QFETCH(int, field);
+    MainWindowFixture m;
+    m.click(1);
+    typeText(m.txt(field), QStringLiteral("ab1").repeated(15));
+    QTEST(m.txt(field)->text(), "shown");
+  }
+
+  // "Modifica" and "Cancella" forget a name handed over by the list window.
+  void editAndDeleteForgetTheHandedName_data() {
+    QTest::addColumn<int>("button");
+    QTest::newRow("Modifica") << 5;
+    QTest::newRow("Cancella") << 4;
+  }
+  void editAndDeleteForgetTheHandedName() {
+    QFETCH(int, button);
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({makeRecord("ROSSI"), makeRecord("VERDI")}));
+    m.state.NomeDaCercare = "ROSSI";
+    m.frm->Form_Activate();
+    QCOMPARE(m.txt(0)->text(), QStringLiteral("ROSSI"));
+    m.click(button);
+    QVERIFY(m.state.NomeDaCercare.empty());
+  }
+
   void deleteKeyTypesNothing() {
     MainWindowFixture m;
     m.click(1);

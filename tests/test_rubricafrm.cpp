@@ -1,6 +1,8 @@
 // The main window's frame: layout, menus, archives, activation and exit.
 #include <QActionGroup>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <filesystem>
 
 #include "MainWindowFixture.h"
@@ -43,6 +45,14 @@ class TestRubricaFrm : public QObject {
     QCOMPARE(m.bar()->partRect(1).width(), 100);
     for (int i = 0; i < 12; ++i) QVERIFY(!m.cmd(i)->icon().isNull());
     QVERIFY(!m.frm->windowIcon().isNull());
+  }
+
+  void centredAtLoad() {
+    MainWindowFixture m(false);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize size = m.frm->frameGeometry().size();
+    QCOMPARE(m.frm->pos(), QPoint(screen.x() + (screen.width() - size.width()) / 2,
+                                  screen.y() + (screen.height() - size.height()) / 2));
   }
 
   void startUp() {
@@ -193,9 +203,15 @@ class TestRubricaFrm : public QObject {
     QTEST(m.fake.modals.size() == 1 && m.fake.modals[0] == QStringLiteral("ConverFrm"), "opens");
   }
 
+  void authorLabelOpensAbout_data() {
+    QTest::addColumn<QString>("label");
+    QTest::newRow("shadow") << "QuorLbl_0";
+    QTest::newRow("highlight") << "QuorLbl_1";
+  }
   void authorLabelOpensAbout() {
+    QFETCH(QString, label);
     MainWindowFixture m;
-    QTest::mouseDClick(m.child<QLabel>(QStringLiteral("QuorLbl_1")), Qt::LeftButton);
+    QTest::mouseDClick(m.child<QLabel>(label), Qt::LeftButton);
     QCOMPARE(m.fake.modals, std::vector<QString>{QStringLiteral("InfoFrm")});
   }
 };
