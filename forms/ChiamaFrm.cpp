@@ -12,9 +12,7 @@
 
 namespace {
 
-modem::Settings impostazioni(const MembriChiamata& m) {
-  return modem::Settings{m.TipoSelezione, m.Porta, m.ComandiAgg};
-}
+modem::Settings settingsOf(const MembriChiamata& m) { return modem::Settings{m.TipoSelezione, m.Porta, m.ComandiAgg}; }
 
 }  // namespace
 
@@ -27,12 +25,12 @@ ChiamaFrm::ChiamaFrm(QWidget* parent, Platform& platform, const QString& numero,
   // taskbar entry.
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(px(3150), px(1575));
-  costruisciControlli();
+  buildControls();
   Form_Load();
   EsciCmd->setFocus();
 }
 
-void ChiamaFrm::costruisciControlli() {
+void ChiamaFrm::buildControls() {
   DeskLbl = new QLabel(QStringLiteral("Numero da Chiamare"), this);
   DeskLbl->setObjectName(QStringLiteral("DeskLbl"));
   place(DeskLbl, 120, 105, 2295, 255);
@@ -98,7 +96,7 @@ void ChiamaFrm::done(int r) {
 void ChiamaFrm::Form_Unload() { Riaggancia(); }
 
 void ChiamaFrm::LeggiConfigModem() {
-  modem::Settings s = impostazioni(membri());
+  modem::Settings s = settingsOf(membri());
   modem::readConfig(configModem_, s);
   membri().TipoSelezione = s.TipoSelezione;
   membri().Porta = s.Porta;
@@ -106,12 +104,12 @@ void ChiamaFrm::LeggiConfigModem() {
 }
 
 void ChiamaFrm::ChiamaNumero() {
-  invia(modem::dialCommand(impostazioni(membri()), membri().Numero), QStringLiteral("Sub ChiamaNumero"));
+  send(modem::dialCommand(settingsOf(membri()), membri().Numero), QStringLiteral("Sub ChiamaNumero"));
 }
 
-void ChiamaFrm::Riaggancia() { invia(modem::hangUpCommand(impostazioni(membri())), QStringLiteral("Sub Riaggancia")); }
+void ChiamaFrm::Riaggancia() { send(modem::hangUpCommand(settingsOf(membri())), QStringLiteral("Sub Riaggancia")); }
 
-void ChiamaFrm::invia(const std::string& bytes, const QString& caption) {
+void ChiamaFrm::send(const std::string& bytes, const QString& caption) {
   // No port digit decoded yet: there is no device to open.
   const std::optional<Error> e = membri().Porta.empty() ? std::optional<Error>(makeError(errs::BadFileName))
                                                         : platform_.writeSerial(membri().Porta, bytes);

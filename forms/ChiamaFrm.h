@@ -47,9 +47,9 @@ class ChiamaFrm : public ProgramDialog {
   void done(int r) override;
 
  private:
-  void costruisciControlli();
+  void buildControls();
   // Writes one command line to the port; a failure is reported under caption.
-  void invia(const std::string& bytes, const QString& caption);
+  void send(const std::string& bytes, const QString& caption);
 
   Platform& platform_;
   const QString numero_;
