@@ -190,7 +190,12 @@ void RubricaFrm::mnuEraseRub_Click() {
                           QStringLiteral("Sei sicuro di voler continuare?");
   if (platform_.messageBox(this, domanda, MsgButtons::YesNo, MsgIcon::None, QStringLiteral("Cancella Archivio")) ==
       MsgAnswer::Yes) {
-    InitFileRub(state_, platform_, this);
+    // The table and the fields hold what was erased: an entry saved later
+    // would write it all back.
+    if (InitFileRub(state_, platform_, this)) {
+      state_.Archivio.clear();
+      resetToIdle();
+    }
   } else {
     platform_.messageBox(this, QStringLiteral("Operazione annullata!"), MsgButtons::Ok, MsgIcon::Information,
                          QStringLiteral("Cancella Archivio"));

@@ -153,6 +153,33 @@ class TestRubricaFrm : public QObject {
     }
   }
 
+  // Nothing erased comes back: the erase empties the table and the window,
+  // so a "Salva" of the entry under way cannot write the old records again.
+  void eraseThenSaveWritesNothingBack_data() {
+    QTest::addColumn<int>("during");
+    QTest::newRow("Modifica") << 5;
+    QTest::newRow("Aggiungi") << 1;
+  }
+  void eraseThenSaveWritesNothingBack() {
+    QFETCH(int, during);
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({makeRecord("ROSSI"), makeRecord("VERDI")}));
+    if (during == 5) {
+      m.fake.inputs.push_back(QStringLiteral("ROSSI"));
+      m.click(3);
+    }
+    m.click(during);
+    QVERIFY(m.cmd(2)->isEnabled());
+    m.fake.answers.push_back(MsgAnswer::Yes);
+    m.action(QStringLiteral("mnuEraseRub"))->trigger();
+    QVERIFY(m.state.Archivio.empty());
+    QCOMPARE(m.enabled(), QStringLiteral("EE-E---EE--E"));
+    QVERIFY(m.fieldsReadOnly());
+    QVERIFY(m.txt(0)->text().isEmpty());
+    m.frm->RubricaCmd_Click(2);  // even a "Salva" that got through writes nothing back
+    QCOMPARE(readBytes(m.archive()), std::string());
+  }
+
   void exitWays_data() {
     QTest::addColumn<int>("way");
     QTest::newRow("button") << 0;
