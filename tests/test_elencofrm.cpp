@@ -259,6 +259,25 @@ class TestElencoFrm : public QObject {
     QCOMPARE(m.frm->recordCorrente(), std::int16_t(7));
   }
 
+  void nameHandedOverFromAnyPosition() {
+    MainWindowFixture m;
+    RecordTable t(10001, makeRecord("ALTRO"));
+    t[10000] = makeRecord("ULTIMO", "VIA FINE");
+    writeBytes(m.archive(), recordsBytes(t));
+    m.fake.modalScripts.push_back([](QDialog& d) {
+      auto* lst = d.findChild<QListView*>("RubricaLst");
+      // Long lists lay out in batches: wait until the last row has its place.
+      const QModelIndex last = lst->model()->index(10000, 0);
+      QTRY_VERIFY((lst->scrollTo(last), lst->viewport()->rect().contains(lst->visualRect(last).center())));
+      doubleClickRow(lst, 10000);
+    });
+    m.frm->mnuElenco_Click();
+    QCOMPARE(m.state.NomeDaCercare, std::string("ULTIMO"));
+    QCOMPARE(m.txt(1)->text(), QStringLiteral("VIA FINE"));
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(10001));
+    QVERIFY(m.fake.messages.empty());
+  }
+
   void convertedRecordHandedOver() {
     MainWindowFixture m;
     RecordTable t = {convertedRecord("CONTE LUIGI", "VIA LECCE 5", "0832246810"),
