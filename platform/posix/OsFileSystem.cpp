@@ -119,8 +119,10 @@ void removeLeftovers(const std::string& path) {
   while (const dirent* entry = ::readdir(dir)) {
     if (!isTemporaryOf(entry->d_name, name)) continue;
     const std::string leftover = folder + "/" + entry->d_name;
-    Fd fd(::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // Only a plain file is opened: a device or a pipe of that name is none of ours.
     struct stat st {};
+    if (::lstat(leftover.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    Fd fd(::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
     if (sameFile(fd.get(), leftover)) ::unlink(leftover.c_str());
