@@ -131,7 +131,6 @@ void CampoTesto::mouseReleaseEvent(QMouseEvent* e) {
 void CampoTesto::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
   SelezionaTesto(this);
-  emit gotFocus();
 }
 
 void CampoTesto::contextMenuEvent(QContextMenuEvent* e) {

@@ -24,9 +24,6 @@ class CampoTesto : public QLineEdit {
   // typing limit; refused with the beep when 1252 cannot hold it.
   void incolla(QClipboard::Mode mode = QClipboard::Clipboard);
 
- signals:
-  void gotFocus();
-
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;

@@ -22,15 +22,11 @@
 
 namespace {
 
-struct Posto {
-  int left, top, width, height;
-};
-
 // The caption above each letterhead box, the box and its typing limit (0: none).
 struct Riga {
   const char* etichetta;
   const char* nome;
-  Posto lbl, txt;
+  Place lbl, txt;
   int limite;
 };
 const Riga kRighe[8] = {
@@ -45,8 +41,6 @@ const Riga kRighe[8] = {
 };
 
 const QColor kRossoCornice(192, 0, 0);
-
-void placeAt(QWidget* w, const Posto& p) { place(w, p.left, p.top, p.width, p.height); }
 
 // Frame captions in dark red; what the frame holds keeps the usual text
 // colour. Call it once the frame's controls are made.
@@ -103,14 +97,14 @@ void PersFrm::costruisciControlli() {
     auto* l = new QLabel(QString::fromUtf8(r.etichetta), this);
     l->setObjectName(QStringLiteral("IntestLbl_%1").arg(i));
     styleCaptionLabel(l);
-    placeAt(l, r.lbl);
+    place(l, r.lbl);
     IntestLbl[i] = l;
 
     auto* t = new CampoTesto(platform_, this);
     t->setObjectName(QString::fromUtf8(r.nome));
     t->setFont(fontCourier(9));
     t->setLimite(r.limite);
-    placeAt(t, r.txt);
+    place(t, r.txt);
     *caselle[i] = t;
     intestazione_[i] = t;
   }
@@ -147,11 +141,11 @@ void PersFrm::costruisciModem() {
   allarga(ModemOkChk, px(2400) - 1);
 
   static const char* const kToni[2] = {"A Toni", "A Impulsi"};
-  static const Posto kToniPosto[2] = {{240, 600, 855, 195}, {1200, 600, 975, 195}};
+  static const Place kToniPlace[2] = {{240, 600, 855, 195}, {1200, 600, 975, 195}};
   for (std::size_t i = 0; i < 2; ++i) {
     ToneOpt[i] = new QRadioButton(QString::fromUtf8(kToni[i]), modemFra);
     ToneOpt[i]->setObjectName(QStringLiteral("ToneOpt_%1").arg(i));
-    placeAt(ToneOpt[i], kToniPosto[i]);
+    place(ToneOpt[i], kToniPlace[i]);
     allarga(ToneOpt[i], i == 0 ? px(1200) : px(2400) - 1);
     connect(ToneOpt[i], &QRadioButton::toggled, this, [o = ToneOpt[i]](bool on) {
       if (on) fermataSullaScelta(o);
@@ -166,12 +160,12 @@ void PersFrm::costruisciModem() {
   }
 
   static const char* const kModemLbl[2] = {"Porta:", "Comandi aggiuntivi:"};
-  static const Posto kModemLblPosto[2] = {{2520, 270, 775, 255}, {3400, 270, 1440, 255}};
+  static const Place kModemLblPlace[2] = {{2520, 270, 775, 255}, {3400, 270, 1440, 255}};
   for (std::size_t i = 0; i < 2; ++i) {
     auto* l = new QLabel(QString::fromUtf8(kModemLbl[i]), modemFra);
     l->setObjectName(QStringLiteral("ModemLbl_%1").arg(i));
     styleCaptionLabel(l, i == 0);
-    placeAt(l, kModemLblPosto[i]);
+    place(l, kModemLblPlace[i]);
     l->adjustSize();  // sized to its caption
     ModemLbl[i] = l;
   }
@@ -214,11 +208,11 @@ void PersFrm::costruisciAllineamento() {
   place(AllineaPct, 120, 265, 1260, 795);
 
   static const char* const kAllinea[3] = {"A &Sinistra", "Al &Centro", "A &Destra"};
-  static const Posto kAllineaPosto[3] = {{1560, 240, 1095, 195}, {1560, 480, 1095, 375}, {1560, 840, 1095, 315}};
+  static const Place kAllineaPlace[3] = {{1560, 240, 1095, 195}, {1560, 480, 1095, 375}, {1560, 840, 1095, 315}};
   for (std::size_t i = 0; i < 3; ++i) {
     auto* o = new QRadioButton(QString::fromUtf8(kAllinea[i]), AllineaFra);
     o->setObjectName(QStringLiteral("AllineaOpt_%1").arg(i));
-    placeAt(o, kAllineaPosto[i]);
+    place(o, kAllineaPlace[i]);
     allarga(o, px(2775) - 2);
     // Selected by a click, a key or the load alike.
     connect(o, &QRadioButton::toggled, this, [this, i, o](bool on) {

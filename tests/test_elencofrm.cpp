@@ -222,7 +222,7 @@ class TestElencoFrm : public QObject {
     QCOMPARE(m.fake.modals, std::vector<QString>{QStringLiteral("ElencoFrm")});
     QCOMPARE(m.state.NomeDaCercare, name7.trimmed().toStdString());
     QCOMPARE(m.txt(0)->text(), shown);
-    QCOMPARE(m.frm->RubricaCmb->count(), offered);
+    QCOMPARE(m.combo()->count(), offered);
     QCOMPARE(readBytes(m.archive()), recordsBytes(t));
   }
 
@@ -256,7 +256,7 @@ class TestElencoFrm : public QObject {
     QCOMPARE(m.fake.modals.size(), std::size_t(2));
     QCOMPARE(m.state.NomeDaCercare, std::string("NOME G 7"));
     QCOMPARE(m.txt(0)->text(), QStringLiteral("NOME G 7"));
-    QCOMPARE(m.frm->RecordCorrente, std::int16_t(7));
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(7));
   }
 
   void convertedRecordHandedOver() {
