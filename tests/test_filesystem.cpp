@@ -52,7 +52,7 @@ std::string entries(const std::string& folder) {
 
 // Runs `body` in a child process that holds no right beyond a plain user's
 // (root's would open any file), and gives what it returned: 0, or the line
-// of the first check that failed.
+// of the first check that failed; 1 when root could not become a plain user.
 int asPlainUser(const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child == 0) {
@@ -103,6 +103,7 @@ class TestFileSystem : public QObject {
       return 0;
     });
     fs::permissions(f.path, fs::perms(0700));
+    if (failed == 1) QSKIP("root cannot become a plain user here");
     QCOMPARE(failed, 0);
     QCOMPARE(readBytes(s.FileRubrica), before);
     QCOMPARE(entries(f.path), std::string("Rubrica.dat"));
@@ -123,6 +124,7 @@ class TestFileSystem : public QObject {
       return 0;
     });
     fs::permissions(f.path, fs::perms(0700));
+    if (failed == 1) QSKIP("root cannot become a plain user here");
     QCOMPARE(failed, 0);
     QVERIFY(fs::is_empty(f.path));
   }
