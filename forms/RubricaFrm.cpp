@@ -22,6 +22,7 @@
 #include "forms/FormHelpers.h"
 #include "forms/InfoFrm.h"
 #include "forms/PersFrm.h"
+#include "forms/PrintArchive.h"
 #include "forms/Reports.h"
 #include "forms/ResultLinesModel.h"
 #include "forms/RubricaMdl.h"
@@ -174,6 +175,16 @@ void RubricaFrm::mnuEraseRub_Click() {
 }
 
 void RubricaFrm::mnuEsci_Click() { close(); }
+
+void RubricaFrm::mnuStampa_Click() {
+  LeggiNomeRubrica();
+  printArchive(state_, platform_, this);
+}
+
+void RubricaFrm::mnuEsportaPdf_Click() {
+  LeggiNomeRubrica();
+  exportPdf(state_, platform_, this);
+}
 
 void RubricaFrm::closeEvent(QCloseEvent* e) {
   // Nothing is asked and nothing is saved: an entry in progress is dropped.

@@ -39,6 +39,8 @@ class RubricaFrm : public QMainWindow {
   void mnuElenco_Click();
   void mnuInformazioni_Click();
   void mnuEraseRub_Click();
+  void mnuStampa_Click();
+  void mnuEsportaPdf_Click();
   void RubricaCmd_Click(int Index);
   void RubricaLbl_MouseUp(int Index, Qt::MouseButton Button, int Shift);
   void RubricaCmb_Click();
@@ -80,6 +82,8 @@ class RubricaFrm : public QMainWindow {
   QGroupBox* TipoFra = nullptr;
   QComboBox* RubricaCmb = nullptr;
   QAction* mnuEsci = nullptr;
+  QAction* mnuStampa = nullptr;
+  QAction* mnuEsportaPdf = nullptr;
   QAction* mnuPers = nullptr;
   QAction* mnuElenco = nullptr;
   QAction* mnuEraseRub = nullptr;

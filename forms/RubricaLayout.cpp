@@ -36,6 +36,13 @@ void RubricaFrm::costruisciMenu() {
     connect(mnuOptions[static_cast<std::size_t>(i)], &QAction::triggered, this, [this, i] { mnuOptions_Click(i); });
   }
   mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuBar1"));
+  mnuStampa = mnuFile->addAction(QStringLiteral("Stampa..."));
+  mnuStampa->setObjectName(QStringLiteral("mnuStampa"));
+  connect(mnuStampa, &QAction::triggered, this, &RubricaFrm::mnuStampa_Click);
+  mnuEsportaPdf = mnuFile->addAction(QStringLiteral("Esporta PDF..."));
+  mnuEsportaPdf->setObjectName(QStringLiteral("mnuEsportaPdf"));
+  connect(mnuEsportaPdf, &QAction::triggered, this, &RubricaFrm::mnuEsportaPdf_Click);
+  mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuBarStampa"));
   mnuEsci = mnuFile->addAction(QStringLiteral("Esci"));
   mnuEsci->setObjectName(QStringLiteral("mnuEsci"));
   connect(mnuEsci, &QAction::triggered, this, &RubricaFrm::mnuEsci_Click);
