@@ -31,8 +31,8 @@ int PdfFile::pages() const {
 }
 
 double PdfFile::pageWidth() const {
-  const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x"))
-                     .match(run(QStringLiteral("pdfinfo"), {path}));
+  const auto m =
+      QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x")).match(run(QStringLiteral("pdfinfo"), {path}));
   return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
@@ -94,10 +94,10 @@ RecordTable sampleArchive() {
   RecordTable t(150);
   for (int i = 0; i < 150; ++i) {
     const int base = i / 15, number = i % 15 + 1;
-    const std::string name = *ansi::encode(std::string(kBaseNames[base]) + " " + (number < 10 ? "0" : "") +
-                                           std::to_string(number));
-    RecordRubrica r = makeRecord(name, "VIA ROMA " + std::to_string(i), "0832123456", 'T',
-                                 isSupplier(number) ? 'F' : 'C');
+    const std::string name =
+        *ansi::encode(std::string(kBaseNames[base]) + " " + (number < 10 ? "0" : "") + std::to_string(number));
+    RecordRubrica r =
+        makeRecord(name, "VIA ROMA " + std::to_string(i), "0832123456", 'T', isSupplier(number) ? 'F' : 'C');
     r.set(RecordRubrica::Cap, "73100");
     r.set(RecordRubrica::Citta, "LECCE");
     r.set(RecordRubrica::Prov, "LE");

@@ -16,8 +16,8 @@ struct PdfWord {
 
 struct PdfFile {
   QString path;
-  QString layoutText() const;  // pdftotext -layout
-  int pages() const;           // pdfinfo
+  QString layoutText() const;    // pdftotext -layout
+  int pages() const;             // pdfinfo
   QList<PdfWord> words() const;  // pdftotext -bbox
   double pageWidth() const;
   // The words on the same page and height as the first word `first`, from it to `last`.

@@ -104,10 +104,11 @@ class TestPrint : public QObject {
       for (const auto& [first, last] : lines) {
         double x0 = 0, x1 = 0;
         QVERIFY2(pdf.lineSpan(first, last, page, x0, x1), qPrintable(first));
-        const double expected = align == printlayout::Align::Left     ? margin - x0
-                                : align == printlayout::Align::Right  ? width - margin - x1
-                                                                      : width / 2 - (x0 + x1) / 2;
-        QVERIFY2(qAbs(expected) < 1.0, qPrintable(QStringLiteral("%1 on page %2: %3 - %4").arg(first).arg(page).arg(x0).arg(x1)));
+        const double expected = align == printlayout::Align::Left    ? margin - x0
+                                : align == printlayout::Align::Right ? width - margin - x1
+                                                                     : width / 2 - (x0 + x1) / 2;
+        QVERIFY2(qAbs(expected) < 1.0,
+                 qPrintable(QStringLiteral("%1 on page %2: %3 - %4").arg(first).arg(page).arg(x0).arg(x1)));
       }
     }
   }
@@ -166,7 +167,8 @@ class TestPrint : public QObject {
     QTest::newRow("no file name") << QStringList{"--pdf"} << "manca il valore di --pdf";
     QTest::newRow("empty file name") << QStringList{"--pdf", ""} << "manca il nome del file PDF";
     QTest::newRow("archive 4") << QStringList{"--pdf", "x.pdf", "--archive", "4"} << "--archive vuole 1, 2 o 3";
-    QTest::newRow("solo tutti") << QStringList{"--pdf", "x.pdf", "--solo", "tutti"} << "--solo vuole clienti o fornitori";
+    QTest::newRow("solo tutti") << QStringList{"--pdf", "x.pdf", "--solo", "tutti"}
+                                << "--solo vuole clienti o fornitori";
     QTest::newRow("unknown option") << QStringList{"--pdf", "x.pdf", "--colore"} << "opzione sconosciuta '--colore'";
   }
   void wrongArguments() {

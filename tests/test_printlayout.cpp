@@ -49,15 +49,23 @@ class TestPrintLayout : public QObject {
     QTest::newRow("plain letter before accented") << "CAFE" << QString::fromUtf8("CAFÈ");
     QTest::newRow("accented before the next letter") << QString::fromUtf8("CAFÈ") << "CAFFE";
     QTest::newRow("acute before grave") << QString::fromUtf8("PERCHÉ") << QString::fromUtf8("PERCHÈ");
-    QTest::newRow("case set aside: b before C") << "bianchi" << "CARLO";
-    QTest::newRow("same letters: lower case first") << "rossi" << "ROSSI";
+    QTest::newRow("case set aside: b before C") << "bianchi"
+                                                << "CARLO";
+    QTest::newRow("same letters: lower case first") << "rossi"
+                                                    << "ROSSI";
     QTest::newRow("accented lower case beside upper") << QString::fromUtf8("città") << "CITTADINI";
-    QTest::newRow("blank before letters") << "DE LUCA" << "DEANGELIS";
-    QTest::newRow("apostrophe set aside") << "D'ANGELO" << "DE LUCA";
-    QTest::newRow("apostrophe only decides last") << "D'ANGELO" << "DANGELO";
-    QTest::newRow("shorter first") << "ROSSI" << "ROSSI MARIO";
-    QTest::newRow("symbols before digits") << "&CO" << "1 SRL";
-    QTest::newRow("digits before letters") << "3M" << "ACME";
+    QTest::newRow("blank before letters") << "DE LUCA"
+                                          << "DEANGELIS";
+    QTest::newRow("apostrophe set aside") << "D'ANGELO"
+                                          << "DE LUCA";
+    QTest::newRow("apostrophe only decides last") << "D'ANGELO"
+                                                  << "DANGELO";
+    QTest::newRow("shorter first") << "ROSSI"
+                                   << "ROSSI MARIO";
+    QTest::newRow("symbols before digits") << "&CO"
+                                           << "1 SRL";
+    QTest::newRow("digits before letters") << "3M"
+                                           << "ACME";
     QTest::newRow("ae spelt out, after ad") << "ADA" << QString::fromUtf8("ÆBLE");
     QTest::newRow("ae spelt out, before af") << QString::fromUtf8("ÆBLE") << "AF";
     QTest::newRow("sharp s as ss") << QString::fromUtf8("STRAßE") << "STRAT";
@@ -85,8 +93,8 @@ class TestPrintLayout : public QObject {
   void selectRecords() {
     QFETCH(Filter, filter);
     QFETCH(QList<int>, positions);
-    const RecordTable t = {record("ROSSI", 'C'),    record("ÀLVARO", 'F'), record("bianchi", 'C'),
-                           record("ROSSI", 'F'),    record("D'ANGELO", 'C'), record("ABATE", 'F')};
+    const RecordTable t = {record("ROSSI", 'C'), record("ÀLVARO", 'F'),   record("bianchi", 'C'),
+                           record("ROSSI", 'F'), record("D'ANGELO", 'C'), record("ABATE", 'F')};
     QList<int> got;
     for (const std::size_t p : printlayout::selectRecords(t, filter)) got << static_cast<int>(p);
     QCOMPARE(got, positions);
@@ -117,13 +125,11 @@ class TestPrintLayout : public QObject {
     QTest::addColumn<QStringList>("settings");
     QTest::addColumn<QString>("lines");
     QTest::newRow("default file: no letterhead") << QStringList() << QString();
-    QTest::newRow("all lines") << QStringList{"DITTA SRL", "Ingrosso", "Via Roma 1", "73100", "Lecce", "LE",
-                                              "0832 1",    "0832 2"}
-                               << QString::fromUtf8(
-                                      "T:DITTA SRL|S:Ingrosso|N:Via Roma 1|N:73100 Lecce (LE)|N:Tel. 0832 1 - Fax 0832 2");
-    QTest::newRow("zeros and blanks left out")
-        << QStringList{"DITTA", "  0 ", "", "0", "Lecce", "0", "0", "0832 2"}
-        << QString::fromUtf8("T:DITTA|N:Lecce|N:Fax 0832 2");
+    QTest::newRow("all lines")
+        << QStringList{"DITTA SRL", "Ingrosso", "Via Roma 1", "73100", "Lecce", "LE", "0832 1", "0832 2"}
+        << QString::fromUtf8("T:DITTA SRL|S:Ingrosso|N:Via Roma 1|N:73100 Lecce (LE)|N:Tel. 0832 1 - Fax 0832 2");
+    QTest::newRow("zeros and blanks left out") << QStringList{"DITTA", "  0 ", "", "0", "Lecce", "0", "0", "0832 2"}
+                                               << QString::fromUtf8("T:DITTA|N:Lecce|N:Fax 0832 2");
     QTest::newRow("only the second line: still the large one")
         << QStringList{"0", QString::fromUtf8("Città & C."), "0", "0", "0", "0", "0", "0"}
         << QString::fromUtf8("S:Città & C.");
@@ -227,8 +233,8 @@ class TestPrintLayout : public QObject {
     QTest::newRow("only the ellipsis") << "ROSSI" << 1.0 << QString::fromUtf8("…");
     QTest::newRow("not even the ellipsis") << "ROSSI" << 0.5 << "";
     QTest::newRow("empty stays empty") << "" << 0.0 << "";
-    QTest::newRow("accented letters are one byte") << QString::fromUtf8("CITTÀ NUOVA") << 6.0
-                                                   << QString::fromUtf8("CITTÀ…");
+    QTest::newRow("accented letters are one byte")
+        << QString::fromUtf8("CITTÀ NUOVA") << 6.0 << QString::fromUtf8("CITTÀ…");
   }
   void elide() {
     QFETCH(QString, text);
