@@ -112,7 +112,11 @@ void paintHead(QPainter& p, const Geometry& g, const PrintJob& job) {
   for (std::size_t i = 0; i < job.letterhead.lines.size(); ++i) {
     const auto& line = job.letterhead.lines[i];
     p.setFont(styleFont(g, line.style));
-    p.drawText(QRectF(0, y, g.width, g.headLineHeights[i]), align, text(line.text));
+    // The second line has no length limit in the settings: cut to the page.
+    const QFontMetricsF fm(p.font(), p.device());
+    const auto measure = [&fm](const std::string& s) { return fm.horizontalAdvance(text(s)); };
+    p.drawText(QRectF(0, y, g.width, g.headLineHeights[i]), align,
+               text(printlayout::elide(line.text, g.width, measure)));
     y += g.headLineHeights[i];
   }
   p.setFont(g.archive);

@@ -197,7 +197,10 @@ class TestPrint : public QObject {
   void longTextsStayInTheirColumn() {
     RecordTable t = {makeRecord(std::string(25, 'W'), std::string(25, 'M'), "", 'T', 'C')};
     t[0].set(RecordRubrica::Citta, std::string(15, 'W'));
-    const PrintJob job = makePrintJob(t, printlayout::Filter::All, settings::Lines{}, QStringLiteral("Rubrica"));
+    settings::Lines s;
+    s.fill("0");
+    s[1] = std::string(150, 'W');  // the second letterhead line has no limit
+    const PrintJob job = makePrintJob(t, printlayout::Filter::All, s, QStringLiteral("Rubrica"));
     QByteArray bytes;
     QVERIFY(!pdfBytes(job, bytes));
     QTemporaryDir dir;
@@ -213,6 +216,10 @@ class TestPrint : public QObject {
     for (const PdfWord& w : pdf.words()) {
       if (!w.text.endsWith(QString::fromUtf8("…"))) continue;
       ++checked;
+      if (w.text.size() > 30) {  // the letterhead line, cut to the page
+        QVERIFY(w.xMax <= ends.last() + 0.5);
+        continue;
+      }
       // Each cut text ends inside the column it starts in.
       for (const double end : ends)
         if (w.xMin < end) {
@@ -220,7 +227,7 @@ class TestPrint : public QObject {
           break;
         }
     }
-    QCOMPARE(checked, 3);
+    QCOMPARE(checked, 4);
   }
 
   void pageCountAgreesWithThePdf() {
