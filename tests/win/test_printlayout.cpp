@@ -12,10 +12,10 @@ TEST_CASE(italianOrderOfNames) {
   const char* const sorted[] = {"&CO",
                                 "3M",
                                 "ABATE",
-                                "\xC0LVARO",
                                 "ADA",
                                 "\xC6"
                                 "BLE",
+                                "\xC0LVARO",
                                 "bianchi",
                                 "CAFE",
                                 "CAF\xC8",
