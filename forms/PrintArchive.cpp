@@ -44,7 +44,11 @@ std::optional<PrintJob> chooseJob(ProgramState& state, Platform& platform, QWidg
   // added or edited, which a reload would drop.
   RecordTable table;
   std::int16_t count = 0;
-  const archive::Load loaded = archive::load(platform.files(), state.FileRubrica, table, count);
+  archive::Load loaded;
+  {
+    BusyPointer busy(parent);
+    loaded = archive::load(platform.files(), state.FileRubrica, table, count);
+  }
   if (loaded.result == archive::LoadResult::Failed) {
     mostraErrore(platform, parent, *loaded.error, QStringLiteral("Sub CaricaRubrica"));
     return std::nullopt;
