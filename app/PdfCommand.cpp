@@ -89,12 +89,14 @@ int writePdf(const Options& o) {
   RecordTable table;
   std::int16_t count = 0;
   // A missing archive is empty; nothing is created for it.
-  const archive::Load loaded = files.exists(path) ? archive::load(files, path, table, count) : archive::Load{};
-  if (loaded.result == archive::LoadResult::Failed) {
-    say(reportOf(*loaded.error));
+  const Result<archive::LoadResult> loaded = files.exists(path)
+                                                 ? archive::load(files, path, table, count)
+                                                 : Result<archive::LoadResult>(archive::LoadResult::Empty);
+  if (!loaded) {
+    say(reportOf(loaded.error()));
     return 3;
   }
-  if (loaded.result == archive::LoadResult::Empty) {
+  if (*loaded == archive::LoadResult::Empty) {
     say(QString::fromUtf8("L'archivio '%1' è vuoto!").arg(name));
     return 1;
   }

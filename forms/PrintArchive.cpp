@@ -44,16 +44,15 @@ std::optional<PrintJob> chooseJob(ProgramState& state, Platform& platform, QWidg
   // added or edited, which a reload would drop.
   RecordTable table;
   std::int16_t count = 0;
-  archive::Load loaded;
-  {
+  const Result<archive::LoadResult> loaded = [&] {
     BusyPointer busy(parent);
-    loaded = archive::load(platform.files(), state.FileRubrica, table, count);
-  }
-  if (loaded.result == archive::LoadResult::Failed) {
-    mostraErrore(platform, parent, *loaded.error, QStringLiteral("Sub CaricaRubrica"));
+    return archive::load(platform.files(), state.FileRubrica, table, count);
+  }();
+  if (!loaded) {
+    mostraErrore(platform, parent, loaded.error(), QStringLiteral("Sub CaricaRubrica"));
     return std::nullopt;
   }
-  if (loaded.result == archive::LoadResult::Empty) {
+  if (*loaded == archive::LoadResult::Empty) {
     platform.messageBox(parent, QString::fromUtf8("L'archivio '%1' è vuoto!").arg(archiveName(state)), MsgButtons::Ok,
                         MsgIcon::Exclamation, caption);
     return std::nullopt;

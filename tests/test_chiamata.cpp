@@ -211,7 +211,8 @@ class TestChiamata : public QObject {
   // The dialog itself: caption, places, tab order, focus, kind of window.
   void dialogWindow() {
     CallFixture m("TCOM1:    ");
-    ChiamaFrm dlg(*m.frm);
+    MembriChiamata membri;
+    ChiamaFrm dlg(m.frm.get(), m.fake, m.txt(5)->text(), "TCOM1:    ", membri);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Chiamata Telefonica"));
     QCOMPARE(dlg.size(), QSize(210, 105));
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
@@ -242,7 +243,7 @@ class TestChiamata : public QObject {
     QCOMPARE(dlg.ChiamaLbl->font().pointSizeF(), 9.75);
     QCOMPARE(dlg.EsciCmd->nextInFocusChain(), static_cast<QWidget*>(dlg.AnnullaCmd));
     // The load has read the number; nothing is sent before the activation.
-    QCOMPARE(m.frm->chiamata.Numero, std::string("0123"));
+    QCOMPARE(membri.Numero, std::string("0123"));
     QVERIFY(m.fake.serialWrites.empty());
     m.fake.realSerial = false;
     m.fake.modalScripts.push_back([](QDialog& d) {

@@ -47,8 +47,8 @@ class TestPrintFrm : public QObject {
     for (QAction* a : file->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(items,
              QStringList({"Rubrica", "Rubrica Due", "Rubrica Tre", "-", "Stampa...", "Esporta PDF...", "-", "Esci"}));
-    QCOMPARE(m.frm->mnuStampa->objectName(), QStringLiteral("mnuStampa"));
-    QCOMPARE(m.frm->mnuEsportaPdf->objectName(), QStringLiteral("mnuEsportaPdf"));
+    QCOMPARE(m.action(QStringLiteral("mnuStampa"))->text(), QStringLiteral("Stampa..."));
+    QCOMPARE(m.action(QStringLiteral("mnuEsportaPdf"))->text(), QStringLiteral("Esporta PDF..."));
   }
 
   void exportPdf_data() {
@@ -65,7 +65,7 @@ class TestPrintFrm : public QObject {
     const QByteArray r = radio.toLatin1();
     m.choose(r.constData(), "exportButton");
     m.fake.saveNames.push_back(m.pdf("elenco"));  // ".pdf" is added
-    m.frm->mnuEsportaPdf->trigger();
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
     QCOMPARE(m.fake.saveNameCalls.size(), std::size_t(1));
     QCOMPARE(m.fake.saveNameCalls[0].first, QStringLiteral("Esporta PDF"));
     QVERIFY(m.fake.messages.empty());
@@ -97,7 +97,7 @@ class TestPrintFrm : public QObject {
     m.choose("allRecords", "exportButton");
     m.fake.saveNames.push_back(m.pdf("vecchio.pdf"));
     m.fake.answers.push_back(yes ? MsgAnswer::Yes : MsgAnswer::No);
-    m.frm->mnuEsportaPdf->trigger();
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
     QCOMPARE(m.fake.messages.size(), std::size_t(1));
     QCOMPARE(m.fake.messages[0].buttons, MsgButtons::YesNo);
     QVERIFY(m.fake.messages[0].text.contains(QString::fromUtf8("esiste già")));
@@ -116,7 +116,7 @@ class TestPrintFrm : public QObject {
     m.choose("allRecords", "exportButton");
     m.fake.saveNames.push_back(m.pdf("vecchio.pdf"));
     m.fake.answers.push_back(MsgAnswer::Yes);
-    m.frm->mnuEsportaPdf->trigger();
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
     QCOMPARE(m.fake.messages.size(), std::size_t(2));
     QCOMPARE(m.fake.messages[1].caption, QStringLiteral("Esporta PDF"));
     QVERIFY(m.fake.messages[1].text.startsWith(QStringLiteral("Errore N.ro 61 ")));
@@ -126,10 +126,10 @@ class TestPrintFrm : public QObject {
   void cancelledAnywhereWritesNothing() {
     PrintFixture m(sample());
     m.choose("allRecords", "cancelButton");
-    m.frm->mnuEsportaPdf->trigger();
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
     QVERIFY(m.fake.saveNameCalls.empty());
     m.choose("allRecords", "exportButton");  // then no file name
-    m.frm->mnuEsportaPdf->trigger();
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
     QCOMPARE(m.fake.saveNameCalls.size(), std::size_t(1));
     QVERIFY(m.fake.messages.empty());
     QCOMPARE(QDir(QString::fromStdString(m.folder.path)).entryList({"*.pdf"}), QStringList());
@@ -150,15 +150,15 @@ class TestPrintFrm : public QObject {
     QFETCH(QByteArray, archive);
     QFETCH(QString, radio);
     QFETCH(QString, message);
-    for (QAction* RubricaFrm::*item : {&RubricaFrm::mnuStampa, &RubricaFrm::mnuEsportaPdf}) {
+    for (const char* item : {"mnuStampa", "mnuEsportaPdf"}) {
+      const bool printing = QByteArray(item) == "mnuStampa";
       PrintFixture m(archive.toStdString());
       const QByteArray r = radio.toLatin1();
-      m.choose(r.constData(), item == &RubricaFrm::mnuStampa ? "printButton" : "exportButton");
-      (m.frm.get()->*item)->trigger();
+      m.choose(r.constData(), printing ? "printButton" : "exportButton");
+      m.action(QString::fromLatin1(item))->trigger();
       QCOMPARE(m.fake.messages.size(), std::size_t(1));
       QCOMPARE(m.fake.messages[0].text, message);
-      QCOMPARE(m.fake.messages[0].caption,
-               item == &RubricaFrm::mnuStampa ? QStringLiteral("Stampa") : QStringLiteral("Esporta PDF"));
+      QCOMPARE(m.fake.messages[0].caption, printing ? QStringLiteral("Stampa") : QStringLiteral("Esporta PDF"));
       // Only the options window, if anything: no print dialog, no file name.
       QVERIFY(m.fake.modals.size() <= 1);
       QVERIFY(m.fake.saveNameCalls.empty());
@@ -178,7 +178,7 @@ class TestPrintFrm : public QObject {
       pd->printer()->setOutputFileName(out);
       pd->QDialog::done(QDialog::Accepted);
     });
-    m.frm->mnuStampa->trigger();
+    m.action(QStringLiteral("mnuStampa"))->trigger();
     QCOMPARE(m.fake.modals, std::vector<QString>({"PrintOptionsDialog", "PrintDialog"}));
     QVERIFY(m.fake.messages.empty());
     QString why;
@@ -195,7 +195,7 @@ class TestPrintFrm : public QObject {
       pd->printer()->setOutputFileName(out);
       pd->QDialog::done(QDialog::Accepted);
     });
-    m.frm->mnuStampa->trigger();
+    m.action(QStringLiteral("mnuStampa"))->trigger();
     QCOMPARE(m.fake.messages.size(), std::size_t(1));
     QCOMPARE(m.fake.messages[0].caption, QStringLiteral("Stampa"));
     QVERIFY(m.fake.messages[0].text.startsWith(QStringLiteral("Errore N.ro 68 ")));
@@ -211,7 +211,7 @@ class TestPrintFrm : public QObject {
       title = d.windowTitle();
       if (auto* w = d.findChild<QPrintPreviewWidget*>()) pages = w->pageCount();
     });
-    m.frm->mnuStampa->trigger();
+    m.action(QStringLiteral("mnuStampa"))->trigger();
     QCOMPARE(title, QStringLiteral("Anteprima"));
     QCOMPARE(pages, 3);
     QVERIFY(m.fake.messages.empty());
