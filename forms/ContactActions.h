@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "model/Options.h"
+
 class QWidget;
 class Platform;
 struct ProgramState;
@@ -16,3 +18,11 @@ void copyCard(Platform& platform, const std::array<std::string, 9>& campi);
 void openAddress(Platform& platform, QWidget* parent, const ProgramState& state, const QString& testo, bool mail);
 // False, after telling the user so, when no modem is configured.
 bool modemConfigured(Platform& platform, QWidget* parent, const ProgramState& state);
+// The number as a "tel:" address to the system's phone application; a
+// message instead when the number is empty or no application takes it.
+void callWithPhoneApp(Platform& platform, QWidget* parent, const ProgramState& state, const QString& numero);
+
+// The program's own options file beside the settings: read (defaults when
+// missing or unreadable) and written in one step, a failure reported.
+options::Options readOptions(Platform& platform, const ProgramState& state);
+void writeOptions(Platform& platform, QWidget* parent, const ProgramState& state, const options::Options& o);

@@ -18,6 +18,7 @@ struct MainMenus {
   QAction* mnuPers = nullptr;
   QAction* mnuElenco = nullptr;
   QAction* mnuEraseRub = nullptr;
+  QAction* mnuTelefono = nullptr;  // checkable: "Chiama" through the phone application
   QAction* mnuInformazioni = nullptr;
 };
 

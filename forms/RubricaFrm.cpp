@@ -84,6 +84,12 @@ void RubricaFrm::buildMenus() {
       {m_.mnuInformazioni, &RubricaFrm::mnuInformazioni_Click},
   };
   for (const auto& [action, handler] : items) connect(action, &QAction::triggered, this, handler);
+  connect(m_.mnuTelefono, &QAction::toggled, this, [this](bool on) {
+    options::Options o = readOptions(platform_, state_);
+    if (o.callWithPhoneApp == on) return;
+    o.callWithPhoneApp = on;
+    writeOptions(platform_, this, state_, o);
+  });
 }
 
 void RubricaFrm::CaricaIcone() {
@@ -121,6 +127,7 @@ void RubricaFrm::Form_Load() {
   ImpostaPercorso();
   state_.FileRubrica = state_.PercorsoProgramma + kArchivi[0].file;
   m_.mnuOptions[0]->setChecked(true);
+  m_.mnuTelefono->setChecked(readOptions(platform_, state_).callWithPhoneApp);
 }
 
 void RubricaFrm::showEvent(QShowEvent* e) {
@@ -293,6 +300,10 @@ void RubricaFrm::apriIndirizzo(int Index) {
 }
 
 void RubricaFrm::AvviaChiamata() {
+  if (m_.mnuTelefono->isChecked()) {
+    callWithPhoneApp(platform_, this, state_, c_->numberToDial());
+    return;
+  }
   if (!modemConfigured(platform_, this, state_)) return;
   // The activation after the dialog keeps the called record on screen.
   SaltaAttivazione = true;

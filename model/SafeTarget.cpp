@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "model/TelAddress.h"
+
 namespace {
 
 std::string lower(std::string s) {
@@ -22,6 +24,8 @@ std::optional<std::string> safeTarget(const std::string& target) {
     if (l.find("attach") != std::string::npos) return std::nullopt;
     return target;
   }
+  // A phone number for the phone application, in exactly that syntax.
+  if (l.rfind("tel:", 0) == 0) return tel::isCleanAddress(t) ? std::optional<std::string>(t) : std::nullopt;
   if (l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0) return target;
   // A scheme is letters, digits, + - . before a colon; a drive letter or a
   // path is no web address either.

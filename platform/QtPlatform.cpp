@@ -14,6 +14,7 @@
 #include "platform/os/OsRegistry.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramStarter.h"
+#include "platform/os/SchemeHandler.h"
 #include "platform/os/SerialPort.h"
 #ifdef _WIN32
 #include "platform/os/ShellOpen.h"
@@ -77,6 +78,8 @@ void QtPlatform::openTarget(QWidget*, const std::string& target, const std::stri
   QDesktopServices::openUrl(QUrl(QString::fromUtf8(target.c_str()), QUrl::TolerantMode));
 #endif
 }
+
+bool QtPlatform::hasSchemeHandler(const std::string& scheme) { return ::schemeHandlerExists(scheme); }
 
 std::optional<Error> QtPlatform::writeSerial(const std::string& portName, const std::string& bytes) {
   return ::writeSerial(portName, bytes);
