@@ -23,6 +23,7 @@
 #include "forms/MainWindowControls.h"
 #include "forms/NameChooser.h"
 #include "forms/PersFrm.h"
+#include "forms/PrintArchive.h"
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
 #include "model/Ansi.h"
@@ -75,6 +76,8 @@ void RubricaFrm::buildMenus() {
     connect(m_.mnuOptions[static_cast<std::size_t>(i)], &QAction::triggered, this, [this, i] { mnuOptions_Click(i); });
   const std::pair<QAction*, void (RubricaFrm::*)()> items[] = {
       {m_.mnuEsci, &RubricaFrm::mnuEsci_Click},
+      {m_.mnuStampa, &RubricaFrm::mnuStampa_Click},
+      {m_.mnuEsportaPdf, &RubricaFrm::mnuEsportaPdf_Click},
       {m_.mnuPers, &RubricaFrm::mnuPers_Click},
       {m_.mnuElenco, &RubricaFrm::mnuElenco_Click},
       {m_.mnuEraseRub, &RubricaFrm::mnuEraseRub_Click},
@@ -210,6 +213,16 @@ void RubricaFrm::mnuEraseRub_Click() {
 }
 
 void RubricaFrm::mnuEsci_Click() { close(); }
+
+void RubricaFrm::mnuStampa_Click() {
+  LeggiNomeRubrica();
+  printArchive(state_, platform_, this);
+}
+
+void RubricaFrm::mnuEsportaPdf_Click() {
+  LeggiNomeRubrica();
+  exportPdf(state_, platform_, this);
+}
 
 void RubricaFrm::closeEvent(QCloseEvent* e) {
   // Nothing is asked and nothing is saved: an entry in progress is dropped.

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -55,6 +56,10 @@ QString QtPlatform::inputBox(QWidget* parent, const QString& prompt, const QStri
   bool ok = false;
   const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, QString(), &ok);
   return ok ? text : QString();
+}
+
+QString QtPlatform::saveFileName(QWidget* parent, const QString& caption, const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, caption, QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 void QtPlatform::setClipboardText(const QString& text) {

@@ -11,6 +11,7 @@ class QtPlatform : public Platform {
   MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
                        const QString& caption) override;
   QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) override;
   void setClipboardText(const QString& text) override;
   void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) override;
   bool hasSchemeHandler(const std::string& scheme) override;
