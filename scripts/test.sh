@@ -9,3 +9,6 @@ ctest --output-on-failure -j"$(nproc)"
 if [ -x "$ROOT/scripts/test-windows.sh" ]; then
   "$ROOT/scripts/test-windows.sh"
 fi
+if [ "${RUBRICA_CHECK_PACKAGE:-0}" = 1 ]; then
+  "$ROOT/scripts/check-package.sh"
+fi
