@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the Linux build under ctest, then the
 # Windows build of the model and the back-ends under Wine.
+# RUBRICA_CHECK_PACKAGE=1 adds the fresh-machine check of the Debian package
+# (scripts/check-package.sh: needs root and Debian's archive, about a minute).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/setup.sh"
