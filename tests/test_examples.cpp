@@ -17,8 +17,8 @@ void TestExamples::sampleListingConverts_data() {
   QTest::addColumn<QByteArray>("indirizzo");
   QTest::addColumn<QByteArray>("citta");
   QTest::addColumn<QByteArray>("telefono");
-  QTest::newRow("street after v.") << 0 << QByteArray("BIANCHI LUCA") << QByteArray("VIA ROMA 5")
-                                   << QByteArray("LECCE") << QByteArray("0832123456");
+  QTest::newRow("street after v.") << 0 << QByteArray("BIANCHI LUCA") << QByteArray("VIA ROMA 5") << QByteArray("LECCE")
+                                   << QByteArray("0832123456");
   QTest::newRow("quoted name with a comma") << 1 << QByteArray("ROSSI, MARIA") << QByteArray("VIA TRINCHESE 12")
                                             << QByteArray("LECCE") << QByteArray("0832 654321");
   QTest::newRow("accented letters, 1252") << 3 << QByteArray("NICOL\xD2 CARIT\xC0") << QByteArray("VIA OBERDAN 7")
