@@ -92,6 +92,18 @@ void TestProgramFolder::userDataBase_data() {
                                             << ""
                                             << "/root"
                                             << "/root/.local/share";
+  QTest::newRow("trailing separators") << "/dati/"
+                                       << "-"
+                                       << ""
+                                       << "/dati";
+  QTest::newRow("trailing separator in HOME") << "-"
+                                              << "/home/anna/"
+                                              << ""
+                                              << "/home/anna/.local/share";
+  QTest::newRow("HOME is the root") << "-"
+                                    << "/"
+                                    << ""
+                                    << "/.local/share";
   QTest::newRow("nothing at all") << "-"
                                   << "-"
                                   << ""

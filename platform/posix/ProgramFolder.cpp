@@ -24,12 +24,23 @@ bool installedProgram(const std::string& programPath) {
   return folder.compare(start == std::string::npos ? 0 : start + 1, std::string::npos, "bin") == 0;
 }
 
+namespace {
+
+// "/home/anna/" and "/home/anna" name one folder; the paths the program shows
+// keep no doubled separator.
+std::string withoutTrailingSlash(std::string path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
 std::string userDataBaseFrom(const char* xdgDataHome, const char* home, const std::string& accountHome) {
   // A relative XDG_DATA_HOME is to be ignored: it would move with the
   // current folder.
-  if (xdgDataHome && xdgDataHome[0] == '/') return xdgDataHome;
-  if (home && *home) return std::string(home) + "/.local/share";
-  if (!accountHome.empty()) return accountHome + "/.local/share";
+  if (xdgDataHome && xdgDataHome[0] == '/') return withoutTrailingSlash(xdgDataHome);
+  if (home && *home) return withoutTrailingSlash(home) + "/.local/share";
+  if (!accountHome.empty()) return withoutTrailingSlash(accountHome) + "/.local/share";
   return std::string();
 }
 
