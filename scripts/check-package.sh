@@ -28,7 +28,8 @@ fi
 
 DEB="${1:-}"
 if [ -z "$DEB" ]; then
-  BUILD_TARGETS="rubrica program_data" WITH_WINDOWS=0 source "$ROOT_DIR/scripts/setup.sh"
+  # cpack builds every target first (its preinstall step), so build them all.
+  WITH_WINDOWS=0 source "$ROOT_DIR/scripts/setup.sh"
   (cd "$BUILD_DIR" && cpack -G DEB >/dev/null)
   DEB="$(ls -t "$BUILD_DIR"/rubrica_*.deb | head -n 1)"
 fi
