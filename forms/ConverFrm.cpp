@@ -85,10 +85,7 @@ void ConverFrm::costruisciControlli() {
 
   static const char* const kDesc[5] = {"% record elaborati", "Record corrente", "File da leggere",
                                        "File convertito da Scrivere", "C.A.P. Città:"};
-  struct Posto {
-    int left, top, width, height;
-  };
-  static const Posto kDescPosto[5] = {{2280, 210, 1665, 240},
+  static const Place kDescPlace[5] = {{2280, 210, 1665, 240},
                                       {120, 1080, 3825, 240},
                                       {120, 1680, 3825, 240},
                                       {120, 2280, 3825, 240},
@@ -98,7 +95,7 @@ void ConverFrm::costruisciControlli() {
     auto* l = new QLabel(QString::fromUtf8(kDesc[i]), this);
     l->setObjectName(QStringLiteral("DescLbl_%1").arg(i));
     styleCaptionLabel(l);
-    place(l, kDescPosto[i].left, kDescPosto[i].top, kDescPosto[i].width, kDescPosto[i].height);
+    place(l, kDescPlace[i]);
     DescLbl[k] = l;
   }
 

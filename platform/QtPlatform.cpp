@@ -13,6 +13,7 @@
 #include "platform/os/OsRegistry.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramStarter.h"
+#include "platform/os/SchemeHandler.h"
 #include "platform/os/SerialPort.h"
 #ifdef _WIN32
 #include "platform/os/ShellOpen.h"
@@ -75,7 +76,7 @@ void QtPlatform::openTarget(QWidget* owner, const std::string& target, const std
   // Qt says false only when it could start no opener at all; it has also
   // written a line on standard error, which the user of a menu entry never sees.
   const QString missing =
-      QStringLiteral("Manca il programma che apre gli indirizzi di posta e web (xdg-open, del pacchetto xdg-utils).");
+      QStringLiteral("Manca xdg-open, il programma del sistema che apre questi indirizzi (pacchetto xdg-utils).");
 #endif
   const QString crlf = QStringLiteral("\r\n");
   messageBox(owner,
@@ -83,6 +84,8 @@ void QtPlatform::openTarget(QWidget* owner, const std::string& target, const std
                  crlf + crlf + missing,
              MsgButtons::Ok, MsgIcon::Exclamation, QString());
 }
+
+bool QtPlatform::hasSchemeHandler(const std::string& scheme) { return ::schemeHandlerExists(scheme); }
 
 std::optional<Error> QtPlatform::writeSerial(const std::string& portName, const std::string& bytes) {
   return ::writeSerial(portName, bytes);

@@ -23,7 +23,7 @@ mkdir -p "$DATA"
 # (the program used to run from there) move to the data folder; a file of
 # the same name already there is never overwritten.
 for folder in "$BUILD_DIR" "$BUILD_DIR/app"; do
-  for name in Rubrica.dat Rubrica2.dat Rubrica3.dat Intest.Dat; do
+  for name in Rubrica.dat Rubrica2.dat Rubrica3.dat Intest.Dat Opzioni.ini; do
     old="$folder/$name"
     [ -f "$old" ] || continue
     if [ -e "$DATA/$name" ]; then
@@ -35,5 +35,5 @@ for folder in "$BUILD_DIR" "$BUILD_DIR/app"; do
   done
 done
 
-echo "The program's files (archives Rubrica.dat, Rubrica2.dat, Rubrica3.dat, settings Intest.Dat) are in $DATA/"
+echo "The program's files (archives Rubrica.dat, Rubrica2.dat, Rubrica3.dat, settings Intest.Dat, options Opzioni.ini) are in $DATA/"
 exec "$PREFIX/bin/rubrica" "$@"

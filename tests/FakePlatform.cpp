@@ -115,3 +115,8 @@ int FakePlatform::countMessages(const QString& caption) const {
   for (const auto& m : messages) n += m.caption == caption ? 1 : 0;
   return n;
 }
+
+bool FakePlatform::hasSchemeHandler(const std::string& scheme) {
+  log.push_back(QStringLiteral("hasSchemeHandler ") + QString::fromStdString(scheme));
+  return schemeHandlers.count(scheme) > 0;
+}

@@ -55,6 +55,7 @@ class FakePlatform : public Platform {
   int clipboardClears = 0;
 
   std::vector<std::string> opened;  // targets handed to the opener
+  std::set<std::string> schemeHandlers{"mailto", "http", "https"};
   std::vector<std::string> openedFolders;
 
   // Serial writes: recorded; passed to the real port when realSerial is set.
@@ -84,6 +85,7 @@ class FakePlatform : public Platform {
   QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
   void setClipboardText(const QString& text) override;
   void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) override;
+  bool hasSchemeHandler(const std::string& scheme) override;
   std::optional<Error> writeSerial(const std::string& portName, const std::string& bytes) override;
   Registry& registry() override { return fakeRegistry; }
   bool startProgram(const std::string& path) override;

@@ -29,8 +29,8 @@ struct TestFolder {
   void fillState(ProgramState& s) const;  // program folder and first archive
 };
 
-// Fails the chosen operation with the given error; a replace may also write
-// a partial temporary file first, as a full disk would.
+// Fails the chosen operation with the given error and leaves the file as it
+// was, as a full disk or a refused write does.
 class FailingFileSystem : public OsFileSystem {
  public:
   std::optional<Error> failOpenRead, failReadAll, failReplace, failRemove;

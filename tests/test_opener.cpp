@@ -66,8 +66,8 @@ void TestOpener::noOpenerSaysSo() {
   platform.openTarget(nullptr, target.toStdString(), "/");
   QCOMPARE(watcher.texts.size(), 1);
   QCOMPARE(watcher.texts[0], QStringLiteral("Non è stato possibile aprire l'indirizzo:\r\n") + target +
-                                 QStringLiteral("\r\n\r\nManca il programma che apre gli indirizzi di posta e web "
-                                                "(xdg-open, del pacchetto xdg-utils)."));
+                                 QStringLiteral("\r\n\r\nManca xdg-open, il programma del sistema che apre questi "
+                                                "indirizzi (pacchetto xdg-utils)."));
 }
 
 void TestOpener::openerGetsTheAddress() {

@@ -197,6 +197,7 @@ TEST_CASE(shellOpensOnlySafeTargets) {
   CHECK(!shellOpen(recorder(), "C:\\"));
   CHECK(!shellOpen("file:///" + recorder(), "C:\\"));
   CHECK(!shellOpen("shell:startup", "C:\\"));
+  CHECK(!shellOpen("mailto:a@b.it?%61ttach=C:\\boot.ini", "C:\\"));
 
   CHECK(shellOpen("mailto:rubrica@example.org", "C:\\"));
   std::string lines = winsupport::waitForBytes(record, 1, 20);
@@ -208,7 +209,13 @@ TEST_CASE(shellOpensOnlySafeTargets) {
   CHECK(shellOpen("www.example.org/rubrica", "C:\\"));
   lines = winsupport::waitForBytes(record, before + 1, 20);
   CHECK_EQ(field(lines.substr(before), "args"), std::string("http://www.example.org/rubrica"));
-  // Only the two safe targets ran anything.
-  CHECK_EQ(std::count(lines.begin(), lines.end(), '\n'), std::ptrdiff_t{2});
+  // Leading blanks go, as for every kind of target; "attach" in the address
+  // itself is no attachment.
+  const std::size_t second = lines.size();
+  CHECK(shellOpen("  mailto:info@attachsrl.it", "C:\\"));
+  lines = winsupport::waitForBytes(record, second + 1, 20);
+  CHECK_EQ(field(lines.substr(second), "args"), std::string("mailto:info@attachsrl.it"));
+  // Only the three safe targets ran anything.
+  CHECK_EQ(std::count(lines.begin(), lines.end(), '\n'), std::ptrdiff_t{3});
   SetEnvironmentVariableA("RUBRICA_RECORD", nullptr);
 }
