@@ -1,6 +1,7 @@
 #include "forms/ConverFrm.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QStyleFactory>
 #include <QToolButton>
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 #include "forms/CampoTesto.h"
 #include "forms/FormHelpers.h"
@@ -49,6 +52,52 @@ class EtichettaBordata : public QLabel {
     p.setPen(Qt::black);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
+};
+
+// During a run the labels and the bar take every entry's values, but the
+// screen shows them at the display's pace: between two frames they are not
+// painted at all (a paint per entry costs far more than the entry, and under
+// a display server each one is a round trip). Nothing is ever painted
+// synchronously inside the loop; a frame is an ordinary update that the
+// loop's own yield delivers.
+class QuadroPerQuadro {
+ public:
+  static constexpr qint64 kFrameMs = 16;
+
+  explicit QuadroPerQuadro(std::initializer_list<QWidget*> w) : widgets_(w) {
+    for (QWidget* x : widgets_) x->setUpdatesEnabled(false);
+    orologio_.start();
+  }
+  // Just before the yield: once a frame has gone by, let the next yield paint.
+  void primaDellaPausa() {
+    if (orologio_.elapsed() < kFrameMs) return;
+    riprendi();
+    orologio_.restart();
+  }
+  // Just after the yield: what changes next waits for the next frame.
+  void dopoLaPausa() {
+    if (!fermi_)
+      for (QWidget* x : widgets_) x->setUpdatesEnabled(false);
+    fermi_ = true;
+  }
+  // The run's last state, painted before the run ends; the end of the pacing.
+  void ultimo(QWidget* finestra) {
+    riprendi();
+    QRegion zona;
+    for (QWidget* x : widgets_) zona += x->geometry();
+    finestra->repaint(zona);
+  }
+
+ private:
+  void riprendi() {
+    if (fermi_)
+      for (QWidget* x : widgets_) x->setUpdatesEnabled(true);
+    fermi_ = false;
+  }
+
+  std::vector<QWidget*> widgets_;
+  QElapsedTimer orologio_;
+  bool fermi_ = true;
 };
 
 QToolButton* pictureButton(const QString& caption, QWidget* parent) {
@@ -106,6 +155,9 @@ void ConverFrm::costruisciControlli() {
   lblPercent->setObjectName(QStringLiteral("lblPercent"));
   lblPercent->setFont(fontSans(18, true));
   place(lblPercent, 2280, 450, 1665, 495);
+  // Fixed, so that a new text never asks the window for a new layout: in a
+  // run that would be one more posted event per entry.
+  lblPercent->setFixedSize(lblPercent->size());
 
   RecFra = new QGroupBox(QStringLiteral(" Converti: "), this);
   RecFra->setObjectName(QStringLiteral("RecFra"));
@@ -122,6 +174,7 @@ void ConverFrm::costruisciControlli() {
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setFont(fontSans(9.75));
   place(Label2, 120, 1320, 3825, 300);
+  Label2->setFixedSize(Label2->size());
 
   CapTxt = new CampoTesto(platform_, this);
   CapTxt->setObjectName(QStringLiteral("CapTxt"));
@@ -297,13 +350,23 @@ void ConverFrm::ConversioneFile() {
   // Below 100 entries the whole-number step would be 0: advance at every entry.
   const std::int32_t passo = std::max<std::int32_t>(1, n / 100);
   state_.Archivio.reserve(static_cast<std::size_t>(n));
+  QuadroPerQuadro quadri({Label2, lblPercent, hProgresso});
+  QString capTesto;
+  std::string cap;
   try {
     for (std::int32_t i = 1; i <= n; ++i) {
       const RecordElenco& voce = state_.RigheElenco[static_cast<std::size_t>(i - 1)];
       state_.Archivio.emplace_back();
-      listing::convertEntry(voce, toAnsi(CapTxt->text()), state_.Archivio.back());
-      Label2->setText(fromAnsi(voce.Nome));
+      // Read anew for every entry: typing during the run counts from the next one.
+      if (CapTxt->text() != capTesto) {
+        capTesto = CapTxt->text();
+        cap = toAnsi(capTesto);
+      }
+      listing::convertEntry(voce, cap, state_.Archivio.back());
+      Label2->setText(fromAnsi(voce.Nome.view()));
+      quadri.primaDellaPausa();
       QCoreApplication::processEvents();
+      quadri.dopoLaPausa();
       if (!InCorso) break;
       if (i % passo == 0) {
         // The figure first, so the bar never runs ahead of what it says.
@@ -314,6 +377,8 @@ void ConverFrm::ConversioneFile() {
   } catch (...) {
     // A failure ends the run quietly; what was converted is saved.
   }
+  // What the run last showed is on the screen before the bar goes.
+  quadri.ultimo(this);
   delete hProgresso;
   hProgresso = nullptr;
   InCorso = false;
