@@ -1,7 +1,6 @@
 #include "forms/ConverFrm.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,11 +12,10 @@
 #include <QStyleFactory>
 #include <QToolButton>
 #include <algorithm>
-#include <initializer_list>
-#include <vector>
 
 #include "forms/CampoTesto.h"
 #include "forms/FormHelpers.h"
+#include "forms/FramePacer.h"
 #include "forms/Reports.h"
 #include "model/Listing.h"
 #include "model/ProgramState.h"
@@ -52,52 +50,6 @@ class EtichettaBordata : public QLabel {
     p.setPen(Qt::black);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
-};
-
-// During a run the labels and the bar take every entry's values, but the
-// screen shows them at the display's pace: between two frames they are not
-// painted at all (a paint per entry costs far more than the entry, and under
-// a display server each one is a round trip). Nothing is ever painted
-// synchronously inside the loop; a frame is an ordinary update that the
-// loop's own yield delivers.
-class QuadroPerQuadro {
- public:
-  static constexpr qint64 kFrameMs = 16;
-
-  explicit QuadroPerQuadro(std::initializer_list<QWidget*> w) : widgets_(w) {
-    for (QWidget* x : widgets_) x->setUpdatesEnabled(false);
-    orologio_.start();
-  }
-  // Just before the yield: once a frame has gone by, let the next yield paint.
-  void primaDellaPausa() {
-    if (orologio_.elapsed() < kFrameMs) return;
-    riprendi();
-    orologio_.restart();
-  }
-  // Just after the yield: what changes next waits for the next frame.
-  void dopoLaPausa() {
-    if (!fermi_)
-      for (QWidget* x : widgets_) x->setUpdatesEnabled(false);
-    fermi_ = true;
-  }
-  // The run's last state, painted before the run ends; the end of the pacing.
-  void ultimo(QWidget* finestra) {
-    riprendi();
-    QRegion zona;
-    for (QWidget* x : widgets_) zona += x->geometry();
-    finestra->repaint(zona);
-  }
-
- private:
-  void riprendi() {
-    if (fermi_)
-      for (QWidget* x : widgets_) x->setUpdatesEnabled(true);
-    fermi_ = false;
-  }
-
-  std::vector<QWidget*> widgets_;
-  QElapsedTimer orologio_;
-  bool fermi_ = true;
 };
 
 QToolButton* pictureButton(const QString& caption, QWidget* parent) {
@@ -316,19 +268,8 @@ bool ConverFrm::SalvaElenco() {
   return true;
 }
 
-void ConverFrm::ConversioneFile() {
-  if (inMarcia()) {
-    // The stop: the running loop sees it after its yield and ends the run.
-    InCorso = false;
-    return;
-  }
-  setCursor(Qt::WaitCursor);
-  state_.Archivio.clear();
-  if (!platform_.canCreate("msctls_progress32")) {
-    platform_.messageBox(this, QStringLiteral("Uh oh..."), MsgButtons::Ok, MsgIcon::None, QString());
-    unsetCursor();
-    return;
-  }
+bool ConverFrm::createBar() {
+  if (!platform_.canCreate("msctls_progress32")) return false;
   hProgresso = new QProgressBar(this);
   hProgresso->setObjectName(QStringLiteral("hProgresso"));
   hProgresso->setTextVisible(false);
@@ -338,6 +279,22 @@ void ConverFrm::ConversioneFile() {
     hProgresso->setStyle(classico);
   }
   hProgresso->show();
+  return true;
+}
+
+void ConverFrm::ConversioneFile() {
+  if (inMarcia()) {
+    // The stop: the running loop sees it after its yield and ends the run.
+    InCorso = false;
+    return;
+  }
+  setCursor(Qt::WaitCursor);
+  state_.Archivio.clear();
+  if (!createBar()) {
+    platform_.messageBox(this, QStringLiteral("Uh oh..."), MsgButtons::Ok, MsgIcon::None, QString());
+    unsetCursor();
+    return;
+  }
   InCorso = true;
   barraTop_ = height() - kBarHeight;
   barraLeft_ = 0;
@@ -350,7 +307,8 @@ void ConverFrm::ConversioneFile() {
   // Below 100 entries the whole-number step would be 0: advance at every entry.
   const std::int32_t passo = std::max<std::int32_t>(1, n / 100);
   state_.Archivio.reserve(static_cast<std::size_t>(n));
-  QuadroPerQuadro quadri({Label2, lblPercent, hProgresso});
+  // Every entry sets the texts and the bar; the screen shows them once a frame.
+  FramePacer pacer({Label2, lblPercent, hProgresso});
   QString capTesto;
   std::string cap;
   try {
@@ -364,9 +322,9 @@ void ConverFrm::ConversioneFile() {
       }
       listing::convertEntry(voce, cap, state_.Archivio.back());
       Label2->setText(fromAnsi(voce.Nome.view()));
-      quadri.primaDellaPausa();
+      pacer.beforeYield();
       QCoreApplication::processEvents();
-      quadri.dopoLaPausa();
+      pacer.afterYield();
       if (!InCorso) break;
       if (i % passo == 0) {
         // The figure first, so the bar never runs ahead of what it says.
@@ -378,7 +336,7 @@ void ConverFrm::ConversioneFile() {
     // A failure ends the run quietly; what was converted is saved.
   }
   // What the run last showed is on the screen before the bar goes.
-  quadri.ultimo(this);
+  pacer.finish(this);
   delete hProgresso;
   hProgresso = nullptr;
   InCorso = false;
