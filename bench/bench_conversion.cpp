@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QRadioButton>
+#include <QToolButton>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -95,6 +96,7 @@ void BM_WindowRun(benchmark::State& st) {
   frm.FileOutTxt->setText(QStringLiteral("Rubrica3.dat"));
   frm.CapTxt->setText(QStringLiteral("73100"));
   frm.RecOpt[0]->setChecked(true);
+  frm.VaiCmd->setFocus();  // where a click on it leaves the focus
   for (auto _ : st) frm.VaiCmd_Click();
   if (l.state.Archivio.size() != static_cast<std::size_t>(kEntries) || !l.fake.messages.empty())
     st.SkipWithError("the run did not convert every entry");
