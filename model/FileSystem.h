@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "model/Error.h"
 
@@ -43,6 +44,13 @@ class FileSystem {
   // flushed to disk, renamed over the old one. On failure the old file is
   // left exactly as it was.
   virtual std::optional<Error> replace(const std::string& path, const std::string& data) = 0;
+
+  // replace() from bytes that already lie in memory (a record table as it is
+  // kept), so that writing a large file needs no copy of it first. A file
+  // system that can write from the bytes in place overrides this.
+  virtual std::optional<Error> replaceBytes(const std::string& path, std::string_view data) {
+    return replace(path, std::string(data));
+  }
 
   // The path taken literally (no wildcards); a folder counts as existing.
   virtual bool exists(const std::string& path) = 0;
