@@ -331,8 +331,8 @@ bool isPlainFileName(const std::string& nome) {
 std::optional<Error> save(FileSystem& fs, const std::string& percorso, const RecordTable& tabella) {
   // The table is the file's bytes already: written as it lies.
   static_assert(sizeof(RecordRubrica) == RecordRubrica::Size, "records are kept back to back");
-  if (tabella.empty()) return fs.replaceBytes(percorso, std::string_view());
-  return fs.replaceBytes(
+  if (tabella.empty()) return fs.replace(percorso, std::string_view());
+  return fs.replace(
       percorso, std::string_view(reinterpret_cast<const char*>(tabella.data()), tabella.size() * RecordRubrica::Size));
 }
 

@@ -245,7 +245,7 @@ std::optional<Error> OsFileSystem::readAll(const std::string& path, std::string&
   return readFrom(fd.get(), 0, static_cast<std::uint64_t>(st.st_size), data, path);
 }
 
-std::optional<Error> OsFileSystem::replace(const std::string& named, const std::string& data) {
+std::optional<Error> OsFileSystem::replace(const std::string& named, std::string_view data) {
   // A symbolic link stays a link: the file it leads to is the one replaced.
   std::string path;
   if (auto e = followLinks(named, path)) return e;
