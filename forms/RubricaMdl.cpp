@@ -1,46 +1,25 @@
 #include "forms/RubricaMdl.h"
 
-#include <QApplication>
 #include <QWidget>
 
+#include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "forms/SharedArchive.h"
 #include "model/ProgramState.h"
 #include "platform/Platform.h"
 
-namespace {
-
-// The hourglass over a window while the archive is read, back to the
-// default pointer however the routine ends.
-class BusyPointer {
- public:
-  explicit BusyPointer(QWidget* w) : w_(w) {
-    if (w_) w_->setCursor(Qt::WaitCursor);
-  }
-  ~BusyPointer() {
-    if (w_) w_->unsetCursor();
-  }
-  BusyPointer(const BusyPointer&) = delete;
-  BusyPointer& operator=(const BusyPointer&) = delete;
-
- private:
-  QWidget* w_;
-};
-
-}  // namespace
-
 archive::LoadResult CaricaRubrica(ProgramState& state, Platform& platform, QWidget* window) {
   BusyPointer busy(window);
   const FileStat prima = archiveStat(state, platform);
-  const archive::Load r = archive::load(platform.files(), state.FileRubrica, state.Archivio, state.NumRecord);
-  noteArchiveLoaded(state, platform, r.result != archive::LoadResult::Failed, prima);
-  if (r.result == archive::LoadResult::Failed) {
-    const Error& e = *r.error;
-    mostraErrore(
-        platform, window, e, QStringLiteral("Sub CaricaRubrica"),
-        e.number == errs::SubscriptOutOfRange ? crlf() + QStringLiteral("(Probabile archivio vuoto)") : QString());
+  const Result<archive::LoadResult> r =
+      archive::load(platform.files(), state.FileRubrica, state.Archivio, state.NumRecord);
+  noteArchiveLoaded(state, platform, static_cast<bool>(r), prima);
+  if (!r) {
+    mostraErrore(platform, window, r.error(), QStringLiteral("Sub CaricaRubrica"),
+                 emptyArchiveNote(r.error(), NoteForm::Parenthesised));
+    return archive::LoadResult::Failed;
   }
-  return r.result;
+  return *r;
 }
 
 bool SalvaRubrica(ProgramState& state, Platform& platform, QWidget* parent) {
@@ -76,19 +55,20 @@ void CancellaRecord(ProgramState& state, Platform& platform, std::int16_t indice
     return;
   }
   if (!archive::removeRecord(state.Archivio, indice)) {
-    mostraErrore(platform, window, makeError(errs::SubscriptOutOfRange), QStringLiteral("Sub TrovaRecord"),
-                 crlf() + QStringLiteral("Probabile archivio vuoto!"));
+    const Error e = makeError(errs::SubscriptOutOfRange);
+    mostraErrore(platform, window, e, QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(e));
     return;
   }
-  // One step: the file becomes exactly the remaining records, never empty
-  // in between.
-  const auto esito =
-      writeArchive(state, platform, window,
-                   state.Archivio.empty() ? QStringLiteral("Sub InitFileRub") : QStringLiteral("Sub SalvaRubrica"),
-                   [&state](std::string& dati) -> std::optional<Error> {
-                     dati = archive::serialize(state.Archivio);
-                     return std::nullopt;
-                   });
+  // The file becomes exactly the remaining records in one step (never
+  // empty in between): not SalvaRubrica, whose tail would keep the old last
+  // record.
+  const auto resto = [&state](std::string& dati) -> std::optional<Error> {
+    dati = archive::serialize(state.Archivio);
+    return std::nullopt;
+  };
+  const auto esito = writeArchive(
+      state, platform, window,
+      state.Archivio.empty() ? QStringLiteral("Sub InitFileRub") : QStringLiteral("Sub SalvaRubrica"), resto);
   // Busy or failed: the table lacks a record the file still holds, so it
   // must never be saved over the file.
   if (esito == shared::WriteOutcome::Kind::Busy || esito == shared::WriteOutcome::Kind::Failed)

@@ -16,17 +16,13 @@ constexpr std::int16_t MaxRecords = 32767;
 // more bytes follow the last whole one.
 std::uint64_t countRecords(std::uint64_t lunghezza);
 
+// What a load found; Failed is for the routines that report the error.
 enum class LoadResult { Empty, Loaded, Failed };
-
-struct Load {
-  LoadResult result = LoadResult::Empty;
-  std::optional<Error> error;  // set when the load failed
-};
 
 // Empties the table and fills it from the file (created empty when missing).
 // numRecord takes the count only when records were found. After a failure
 // the table is empty.
-Load load(FileSystem& fs, const std::string& percorso, RecordTable& tabella, std::int16_t& numRecord);
+Result<LoadResult> load(FileSystem& fs, const std::string& percorso, RecordTable& tabella, std::int16_t& numRecord);
 
 // The table as the file's first records; later records of a longer file
 // stay in place.
@@ -46,5 +42,11 @@ bool removeRecord(RecordTable& tabella, int indice);
 // lies beyond it.
 std::optional<Error> saveBytes(FileSystem& fs, const std::string& percorso, const RecordTable& tabella,
                                std::string& dati);
+
+// A blank record for "Aggiungi" after a load: an empty archive becomes one
+// blank record at position 1 (the count is left as it was); otherwise the
+// count grows by one and the blank record takes that position. Error 6 when
+// the archive already holds MaxRecords.
+Result<int> appendBlank(RecordTable& tabella, LoadResult caricato, std::int16_t& numRecord);
 
 }  // namespace archive

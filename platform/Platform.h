@@ -26,10 +26,15 @@ class Platform {
                                const QString& caption) = 0;
   // The input box with an empty default; the empty text when cancelled.
   virtual QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) = 0;
+  // The system's dialog for the name of a file to write; the empty text when
+  // cancelled. It does not ask about an existing file: the caller does.
+  virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
   // Empties the clipboard, then puts this plain text on it.
   virtual void setClipboardText(const QString& text) = 0;
-  // Hands an already checked mail or web target to the user's programs.
+  // Hands an already checked mail, web or phone target to the user's programs.
   virtual void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) = 0;
+  // Whether some application opens addresses of this scheme ("tel").
+  virtual bool hasSchemeHandler(const std::string& scheme) = 0;
   virtual std::optional<Error> writeSerial(const std::string& portName, const std::string& bytes) = 0;
   virtual Registry& registry() = 0;
   virtual bool startProgram(const std::string& path) = 0;

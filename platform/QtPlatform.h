@@ -11,8 +11,10 @@ class QtPlatform : public Platform {
   MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
                        const QString& caption) override;
   QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) override;
   void setClipboardText(const QString& text) override;
   void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) override;
+  bool hasSchemeHandler(const std::string& scheme) override;
   std::optional<Error> writeSerial(const std::string& portName, const std::string& bytes) override;
   Registry& registry() override;
   bool startProgram(const std::string& path) override;

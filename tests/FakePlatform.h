@@ -51,10 +51,14 @@ class FakePlatform : public Platform {
   std::deque<QString> inputs;                           // next input box texts; empty (cancel) when none
   std::vector<std::pair<QString, QString>> inputCalls;  // prompt, caption
 
+  std::deque<QString> saveNames;                           // next file names chosen; empty (cancel) when none
+  std::vector<std::pair<QString, QString>> saveNameCalls;  // caption, filter
+
   QString clipboard;
   int clipboardClears = 0;
 
   std::vector<std::string> opened;  // targets handed to the opener
+  std::set<std::string> schemeHandlers{"mailto", "http", "https"};
   std::vector<std::string> openedFolders;
 
   // Serial writes: recorded; passed to the real port when realSerial is set.
@@ -82,8 +86,10 @@ class FakePlatform : public Platform {
   MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
                        const QString& caption) override;
   QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) override;
   void setClipboardText(const QString& text) override;
   void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) override;
+  bool hasSchemeHandler(const std::string& scheme) override;
   std::optional<Error> writeSerial(const std::string& portName, const std::string& bytes) override;
   Registry& registry() override { return fakeRegistry; }
   bool startProgram(const std::string& path) override;
