@@ -17,6 +17,7 @@
 #include "forms/FormHelpers.h"
 #include "forms/FramePacer.h"
 #include "forms/Reports.h"
+#include "forms/SharedArchive.h"
 #include "model/Listing.h"
 #include "model/ProgramState.h"
 #include "platform/Platform.h"
@@ -258,10 +259,24 @@ bool ConverFrm::LeggiFile() {
 }
 
 bool ConverFrm::SalvaElenco() {
-  if (auto e = listing::save(platform_.files(), percorsoDi(state_.FileDaScrivere), state_.Archivio)) {
-    mostraErrore(platform_, this, *e, QStringLiteral("Sub SalvaRubrica"));
+  // Under the lock file, as every write of an archive; the output replaces
+  // whatever the file held, as the user asked, so there is nothing to check.
+  const std::string percorso = percorsoDi(state_.FileDaScrivere);
+  shared::Fingerprint scritto;
+  const auto r = shared::guardedWrite(
+      platform_.files(), percorso, scritto, [&] { return listing::save(platform_.files(), percorso, state_.Archivio); },
+      lockOptions());
+  if (r.kind == shared::WriteOutcome::Kind::Busy) {
+    platform_.messageBox(this, busyText(QString::fromUtf8("L'archivio"), r.holder), MsgButtons::Ok,
+                         MsgIcon::Exclamation, QStringLiteral("Attenzione"));
     return false;
   }
+  if (r.kind != shared::WriteOutcome::Kind::Done) {
+    mostraErrore(platform_, this, *r.error, QStringLiteral("Sub SalvaRubrica"));
+    return false;
+  }
+  // Written over the current archive: the table in memory is that file now.
+  if (percorso == state_.FileRubrica) state_.archiveOnDisk = scritto;
   return true;
 }
 

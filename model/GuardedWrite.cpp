@@ -112,8 +112,8 @@ void FileLock::release() {
   if (!fs_.readAll(lockPath_, now) && now == text_) fs_.remove(lockPath_);
 }
 
-WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, Fingerprint& known, const Compose& compose,
-                            const LockOptions& options, StillFine stillFine) {
+WriteOutcome guardedWrite(FileSystem& fs, const std::string& path, Fingerprint& known, const Write& write,
+                          const LockOptions& options, StillFine stillFine) {
   WriteOutcome out;
   FileLock lock(fs, path, options);
   if (lock.result() != FileLock::Result::Taken) {
@@ -128,13 +128,11 @@ WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, Fingerprint
     out.kind = WriteOutcome::Kind::Changed;
     return out;
   }
-  std::string data;
-  if ((out.error = compose(data))) return out;
   if (!lock.stillOurs()) {
     out.kind = WriteOutcome::Kind::Busy;
     return out;
   }
-  if ((out.error = fs.replace(path, data))) return out;
+  if ((out.error = write())) return out;
   FileStat now;
   if (fs.stat(path, now)) now = FileStat{};
   stampLater(fs, path, old, now);
@@ -142,6 +140,16 @@ WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, Fingerprint
   known.stat = now;
   out.kind = WriteOutcome::Kind::Done;
   return out;
+}
+
+WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, Fingerprint& known, const Compose& compose,
+                            const LockOptions& options, StillFine stillFine) {
+  const Write write = [&]() -> std::optional<Error> {
+    std::string data;
+    if (auto e = compose(data)) return e;
+    return fs.replace(path, data);
+  };
+  return guardedWrite(fs, path, known, write, options, stillFine);
 }
 
 Fingerprint currentFingerprint(FileSystem& fs, const std::string& path) {

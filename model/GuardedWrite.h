@@ -69,6 +69,12 @@ using StillFine = bool (*)(const FileStat& now);
 WriteOutcome guardedReplace(FileSystem& fs, const std::string& path, Fingerprint& known, const Compose& compose,
                             const LockOptions& options = {}, StillFine stillFine = nullptr);
 
+// The same for a write that replaces the file itself (from bytes where they
+// lie, say): `write` runs under the lock, after the check.
+using Write = std::function<std::optional<Error>()>;
+WriteOutcome guardedWrite(FileSystem& fs, const std::string& path, Fingerprint& known, const Write& write,
+                          const LockOptions& options = {}, StillFine stillFine = nullptr);
+
 // The fingerprint of the file as it stands now (unknown when it cannot be read).
 Fingerprint currentFingerprint(FileSystem& fs, const std::string& path);
 
