@@ -26,6 +26,7 @@
 #include "forms/PrintArchive.h"
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
+#include "forms/SharedArchive.h"
 #include "model/Ansi.h"
 #include "model/Constants.h"
 #include "model/ProgramState.h"
@@ -157,6 +158,19 @@ void RubricaFrm::Form_Activate() {
   VerificaFileInt(state_, platform_, this);
   LeggiNomeRubrica();
   CreaBarraStato();
+  watchArchive();
+}
+
+void RubricaFrm::watchArchive() {
+  platform_.watchFile(state_.FileRubrica, [this] { showArchiveState(); });
+  showArchiveState();
+}
+
+void RubricaFrm::showArchiveState() {
+  // Another instance has saved the archive since this one read it: say so,
+  // touching nothing the user is typing.
+  const bool changed = archiveChangedOnDisk(state_, platform_);
+  status_->showArchive(state_.NomeRubrica + (changed ? " (aggiornato)" : ""));
 }
 
 void RubricaFrm::resetToIdle() {
@@ -185,7 +199,7 @@ void RubricaFrm::mnuOptions_Click(int Index) {
                          MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Attenzione"));
     InitFileRub(state_, platform_, this);
   }
-  status_->showArchive(state_.NomeRubrica);
+  watchArchive();
   // Choosing the same archive again leaves the window as it is.
   if (!altroArchivio) return;
   // What the fields show belongs to the archive left behind: back to idle,
@@ -413,6 +427,7 @@ void RubricaFrm::RubricaCmd_Click(int Index) {
     default:
       break;
   }
+  if (Index != 0) showArchiveState();
 }
 
 void RubricaFrm::TrovaRecord() {

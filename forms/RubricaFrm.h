@@ -82,6 +82,10 @@ class RubricaFrm : public QMainWindow {
   void runModal(QDialog& dialog);
   // Back to idle with empty fields: nothing shown belongs to a table any more.
   void resetToIdle();
+  // The archive's name in the status bar, marked when another instance has
+  // changed the file since this one read it; watched for such changes.
+  void showArchiveState();
+  void watchArchive();
   void showEmptyArchive(const QString& firstLine);
   void addRecord();
 

@@ -4,7 +4,10 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -108,3 +111,20 @@ std::string QtPlatform::programFolder() {
 }
 
 void QtPlatform::runModal(QDialog& dialog) { dialog.exec(); }
+
+void QtPlatform::watchFile(const std::string& path, std::function<void()> changed) {
+  watcher_.reset();
+  if (path.empty()) return;
+  watcher_ = std::make_unique<QFileSystemWatcher>();
+  const QString file = QFile::decodeName(QByteArray::fromStdString(path));
+  // A save by rename drops a watch on the file alone: the folder tells of
+  // it, and the file is watched again after each change.
+  watcher_->addPath(QFileInfo(file).absolutePath());
+  if (QFileInfo::exists(file)) watcher_->addPath(file);
+  const auto notify = [this, file, changed](const QString&) {
+    if (QFileInfo::exists(file) && !watcher_->files().contains(file)) watcher_->addPath(file);
+    changed();
+  };
+  QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, watcher_.get(), notify);
+  QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, watcher_.get(), notify);
+}

@@ -98,6 +98,13 @@ class FakePlatform : public Platform {
   std::string programFolder() override { return folder; }
   void runModal(QDialog& dialog) override;
   bool canCreate(const char* controlClass) override;
+  // The watch asked for last; a test calls `watched` as the system would.
+  void watchFile(const std::string& path, std::function<void()> changed) override {
+    watchedPath = path;
+    watched = std::move(changed);
+  }
+  std::string watchedPath;
+  std::function<void()> watched;
 
   // Messages whose caption is this.
   int countMessages(const QString& caption) const;

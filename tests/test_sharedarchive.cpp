@@ -7,12 +7,14 @@
 #include <map>
 
 #include "FakePlatform.h"
+#include "MainWindowFixture.h"
 #include "TestSupport.h"
 #include "forms/IntestMdl.h"
 #include "forms/PersFrm.h"
 #include "forms/RubricaMdl.h"
 #include "forms/SharedArchive.h"
 #include "model/Archive.h"
+#include "platform/QtPlatform.h"
 
 namespace {
 
@@ -118,6 +120,49 @@ class TestSharedArchive : public QObject {
     QCOMPARE(namesIn(readBytes(a.state.FileRubrica)), (std::vector<std::string>{"ROSSI", "VERDI MARIO", "BIANCHI"}));
     QVERIFY(!archiveChangedOnDisk(a.state, a.fake));
     QCOMPARE(leftovers(a.folder.path), std::vector<std::string>());
+  }
+
+  // Through the real window: the status bar tells of another instance's
+  // save without touching the entry under way; that entry's "Salva" is
+  // refused, the archive reloaded, the typed text left on screen read-only.
+  void windowTellsOfAnotherSaveAndKeepsTheEntry() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes(named({"ROSSI", "VERDI"})));
+    m.fake.inputs.push_back(QStringLiteral("VERDI"));
+    m.click(3);
+    m.click(5);  // Modifica
+    QTest::keyClicks(m.txt(1), "via nuova");
+    QCOMPARE(m.fake.watchedPath, m.archive());
+    QCOMPARE(m.status(1), QStringLiteral("Rubrica"));
+
+    QCOMPARE(otherInstance({"add", QString::fromStdString(m.archive()), "BIANCHI"}), QStringList{"done BIANCHI"});
+    m.fake.watched();
+    QCOMPARE(m.status(1), QStringLiteral("Rubrica (aggiornato)"));
+    QCOMPARE(m.txt(1)->text(), QStringLiteral("VIA NUOVA"));
+    QVERIFY(!m.fieldsReadOnly());
+
+    m.click(2);  // Salva
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QVERIFY(m.fake.messages[0].text.startsWith(QString::fromUtf8("L'archivio 'Rubrica' è stato modificato")));
+    QCOMPARE(namesIn(readBytes(m.archive())), (std::vector<std::string>{"ROSSI", "VERDI", "BIANCHI"}));
+    QCOMPARE(m.txt(1)->text(), QStringLiteral("VIA NUOVA"));
+    QVERIFY(m.fieldsReadOnly());
+    QCOMPARE(m.status(1), QStringLiteral("Rubrica"));
+  }
+
+  // The real watcher tells of every save, each one a replace by rename.
+  void realWatcherSeesSavesByRename() {
+    TestFolder folder;
+    const std::string path = folder.file("Rubrica.dat");
+    writeBytes(path, "a");
+    QtPlatform real;
+    int changes = 0;
+    real.watchFile(path, [&] { ++changes; });
+    for (int round = 1; round <= 2; ++round) {
+      const int before = changes;
+      QVERIFY(!real.files().replace(path, std::string(static_cast<std::size_t>(round), 'b')));
+      QTRY_VERIFY(changes > before);
+    }
   }
 
   void deleteElsewhereMovesTheShownRecord() {
@@ -371,5 +416,5 @@ class TestSharedArchive : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestSharedArchive)
+QTEST_MAIN(TestSharedArchive)
 #include "test_sharedarchive.moc"
