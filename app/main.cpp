@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "app/CommandLine.h"
 #include "forms/FormHelpers.h"
 #include "forms/RubricaFrm.h"
 #include "model/Constants.h"
@@ -10,6 +11,8 @@
 #include "platform/QtPlatform.h"
 
 int main(int argc, char** argv) {
+  // --export, --import and --help need no window and no display.
+  if (const auto status = runCommandLine(argc, argv)) return *status;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(costanti::NomeProgramma));
   // The standard buttons of message and input boxes speak Italian too.

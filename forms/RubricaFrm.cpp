@@ -17,6 +17,7 @@
 #include "forms/ArchiveNames.h"
 #include "forms/CampoTesto.h"
 #include "forms/ComStatusMdl.h"
+#include "forms/ContactExchange.h"
 #include "forms/ConverFrm.h"
 #include "forms/ElencoFrm.h"
 #include "forms/FormHelpers.h"
@@ -174,6 +175,14 @@ void RubricaFrm::mnuEraseRub_Click() {
 }
 
 void RubricaFrm::mnuEsci_Click() { close(); }
+
+void RubricaFrm::mnuEsporta_Click() { exportArchive(state_, platform_, this); }
+
+void RubricaFrm::mnuImporta_Click() {
+  // The table now holds the archive with its new records: back to idle, so
+  // no entry in progress is saved over one of them.
+  if (importIntoArchive(state_, platform_, this)) Form_Activate();
+}
 
 void RubricaFrm::closeEvent(QCloseEvent* e) {
   // Nothing is asked and nothing is saved: an entry in progress is dropped.

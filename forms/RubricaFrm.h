@@ -39,6 +39,8 @@ class RubricaFrm : public QMainWindow {
   void mnuElenco_Click();
   void mnuInformazioni_Click();
   void mnuEraseRub_Click();
+  void mnuEsporta_Click();
+  void mnuImporta_Click();
   void RubricaCmd_Click(int Index);
   void RubricaLbl_MouseUp(int Index, Qt::MouseButton Button, int Shift);
   void RubricaCmb_Click();
@@ -83,6 +85,8 @@ class RubricaFrm : public QMainWindow {
   QAction* mnuPers = nullptr;
   QAction* mnuElenco = nullptr;
   QAction* mnuEraseRub = nullptr;
+  QAction* mnuEsporta = nullptr;
+  QAction* mnuImporta = nullptr;
   QAction* mnuInformazioni = nullptr;
   QWidget* clientArea = nullptr;
 

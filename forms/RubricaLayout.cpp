@@ -49,6 +49,12 @@ void RubricaFrm::costruisciMenu() {
   mnuElenco = mnuStrume->addAction(QStringLiteral("Elenco"));
   mnuElenco->setObjectName(QStringLiteral("mnuElenco"));
   connect(mnuElenco, &QAction::triggered, this, &RubricaFrm::mnuElenco_Click);
+  mnuEsporta = mnuStrume->addAction(QStringLiteral("Esporta..."));
+  mnuEsporta->setObjectName(QStringLiteral("mnuEsporta"));
+  connect(mnuEsporta, &QAction::triggered, this, &RubricaFrm::mnuEsporta_Click);
+  mnuImporta = mnuStrume->addAction(QStringLiteral("Importa..."));
+  mnuImporta->setObjectName(QStringLiteral("mnuImporta"));
+  connect(mnuImporta, &QAction::triggered, this, &RubricaFrm::mnuImporta_Click);
   mnuStrume->addSeparator()->setObjectName(QStringLiteral("mnuBar2"));
   mnuEraseRub = mnuStrume->addAction(QStringLiteral("Cancella Archivio"));
   mnuEraseRub->setObjectName(QStringLiteral("mnuEraseRub"));

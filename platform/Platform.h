@@ -42,4 +42,12 @@ class Platform {
   // Whether a control created at run time by its class (the status bar,
   // the progress bar) can be made.
   virtual bool canCreate(const char* controlClass) = 0;
+  // The file dialogs: the chosen path, empty when cancelled. `filters` as
+  // Qt writes them ("vCard (*.vcf);;CSV (*.csv)"); `selectedFilter` gives
+  // the filter to start with and takes the one chosen. Saving asks nothing
+  // about an existing file: the caller does.
+  virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
+                               QString* selectedFilter) = 0;
+  virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
+                               QString* selectedFilter) = 0;
 };

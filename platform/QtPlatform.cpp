@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -89,3 +90,15 @@ std::string QtPlatform::programFolder() {
 }
 
 void QtPlatform::runModal(QDialog& dialog) { dialog.exec(); }
+
+QString QtPlatform::saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filters, QString* selectedFilter) {
+  // The caller asks its own question, naming the file, before replacing it.
+  return QFileDialog::getSaveFileName(parent, caption, folder, filters, selectedFilter,
+                                      QFileDialog::DontConfirmOverwrite);
+}
+
+QString QtPlatform::openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filters, QString* selectedFilter) {
+  return QFileDialog::getOpenFileName(parent, caption, folder, filters, selectedFilter);
+}

@@ -21,6 +21,10 @@ class QtPlatform : public Platform {
   std::string programFolder() override;
   void runModal(QDialog& dialog) override;
   bool canCreate(const char*) override { return true; }
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
+                       QString* selectedFilter) override;
+  QString openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
+                       QString* selectedFilter) override;
 
  private:
   OsFileSystem files_;

@@ -110,6 +110,30 @@ void FakePlatform::runModal(QDialog& dialog) {
 
 bool FakePlatform::canCreate(const char* controlClass) { return refused.count(controlClass) == 0; }
 
+namespace {
+
+QString nextFileName(FakePlatform& f, const QString& kind, const QString& caption, const QString& folder,
+                     const QString& filters, QString* selectedFilter) {
+  f.log.push_back(kind + QStringLiteral("FileName ") + caption);
+  f.fileDialogs.push_back({kind, caption, folder, filters, selectedFilter ? *selectedFilter : QString()});
+  if (f.fileNames.empty()) return QString();
+  const QString name = f.fileNames.front();
+  f.fileNames.pop_front();
+  return name;
+}
+
+}  // namespace
+
+QString FakePlatform::saveFileName(QWidget*, const QString& caption, const QString& folder, const QString& filters,
+                                   QString* selectedFilter) {
+  return nextFileName(*this, QStringLiteral("save"), caption, folder, filters, selectedFilter);
+}
+
+QString FakePlatform::openFileName(QWidget*, const QString& caption, const QString& folder, const QString& filters,
+                                   QString* selectedFilter) {
+  return nextFileName(*this, QStringLiteral("open"), caption, folder, filters, selectedFilter);
+}
+
 int FakePlatform::countMessages(const QString& caption) const {
   int n = 0;
   for (const auto& m : messages) n += m.caption == caption ? 1 : 0;

@@ -79,6 +79,14 @@ class FakePlatform : public Platform {
 
   std::set<std::string> refused;  // control classes that cannot be created
 
+  // File dialogs: the next chosen paths (empty: cancelled) and each call.
+  struct FileDialogCall {
+    QString kind;  // "save" or "open"
+    QString caption, folder, filters, selectedFilter;
+  };
+  std::deque<QString> fileNames;
+  std::vector<FileDialogCall> fileDialogs;
+
   MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
                        const QString& caption) override;
   QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
@@ -92,6 +100,10 @@ class FakePlatform : public Platform {
   std::string programFolder() override { return folder; }
   void runModal(QDialog& dialog) override;
   bool canCreate(const char* controlClass) override;
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
+                       QString* selectedFilter) override;
+  QString openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
+                       QString* selectedFilter) override;
 
   // Messages whose caption is this.
   int countMessages(const QString& caption) const;
