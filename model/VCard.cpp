@@ -86,8 +86,8 @@ std::string writeCard(const RecordRubrica& r) {
     line(out, kind + std::string(c.dialMobile ? ",PREF" : "") + ":" + escape(c.mobile));
   }
   if (!c.email.empty()) line(out, "EMAIL;TYPE=INTERNET:" + escape(c.email));
-  // A URL is a URI, not text: backslashes would become part of it.
-  if (!c.web.empty()) line(out, "URL:" + c.web);
+  // Readers take the URL's value as text too: escaped like the rest.
+  if (!c.web.empty()) line(out, "URL:" + escape(c.web));
   line(out, std::string("CATEGORIES:") + (c.supplier ? "Fornitore" : "Cliente"));
   line(out, "UID:" + uid(r));
   out += "END:VCARD\r\n";
