@@ -1,5 +1,6 @@
 #include "model/Contact.h"
 
+#include <cstring>
 #include <unordered_set>
 
 #include "model/Ansi.h"
@@ -11,27 +12,42 @@ namespace {
 
 std::string shown(const RecordRubrica& r, Field f) { return ansi::decode(std::string(r.textView(f))); }
 
-// A field holds one line: line breaks and other control characters become blanks.
-std::string oneLine(std::string s) {
-  for (char& ch : s)
-    if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
-  return s;
-}
-
-// The text in the field's code page and width, upper-cased where the
-// field's typing filter upper-cases.
-std::string fieldText(const std::string& utf8, std::size_t width, bool upper, bool& wasCut) {
-  std::string t = trimBlanks(utf8::toAnsiLossy(oneLine(utf8)));
-  if (upper) t = ansi::upperAll(t);
-  if (t.size() > width) {
-    wasCut = true;
-    t = trimBlanks(t.substr(0, width));
+// Puts the text into the field as pasted text goes: in the field's code page
+// ("?" for what it lacks), one line (control characters become blanks),
+// upper-cased where the typing filter upper-cases, trimmed, cut to the
+// width and blank-filled. True when it had to be cut.
+bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) {
+  char* out = r.bytes.data() + f.offset;
+  std::size_t n = 0, kept = 0;  // bytes written; up to the last non-blank
+  bool cut = false;
+  for (std::size_t i = 0; i < utf8Text.size();) {
+    std::uint8_t byte = static_cast<std::uint8_t>(utf8Text[i]);
+    if (byte < 0x80) {
+      ++i;
+      if (byte < 0x20) byte = ' ';
+      else if (upper && byte >= 'a' && byte <= 'z') byte = static_cast<std::uint8_t>(byte - 32);
+    } else {
+      const char32_t c = utf8::next(utf8Text, i);
+      const auto b = ansi::fromUnicode(c);
+      byte = b ? *b : '?';
+      if (upper) byte = ansi::upper(byte);
+    }
+    if (byte == ' ' && n == 0) continue;  // leading blanks
+    if (n == f.width) {
+      if (byte != ' ') cut = true;
+      if (cut) break;
+      continue;
+    }
+    out[n++] = static_cast<char>(byte);
+    if (byte != ' ') kept = n;
   }
-  return t;
+  std::memset(out + kept, ' ', f.width - kept);
+  return cut;
 }
 
-std::string key(const RecordRubrica& r) {
-  std::string k(r.textView(RecordRubrica::Nominativo));
+// Name and telephone, the two texts that make a contact already present.
+const std::string& key(const RecordRubrica& r, std::string& k) {
+  k.assign(r.textView(RecordRubrica::Nominativo));
   k += '\0';
   k += r.textView(RecordRubrica::Telefono);
   return k;
@@ -76,7 +92,7 @@ bool namesSupplier(const std::string& category) {
 RecordRubrica toRecord(const Contact& c, bool& wasCut) {
   RecordRubrica r;
   wasCut = false;
-  auto put = [&](Field f, const std::string& text, bool upper) { r.set(f, fieldText(text, f.width, upper, wasCut)); };
+  auto put = [&](Field f, const std::string& text, bool upper) { wasCut = putField(r, f, text, upper) || wasCut; };
   put(RecordRubrica::Nominativo, c.name, true);
   put(RecordRubrica::Indirizzo, c.street, true);
   put(RecordRubrica::Cap, c.postalCode, false);
@@ -86,8 +102,8 @@ RecordRubrica toRecord(const Contact& c, bool& wasCut) {
   put(RecordRubrica::Fax, c.mobile, false);
   put(RecordRubrica::EMail, c.email, false);
   put(RecordRubrica::Web, c.web, false);
-  r.set(RecordRubrica::Chiamata, c.dialMobile ? "F" : "T");
-  r.set(RecordRubrica::Tipo, c.supplier ? "F" : "C");
+  r.bytes[RecordRubrica::Chiamata.offset] = c.dialMobile ? 'F' : 'T';
+  r.bytes[RecordRubrica::Tipo.offset] = c.supplier ? 'F' : 'C';
   return r;
 }
 
@@ -95,7 +111,8 @@ bool planImport(const RecordTable& archive, const std::vector<Contact>& contacts
                 const Progress& progress) {
   std::unordered_set<std::string> present;
   present.reserve(archive.size());
-  for (const RecordRubrica& r : archive) present.insert(key(r));
+  std::string k;
+  for (const RecordRubrica& r : archive) present.insert(key(r, k));
   const std::size_t room =
       archive.size() < static_cast<std::size_t>(archive::MaxRecords) ? archive::MaxRecords - archive.size() : 0;
   plan.records.reserve(std::min(room, contacts.size()));
@@ -107,7 +124,7 @@ bool planImport(const RecordTable& archive, const std::vector<Contact>& contacts
     if (r.textView(RecordRubrica::Nominativo).empty() && r.textView(RecordRubrica::Telefono).empty() &&
         r.textView(RecordRubrica::Fax).empty()) {
       ++plan.withoutName;
-    } else if (present.count(key(r))) {
+    } else if (present.count(key(r, k))) {
       ++plan.alreadyPresent;
     } else if (plan.records.size() >= room) {
       ++plan.leftOut;

@@ -2,6 +2,7 @@
 // CSV files: written for spreadsheets (";", UTF-8 with a byte order mark,
 // CRLF, RFC 4180 quoting); read from this program and from the contact
 // exports of the usual mail programs and web services.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,18 @@ struct ReadResult {
 };
 ReadResult read(const std::string& bytes);
 
-// Rows split into fields; the separator is detected from the header line.
-struct Table {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<int> lines;  // the line each row starts on
-  char separator = ',';
+// One row of fields; the first `count` are the row's, the rest left over
+// from longer rows, so that rows reuse their room.
+struct Row {
+  std::vector<std::string> fields;
+  std::size_t count = 0;
+  int line = 0;  // the line the row starts on
 };
-std::optional<FormatError> parse(const std::string& text, Table& table);
+using RowHandler = std::function<void(const Row& row)>;
+
+// The separator (";", "," or tab) the header line uses most.
+char detectSeparator(const std::string& text);
+// Every row that holds anything, in order; an error for unbalanced quotes.
+std::optional<FormatError> parse(const std::string& text, char separator, const RowHandler& handle);
 
 }  // namespace csv

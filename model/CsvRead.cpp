@@ -126,7 +126,8 @@ Column numberedColumn(const std::string& word, int n, const std::string& part) {
   return {};
 }
 
-std::vector<Column> mapHeader(const std::vector<std::string>& header, std::vector<std::string>& ignored) {
+std::vector<Column> mapHeader(const Row& row, std::vector<std::string>& ignored) {
+  const std::vector<std::string> header(row.fields.begin(), row.fields.begin() + static_cast<std::ptrdiff_t>(row.count));
   std::vector<Column> cols(header.size());
   for (std::size_t i = 0; i < header.size(); ++i) {
     const std::string h = normal(header[i]);
@@ -152,11 +153,13 @@ std::vector<Column> mapHeader(const std::vector<std::string>& header, std::vecto
 
 bool contains(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
 
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+std::string_view trimView(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
 }
+
+std::string trim(const std::string& s) { return std::string(trimView(s)); }
 
 bool supplierIn(const std::string& categories) {
   std::string item;
@@ -174,17 +177,17 @@ bool supplierIn(const std::string& categories) {
   return false;
 }
 
-Contact toContact(const std::vector<Column>& cols, const std::vector<std::string>& row) {
-  std::array<std::string, TargetCount> best;
+Contact toContact(const std::vector<Column>& cols, const Row& row) {
+  std::array<std::string_view, TargetCount> best;
   std::array<int, TargetCount> rank;
   rank.fill(1 << 20);
-  for (std::size_t i = 0; i < cols.size() && i < row.size(); ++i) {
+  for (std::size_t i = 0; i < cols.size() && i < row.count; ++i) {
     Column col = cols[i];
-    const std::string v = trim(row[i]);
+    const std::string_view v = trimView(row.fields[i]);
     if (v.empty() || col.target == None || col.target == TypeOfPhone) continue;
     if (col.target == TypedPhone) {
-      const std::string kind = col.typeColumn >= 0 && static_cast<std::size_t>(col.typeColumn) < row.size()
-                                   ? normal(row[static_cast<std::size_t>(col.typeColumn)])
+      const std::string kind = col.typeColumn >= 0 && static_cast<std::size_t>(col.typeColumn) < row.count
+                                   ? normal(row.fields[static_cast<std::size_t>(col.typeColumn)])
                                    : std::string();
       if (contains(kind, "fax")) col.target = Fax;
       else if (contains(kind, "mobile") || contains(kind, "cell")) col.target = Mobile;
@@ -197,7 +200,7 @@ Contact toContact(const std::vector<Column>& cols, const std::vector<std::string
   }
   Contact c;
   c.name = best[Name];
-  if (c.name.empty()) c.name = trim(best[Last] + " " + trim(best[First] + " " + best[Middle]));
+  if (c.name.empty()) c.name = trim(std::string(best[Last]) + " " + trim(std::string(best[First]) + " " + std::string(best[Middle])));
   if (c.name.empty()) c.name = best[Company];
   c.street = best[Street];
   c.city = best[City];
@@ -207,11 +210,11 @@ Contact toContact(const std::vector<Column>& cols, const std::vector<std::string
   c.mobile = best[Mobile].empty() ? best[Fax] : best[Mobile];
   c.email = best[Email];
   c.web = best[Web];
-  const std::string dial = normal(best[Dial]);
+  const std::string dial = normal(std::string(best[Dial]));
   // Without a "Chiama" column the call dials the telephone, as a new record does.
   c.dialMobile = !dial.empty() && !(dial == "telefono" || dial == "t" || dial == "phone" || dial == "telephone");
-  const std::string kind = normal(best[Kind]);
-  c.supplier = kind == "f" || contact::namesSupplier(kind) || supplierIn(best[Categories]);
+  const std::string kind = normal(std::string(best[Kind]));
+  c.supplier = kind == "f" || contact::namesSupplier(kind) || supplierIn(std::string(best[Categories]));
   return c;
 }
 
@@ -226,17 +229,24 @@ ReadResult read(const std::string& bytes) {
                    "il file non è un file di testo");
   const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
   const std::string text = utf8::fromUnknown(bom ? std::string_view(bytes).substr(3) : std::string_view(bytes));
-  Table t;
-  if (auto e = parse(text, t)) return failure(e->line, e->what.c_str());
   ReadResult r;
-  if (t.rows.empty()) return r;
-  const std::vector<Column> cols = mapHeader(t.rows[0], r.ignoredColumns);
-  const bool hasName = std::any_of(cols.begin(), cols.end(), [](const Column& c) {
-    return c.target == Name || c.target == First || c.target == Last || c.target == Company;
+  std::vector<Column> cols;
+  bool header = true, hasName = false;
+  int headerLine = 1;
+  const auto e = parse(text, detectSeparator(text), [&](const Row& row) {
+    if (header) {
+      header = false;
+      headerLine = row.line;
+      cols = mapHeader(row, r.ignoredColumns);
+      hasName = std::any_of(cols.begin(), cols.end(), [](const Column& c) {
+        return c.target == Name || c.target == First || c.target == Last || c.target == Company;
+      });
+    } else if (hasName) {
+      r.contacts.push_back(toContact(cols, row));
+    }
   });
-  if (!hasName) return failure(t.lines[0], "l'intestazione non ha una colonna con il nome");
-  r.contacts.reserve(t.rows.size() - 1);
-  for (std::size_t i = 1; i < t.rows.size(); ++i) r.contacts.push_back(toContact(cols, t.rows[i]));
+  if (e) return failure(e->line, e->what.c_str());
+  if (!header && !hasName) return failure(headerLine, "l'intestazione non ha una colonna con il nome");
   return r;
 }
 

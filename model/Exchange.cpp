@@ -76,12 +76,13 @@ Contacts readContacts(const std::string& bytes, Format format) {
 
 std::optional<Error> appendAndSave(FileSystem& fs, const std::string& archivePath, RecordTable& archive,
                                    const contact::ImportPlan& plan) {
-  RecordTable all;
-  all.reserve(archive.size() + plan.records.size());
-  all = archive;
-  all.insert(all.end(), plan.records.begin(), plan.records.end());
-  if (auto e = fs.replace(archivePath, archive::serialize(all))) return e;
-  archive.swap(all);
+  // The file as it will be: the archive's records, then the new ones.
+  std::string bytes;
+  bytes.reserve((archive.size() + plan.records.size()) * RecordRubrica::Size);
+  for (const RecordTable* t : std::initializer_list<const RecordTable*>{&archive, &plan.records})
+    for (const RecordRubrica& r : *t) bytes.append(r.bytes.data(), r.bytes.size());
+  if (auto e = fs.replace(archivePath, bytes)) return e;
+  archive.insert(archive.end(), plan.records.begin(), plan.records.end());
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // spelling, quoted-printable and CHARSET, escapes, grouped properties.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 #include "model/Ansi.h"
 #include "model/Utf8.h"
@@ -12,17 +13,24 @@ namespace {
 
 constexpr int kNoPref = 1000;
 
+// The properties the mapping reads; the rest are passed over.
+enum class Kind { Other, Begin, End, Version, FN, N, Org, Adr, Tel, Email, Url, Categories };
+
+// The TYPE values the mapping looks at, as bits.
+enum Type : unsigned { Work = 1, Cell = 2, Fax = 4, Pager = 8 };
+
 struct Property {
-  std::string name;                // upper case, group removed
-  std::vector<std::string> types;  // upper case
-  int pref = kNoPref;              // lower is preferred
-  std::string encoding, charset;   // upper case
-  std::string value;               // as in the file, unfolded
+  Kind kind = Kind::Other;
+  unsigned types = 0;
+  int pref = kNoPref;  // lower is preferred
+  bool quotedPrintable = false, base64 = false;
+  std::string_view charset;  // upper case expected; compared without case
+  std::string_view value;    // decoded to UTF-8, escapes still in
   int line = 0;
 };
 
 struct Line {
-  std::string text;
+  std::string_view text;
   int number;
 };
 
@@ -32,99 +40,163 @@ std::string upper(std::string s) {
   return s;
 }
 
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != b[i]) return false;
+  }
+  return true;
 }
 
+std::string_view trimView(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::string trim(std::string_view s) { return std::string(trimView(s)); }
+
 // The position of the first `what` outside double quotes, or npos.
-std::size_t findUnquoted(const std::string& s, char what, std::size_t from = 0) {
+std::size_t findUnquoted(std::string_view s, char what, std::size_t from = 0) {
+  const std::size_t hit = s.find(what, from);
+  // Most lines hold no quote before the character sought.
+  if (hit == std::string_view::npos || s.substr(from, hit - from).find('"') == std::string_view::npos) return hit;
   bool quoted = false;
   for (std::size_t i = from; i < s.size(); ++i) {
     if (s[i] == '"') quoted = !quoted;
     else if (s[i] == what && !quoted) return i;
   }
-  return std::string::npos;
+  return std::string_view::npos;
 }
 
-bool isQuotedPrintable(const std::string& text) {
-  const std::size_t colon = findUnquoted(text, ':');
-  return upper(text.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+bool isQuotedPrintable(std::string_view text) {
+  return upper(std::string(text.substr(0, findUnquoted(text, ':')))).find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
-// Physical lines joined into content lines, each with the number of its first line.
-std::vector<Line> unfold(const std::string& s) {
-  std::vector<Line> out;
-  bool softBreak = false;  // the last line ended in a quoted-printable "="
-  int number = 0;
-  for (std::size_t i = 0; i <= s.size();) {
-    std::size_t end = s.find_first_of("\r\n", i);
-    if (end == std::string::npos) end = s.size();
-    std::string text = s.substr(i, end - i);
-    ++number;
-    i = end < s.size() && s[end] == '\r' && end + 1 < s.size() && s[end + 1] == '\n' ? end + 2 : end + 1;
-    if (softBreak) {
-      out.back().text.pop_back();
-      out.back().text += text;
-    } else if (!text.empty() && (text[0] == ' ' || text[0] == '\t') && !out.empty()) {
-      out.back().text.append(text, 1, std::string::npos);
-    } else if (!trim(text).empty()) {
-      out.push_back({text, number});
-    } else {
-      continue;
+// The file's content lines one by one, folded lines joined, each with the
+// number of its first line. A line that was never folded stays a view into
+// the file; joined lines live in `joined`, whose elements never move.
+class Unfolder {
+ public:
+  Unfolder(std::string_view s, std::deque<std::string>& joined) : s_(s), joined_(joined) {}
+
+  bool next(Line& line) {
+    std::string_view text;
+    do {
+      if (!physical(text)) return false;
+    } while (trimView(text).empty());
+    line = {text, number_};
+    bool copied = false;
+    for (;;) {
+      const bool softBreak = line.text.back() == '=' && isQuotedPrintable(line.text);
+      const std::size_t at = at_;
+      const int number = number_;
+      std::string_view more;
+      if (!physical(more)) break;
+      const bool continued = !more.empty() && (more[0] == ' ' || more[0] == '\t');
+      if (!softBreak && !continued) {
+        at_ = at;  // the start of the next content line: read it again next time
+        number_ = number;
+        break;
+      }
+      if (!copied) joined_.emplace_back(line.text);
+      copied = true;
+      std::string& j = joined_.back();
+      if (softBreak) {
+        j.pop_back();
+        j += more;
+      } else {
+        j += more.substr(1);
+      }
+      line.text = j;
     }
-    softBreak = !out.back().text.empty() && out.back().text.back() == '=' && isQuotedPrintable(out.back().text);
+    return true;
   }
-  return out;
+
+ private:
+  bool physical(std::string_view& text) {
+    if (at_ > s_.size()) return false;
+    std::size_t e = s_.find('\n', at_);
+    if (e == std::string_view::npos) e = s_.size();
+    // A bare CR ends a line too.
+    const std::size_t cr = s_.substr(at_, e - at_).find('\r');
+    if (cr != std::string_view::npos) e = at_ + cr;
+    text = s_.substr(at_, e - at_);
+    ++number_;
+    at_ = (e < s_.size() && s_[e] == '\r' && e + 1 < s_.size() && s_[e + 1] == '\n') ? e + 2 : e + 1;
+    return true;
+  }
+
+  std::string_view s_;
+  std::deque<std::string>& joined_;
+  std::size_t at_ = 0;
+  int number_ = 0;
+};
+
+void addTypes(Property& p, std::string_view value) {
+  while (!value.empty()) {
+    std::size_t comma = value.find(',');
+    const std::string_view t = trimView(value.substr(0, comma));
+    if (sameText(t, "PREF")) p.pref = std::min(p.pref, 1);
+    else if (sameText(t, "WORK")) p.types |= Work;
+    else if (sameText(t, "CELL")) p.types |= Cell;
+    else if (sameText(t, "FAX")) p.types |= Fax;
+    else if (sameText(t, "PAGER")) p.types |= Pager;
+    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+  }
 }
 
-void addParameter(Property& p, const std::string& param) {
+void addParameter(Property& p, std::string_view param) {
   const std::size_t eq = param.find('=');
-  std::string name = upper(trim(param.substr(0, eq)));
-  std::string value = eq == std::string::npos ? std::string() : trim(param.substr(eq + 1));
-  if (eq == std::string::npos) {
-    // Version 2.1 writes bare values: an encoding or a type.
-    value = name;
-    name = (value == "QUOTED-PRINTABLE" || value == "BASE64" || value == "8BIT" || value == "7BIT") ? "ENCODING"
-                                                                                                    : "TYPE";
-  }
-  value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
-  if (name == "TYPE") {
-    std::size_t from = 0;
-    while (from <= value.size()) {
-      std::size_t comma = value.find(',', from);
-      if (comma == std::string::npos) comma = value.size();
-      const std::string t = upper(trim(value.substr(from, comma - from)));
-      if (t == "PREF") p.pref = std::min(p.pref, 1);
-      else if (!t.empty()) p.types.push_back(t);
-      from = comma + 1;
-    }
-  } else if (name == "PREF") {
-    const int rank = std::atoi(value.c_str());
+  const std::string_view name = trimView(param.substr(0, eq));
+  std::string_view value = eq == std::string_view::npos ? name : trimView(param.substr(eq + 1));
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  const bool encoding = eq == std::string_view::npos
+                            // Version 2.1 writes bare values: an encoding or a type.
+                            ? sameText(name, "QUOTED-PRINTABLE") || sameText(name, "BASE64") ||
+                                  sameText(name, "8BIT") || sameText(name, "7BIT")
+                            : sameText(name, "ENCODING");
+  if (encoding) {
+    p.quotedPrintable = sameText(value, "QUOTED-PRINTABLE");
+    p.base64 = sameText(value, "BASE64") || sameText(value, "B");
+  } else if (eq == std::string_view::npos || sameText(name, "TYPE")) {
+    addTypes(p, value);
+  } else if (sameText(name, "PREF")) {
+    const int rank = std::atoi(std::string(value).c_str());
     p.pref = std::min(p.pref, rank > 0 ? rank : 1);
-  } else if (name == "ENCODING") {
-    p.encoding = upper(value);
-  } else if (name == "CHARSET") {
-    p.charset = upper(value);
+  } else if (sameText(name, "CHARSET")) {
+    p.charset = value;
   }
 }
 
-// "group.NAME;param;param:value"; false when the line has no ":".
-bool parseLine(const Line& l, Property& p) {
+Kind kindOf(std::string_view name) {
+  static constexpr std::pair<std::string_view, Kind> kinds[] = {
+      {"BEGIN", Kind::Begin}, {"END", Kind::End}, {"VERSION", Kind::Version}, {"FN", Kind::FN},
+      {"N", Kind::N},         {"ORG", Kind::Org}, {"ADR", Kind::Adr},         {"TEL", Kind::Tel},
+      {"EMAIL", Kind::Email}, {"URL", Kind::Url}, {"CATEGORIES", Kind::Categories}};
+  for (const auto& k : kinds)
+    if (sameText(name, k.first)) return k.second;
+  return Kind::Other;
+}
+
+// "group.NAME;param;param:value"; false when the line has no ":". The value
+// stays undecoded in `raw`.
+bool parseLine(const Line& l, Property& p, std::string_view& raw) {
   const std::size_t colon = findUnquoted(l.text, ':');
-  if (colon == std::string::npos) return false;
+  if (colon == std::string_view::npos) return false;
   p.line = l.number;
-  p.value = l.text.substr(colon + 1);
-  const std::string head = l.text.substr(0, colon);
+  raw = l.text.substr(colon + 1);
+  const std::string_view head = l.text.substr(0, colon);
   std::size_t semi = findUnquoted(head, ';');
-  std::string name = head.substr(0, semi);
+  std::string_view name = head.substr(0, semi);
   const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name = name.substr(dot + 1);
-  p.name = upper(trim(name));
-  while (semi != std::string::npos) {
+  if (dot != std::string_view::npos) name = name.substr(dot + 1);
+  p.kind = kindOf(trimView(name));
+  while (semi != std::string_view::npos) {
     const std::size_t next = findUnquoted(head, ';', semi + 1);
-    addParameter(p, head.substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1));
+    addParameter(p, head.substr(semi + 1, next == std::string_view::npos ? std::string_view::npos : next - semi - 1));
     semi = next;
   }
   return true;
@@ -137,7 +209,7 @@ int hexValue(char c) {
   return -1;
 }
 
-bool decodeQuotedPrintable(const std::string& in, std::string& out) {
+bool decodeQuotedPrintable(std::string_view in, std::string& out) {
   out.clear();
   for (std::size_t i = 0; i < in.size(); ++i) {
     if (in[i] != '=') {
@@ -153,31 +225,34 @@ bool decodeQuotedPrintable(const std::string& in, std::string& out) {
 }
 
 // The value's bytes as UTF-8, by its CHARSET or, without one, by what they are.
-std::string decodeCharset(const std::string& bytes, const std::string& charset) {
-  if (charset == "ISO-8859-1" || charset == "ISO-8859-15" || charset == "WINDOWS-1252" || charset == "CP1252" ||
-      charset == "LATIN1")
-    return ansi::decode(bytes);
+std::string decodeCharset(std::string_view bytes, std::string_view charset) {
+  for (const char* single : {"ISO-8859-1", "ISO-8859-15", "WINDOWS-1252", "CP1252", "LATIN1"})
+    if (sameText(charset, single)) return ansi::decode(std::string(bytes));
   return utf8::fromUnknown(bytes);
 }
 
-// Splits on `sep` where no backslash escapes it; the escapes stay for unescape().
-std::vector<std::string> split(const std::string& v, const char* seps) {
-  std::vector<std::string> parts(1);
+// Splits on `seps` where no backslash escapes them; the escapes stay for unescape().
+std::vector<std::string_view> split(std::string_view v, std::string_view seps) {
+  std::vector<std::string_view> parts;
+  std::size_t from = 0;
   for (std::size_t i = 0; i < v.size(); ++i) {
-    if (v[i] == '\\' && i + 1 < v.size()) {
-      parts.back() += v[i];
-      parts.back() += v[++i];
-    } else if (std::strchr(seps, v[i])) {
-      parts.emplace_back();
-    } else {
-      parts.back() += v[i];
+    if (v[i] == '\\') {
+      ++i;
+    } else if (seps.find(v[i]) != std::string_view::npos) {
+      parts.push_back(v.substr(from, i - from));
+      from = i + 1;
     }
   }
+  parts.push_back(v.substr(from));
   return parts;
 }
 
-std::string unescape(const std::string& v, bool version21) {
+// The text with its escapes taken out, and its blanks trimmed.
+std::string unescape(std::string_view v, bool version21) {
+  v = trimView(v);
+  if (v.find('\\') == std::string_view::npos) return std::string(v);
   std::string out;
+  out.reserve(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (v[i] != '\\' || i + 1 == v.size()) {
       out += v[i];
@@ -194,12 +269,10 @@ std::string unescape(const std::string& v, bool version21) {
       out += v[i];
     }
   }
-  return out;
+  return trim(out);
 }
 
-bool hasType(const Property& p, const char* t) {
-  return std::find(p.types.begin(), p.types.end(), t) != p.types.end();
-}
+bool hasType(const Property& p, Type t) { return (p.types & t) != 0; }
 
 struct Card {
   std::vector<Property> props;
@@ -207,10 +280,10 @@ struct Card {
   int begin = 0;
 };
 
-std::string textOf(const Property* p, bool v21) { return p ? trim(unescape(p->value, v21)) : std::string(); }
+std::string textOf(const Property* p, bool v21) { return p ? unescape(p->value, v21) : std::string(); }
 
-std::string component(const std::vector<std::string>& parts, std::size_t i, bool v21) {
-  return i < parts.size() ? trim(unescape(parts[i], v21)) : std::string();
+std::string component(const std::vector<std::string_view>& parts, std::size_t i, bool v21) {
+  return i < parts.size() ? unescape(parts[i], v21) : std::string();
 }
 
 std::string number(const Property* p, bool v21) {
@@ -220,7 +293,7 @@ std::string number(const Property* p, bool v21) {
 }
 
 // The first of its kind, or a later one of the wanted type over one without it.
-void keepFirst(const Property*& kept, const Property& p, const char* betterType) {
+void keepFirst(const Property*& kept, const Property& p, Type betterType) {
   if (!kept || (!hasType(*kept, betterType) && hasType(p, betterType))) kept = &p;
 }
 
@@ -240,17 +313,18 @@ Contact toContact(const Card& card) {
                  *fax = nullptr, *email = nullptr, *url = nullptr;
   Contact c;
   for (const Property& p : card.props) {
-    if (p.name == "FN" && !fn) fn = &p;
-    else if (p.name == "N" && !n) n = &p;
-    else if (p.name == "ORG" && !org) org = &p;
-    else if (p.name == "ADR") keepFirst(adr, p, "WORK");
-    else if (p.name == "EMAIL" && !email) email = &p;
-    else if (p.name == "URL" && !url) url = &p;
-    else if (p.name == "TEL" && hasType(p, "CELL")) mobile = mobile ? mobile : &p;
-    else if (p.name == "TEL" && hasType(p, "FAX")) fax = fax ? fax : &p;
-    else if (p.name == "TEL" && !hasType(p, "PAGER")) keepFirst(phone, p, "WORK");
-    else if (p.name == "CATEGORIES")
-      for (const std::string& cat : split(p.value, ",;")) c.supplier = c.supplier || contact::namesSupplier(unescape(cat, v21));
+    const Kind k = p.kind;
+    if (k == Kind::FN && !fn) fn = &p;
+    else if (k == Kind::N && !n) n = &p;
+    else if (k == Kind::Org && !org) org = &p;
+    else if (k == Kind::Adr) keepFirst(adr, p, Work);
+    else if (k == Kind::Email && !email) email = &p;
+    else if (k == Kind::Url && !url) url = &p;
+    else if (k == Kind::Tel && hasType(p, Cell)) mobile = mobile ? mobile : &p;
+    else if (k == Kind::Tel && hasType(p, Fax)) fax = fax ? fax : &p;
+    else if (k == Kind::Tel && !hasType(p, Pager)) keepFirst(phone, p, Work);
+    else if (k == Kind::Categories)
+      for (std::string_view cat : split(p.value, ",;")) c.supplier = c.supplier || contact::namesSupplier(unescape(cat, v21));
   }
   c.name = nameOf(fn, n, org, v21);
   if (adr) {
@@ -276,14 +350,26 @@ int lineOfByte(const std::string& s, std::size_t at) {
 
 ReadResult failure(int line, const char* what) { return ReadResult{{}, FormatError{line, what}}; }
 
-// Decodes the value in place; false for broken quoted-printable.
-bool decodeValue(Property& p) {
-  if (p.encoding == "QUOTED-PRINTABLE") {
-    std::string raw;
-    if (!decodeQuotedPrintable(p.value, raw)) return false;
-    p.value = raw;
+// The value as UTF-8 text; false for broken quoted-printable. Values that
+// are UTF-8 as they stand stay views into the file; others are decoded
+// into `owned`, whose elements never move.
+bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned) {
+  std::string bytes;
+  if (p.quotedPrintable) {
+    if (!decodeQuotedPrintable(raw, bytes)) return false;
+    raw = bytes;
   }
-  p.value = decodeCharset(p.value, p.charset);
+  const bool asIs = p.charset.empty() || sameText(p.charset, "UTF-8");
+  if (asIs && utf8::isValid(raw)) {
+    if (!p.quotedPrintable) {
+      p.value = raw;
+      return true;
+    }
+    owned.push_back(std::move(bytes));
+  } else {
+    owned.push_back(decodeCharset(raw, p.charset));
+  }
+  p.value = owned.back();
   return true;
 }
 
@@ -296,30 +382,36 @@ ReadResult read(const std::string& bytes) {
   ReadResult r;
   Card card;
   bool inside = false, skipData = false;
-  for (const Line& l : unfold(bom ? bytes.substr(3) : bytes)) {
+  std::deque<std::string> joined, owned;
+  Unfolder lines(std::string_view(bytes).substr(bom ? 3 : 0), joined);
+  r.contacts.reserve(bytes.size() / 400);
+  Line l{};
+  while (lines.next(l)) {
     Property p;
-    if (!parseLine(l, p)) {
+    std::string_view raw;
+    if (!parseLine(l, p, raw)) {
       // Version 2.1 may leave the lines of a BASE64 picture unindented.
       if (inside && skipData) continue;
       return failure(l.number, "la riga non è una proprietà vCard");
     }
-    const bool begin = p.name == "BEGIN" && upper(trim(p.value)) == "VCARD";
+    const bool begin = p.kind == Kind::Begin && sameText(trimView(raw), "VCARD");
     if (!inside) {
       if (!begin) return failure(l.number, "testo fuori da una scheda vCard (manca BEGIN:VCARD)");
-      card = Card{};
+      card.props.clear();  // keeps its room for the next card
+      card.version21 = false;
       card.begin = l.number;
       inside = true;
       continue;
     }
     if (begin) return failure(card.begin, "scheda senza END:VCARD");
-    skipData = p.encoding == "BASE64" || p.encoding == "B";
-    if (p.name == "END") {
+    skipData = p.base64;
+    if (p.kind == Kind::End) {
       r.contacts.push_back(toContact(card));
       inside = false;
-    } else if (p.name == "VERSION") {
-      card.version21 = trim(p.value) == "2.1";
-    } else if (!skipData) {
-      if (!decodeValue(p)) return failure(p.line, "codifica quoted-printable non valida");
+    } else if (p.kind == Kind::Version) {
+      card.version21 = trimView(raw) == "2.1";
+    } else if (!skipData && p.kind != Kind::Other) {
+      if (!decodeValue(p, raw, owned)) return failure(p.line, "codifica quoted-printable non valida");
       card.props.push_back(std::move(p));
     }
   }
