@@ -119,17 +119,16 @@ struct Run {
       err << "rubrica: " << o.importFile << ": " << errorText(*e) << "\n";
       return kFailed;
     }
-    const exchange::Contacts c = exchange::readContacts(bytes, exchange::formatToRead(o.importFile, bytes));
-    if (c.damaged) {
-      err << "rubrica: " << o.importFile << ": " << exchange::damagedText(*c.damaged)
-          << " L'archivio non è stato modificato.\n";
-      return kFailed;
-    }
     RecordTable t;
     if (!load(t)) return kFailed;
     contact::ImportPlan plan;
-    plan.ignoredColumns = c.ignoredColumns;
-    contact::planImport(t, c.list, plan);
+    const exchange::Planned planned =
+        exchange::planFromFile(t, bytes, exchange::formatToRead(o.importFile, bytes), plan);
+    if (planned.damaged) {
+      err << "rubrica: " << o.importFile << ": " << exchange::damagedText(*planned.damaged)
+          << " L'archivio non è stato modificato.\n";
+      return kFailed;
+    }
     if (plan.records.empty()) {
       out << exchange::nothingToImport(plan, archiveName) << "\n";
       return 0;

@@ -93,12 +93,11 @@ void BM_Import(benchmark::State& st) {
     st.ResumeTiming();
     std::string data;
     f.fs.readAll(in, data);
-    const exchange::Contacts c = exchange::readContacts(data, exchange::formatToRead(in, data));
     RecordTable t;
     std::int16_t n = 0;
     archive::load(f.fs, f.emptyPath, t, n);
     contact::ImportPlan plan;
-    contact::planImport(t, c.list, plan);
+    exchange::planFromFile(t, data, exchange::formatToRead(in, data), plan);
     if (exchange::appendAndSave(f.fs, f.emptyPath, t, plan)) st.SkipWithError("not written");
   }
   if (readBytes(f.emptyPath) != f.archiveBytes) st.SkipWithError("the import differs from the archive");

@@ -23,8 +23,9 @@ const QString kImportCaption = QStringLiteral("Importa nell'archivio");
 const QString kVCardFilter = QStringLiteral("vCard (*.vcf)");
 const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
 
-// Below this many contacts the work is too quick for a bar to be seen.
-constexpr std::size_t kProgressFrom = 2000;
+// Below this many bytes the work is too quick for a bar to be seen.
+constexpr std::size_t kProgressFrom = 200 * 1024;
+constexpr int kProgressSteps = 1000;
 
 QString text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())); }
 std::string path(const QString& p) { return QFile::encodeName(p).toStdString(); }
@@ -46,7 +47,7 @@ bool loadArchive(ProgramState& state, Platform& platform, QWidget* parent, const
 // The bar of the conversion, with a button that stops the reading.
 class ImportProgress {
  public:
-  ImportProgress(Platform& platform, QWidget* parent, std::size_t total) {
+  ImportProgress(Platform& platform, QWidget* parent, std::size_t total) : total_(total) {
     if (total < kProgressFrom || !platform.canCreate("msctls_progress32")) return;
     dialog_ = new QDialog(parent);
     dialog_->setObjectName(QStringLiteral("ImportProgress"));
@@ -60,7 +61,7 @@ class ImportProgress {
       classico->setParent(bar_);
       bar_->setStyle(classico);
     }
-    bar_->setRange(0, static_cast<int>(total));
+    bar_->setRange(0, kProgressSteps);
     layout->addWidget(bar_);
     auto* stop = new QPushButton(QStringLiteral("Interrompi"), dialog_);
     stop->setObjectName(QStringLiteral("InterrompiCmd"));
@@ -75,12 +76,13 @@ class ImportProgress {
 
   bool step(std::size_t done) {
     if (!dialog_) return true;
-    bar_->setValue(static_cast<int>(done));
+    bar_->setValue(static_cast<int>(static_cast<double>(done) / static_cast<double>(total_) * kProgressSteps));
     QCoreApplication::processEvents();
     return !stopped_;
   }
 
  private:
+  std::size_t total_;
   QDialog* dialog_ = nullptr;
   QProgressBar* bar_ = nullptr;
   bool stopped_ = false;
@@ -124,19 +126,10 @@ void exportArchive(ProgramState& state, Platform& platform, QWidget* parent) {
 
 namespace {
 
-// The contacts of the file, or a report and nothing.
-bool readFile(Platform& platform, QWidget* parent, const std::string& source, exchange::Contacts& contacts) {
-  std::string bytes;
-  if (auto e = platform.files().readAll(source, bytes)) {
-    mostraErrore(platform, parent, *e, kImportCaption);
-    return false;
-  }
-  contacts = exchange::readContacts(bytes, exchange::formatToRead(source, bytes));
-  if (!contacts.damaged) return true;
+void reportDamaged(Platform& platform, QWidget* parent, const FormatError& e) {
   tell(platform, parent,
-       text(exchange::damagedText(*contacts.damaged)) + crlf() + QString::fromUtf8("L'archivio non è stato modificato."),
+       text(exchange::damagedText(e)) + crlf() + QString::fromUtf8("L'archivio non è stato modificato."),
        MsgIcon::Exclamation, kImportCaption);
-  return false;
 }
 
 }  // namespace
@@ -149,20 +142,26 @@ bool importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent)
                                 kCsvFilter,
                             &filter);
   if (chosen.isEmpty()) return false;
-  exchange::Contacts contacts;
-  RecordTable table;
-  if (!readFile(platform, parent, path(chosen), contacts) ||
-      !loadArchive(state, platform, parent, kImportCaption, table))
+  const std::string source = path(chosen);
+  std::string bytes;
+  if (auto e = platform.files().readAll(source, bytes)) {
+    mostraErrore(platform, parent, *e, kImportCaption);
     return false;
-  contact::ImportPlan plan;
-  plan.ignoredColumns = contacts.ignoredColumns;
-  {
-    ImportProgress progress(platform, parent, contacts.list.size());
-    if (!contact::planImport(table, contacts.list, plan, [&](std::size_t done, std::size_t) {
-          return progress.step(done);
-        }))
-      return false;  // stopped: nothing was written
   }
+  RecordTable table;
+  if (!loadArchive(state, platform, parent, kImportCaption, table)) return false;
+  contact::ImportPlan plan;
+  exchange::Planned planned;
+  {
+    ImportProgress progress(platform, parent, bytes.size());
+    planned = exchange::planFromFile(table, bytes, exchange::formatToRead(source, bytes), plan,
+                                     [&](std::size_t done, std::size_t) { return progress.step(done); });
+  }
+  if (planned.damaged) {
+    reportDamaged(platform, parent, *planned.damaged);
+    return false;
+  }
+  if (planned.stopped) return false;  // nothing was written
   const std::string name = state.NomeRubrica;
   if (plan.records.empty()) {
     tell(platform, parent, text(exchange::nothingToImport(plan, name)), MsgIcon::Information, kImportCaption);

@@ -1,7 +1,7 @@
 #include "model/Contact.h"
 
+#include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
 #include "model/Ansi.h"
 #include "model/Archive.h"
@@ -107,31 +107,36 @@ RecordRubrica toRecord(const Contact& c, bool& wasCut) {
   return r;
 }
 
+Planner::Planner(const RecordTable& archive, ImportPlan& plan) : plan_(plan) {
+  present_.reserve(archive.size());
+  for (const RecordRubrica& r : archive) present_.insert(key(r, key_));
+  room_ = archive.size() < static_cast<std::size_t>(archive::MaxRecords) ? archive::MaxRecords - archive.size() : 0;
+}
+
+void Planner::add(const Contact& c) {
+  bool wasCut = false;
+  const RecordRubrica r = toRecord(c, wasCut);
+  if (r.textView(RecordRubrica::Nominativo).empty() && r.textView(RecordRubrica::Telefono).empty() &&
+      r.textView(RecordRubrica::Fax).empty()) {
+    ++plan_.withoutName;
+  } else if (present_.count(key(r, key_))) {
+    ++plan_.alreadyPresent;
+  } else if (plan_.records.size() >= room_) {
+    ++plan_.leftOut;
+  } else {
+    plan_.records.push_back(r);
+    plan_.cut += wasCut ? 1 : 0;
+  }
+}
+
 bool planImport(const RecordTable& archive, const std::vector<Contact>& contacts, ImportPlan& plan,
                 const Progress& progress) {
-  std::unordered_set<std::string> present;
-  present.reserve(archive.size());
-  std::string k;
-  for (const RecordRubrica& r : archive) present.insert(key(r, k));
-  const std::size_t room =
-      archive.size() < static_cast<std::size_t>(archive::MaxRecords) ? archive::MaxRecords - archive.size() : 0;
-  plan.records.reserve(std::min(room, contacts.size()));
+  Planner planner(archive, plan);
+  plan.records.reserve(std::min<std::size_t>(contacts.size(), archive::MaxRecords));
   const std::size_t step = std::max<std::size_t>(1, contacts.size() / 100);
   for (std::size_t i = 0; i < contacts.size(); ++i) {
     if (progress && i % step == 0 && !progress(i, contacts.size())) return false;
-    bool wasCut = false;
-    const RecordRubrica r = toRecord(contacts[i], wasCut);
-    if (r.textView(RecordRubrica::Nominativo).empty() && r.textView(RecordRubrica::Telefono).empty() &&
-        r.textView(RecordRubrica::Fax).empty()) {
-      ++plan.withoutName;
-    } else if (present.count(key(r, k))) {
-      ++plan.alreadyPresent;
-    } else if (plan.records.size() >= room) {
-      ++plan.leftOut;
-    } else {
-      plan.records.push_back(r);
-      plan.cut += wasCut ? 1 : 0;
-    }
+    planner.add(contacts[i]);
   }
   if (progress) progress(contacts.size(), contacts.size());
   return true;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "model/Record.h"
@@ -37,8 +38,25 @@ struct ImportPlan {
   std::vector<std::string> ignoredColumns;  // UTF-8, for the report
 };
 
+// Takes each contact as a reader hands it over, with the offset reached in
+// the file; false stops the reading.
+using Sink = std::function<bool(const Contact& c, std::size_t offset)>;
+
 // Called every so often with (done, total); false stops the work.
 using Progress = std::function<bool(std::size_t done, std::size_t total)>;
+
+// Builds the plan one contact at a time, as a reader hands them over.
+class Planner {
+ public:
+  Planner(const RecordTable& archive, ImportPlan& plan);
+  void add(const Contact& c);
+
+ private:
+  ImportPlan& plan_;
+  std::unordered_set<std::string> present_;
+  std::size_t room_;
+  std::string key_;
+};
 
 // The plan for appending `contacts` to `archive`; false when stopped.
 bool planImport(const RecordTable& archive, const std::vector<Contact>& contacts, ImportPlan& plan,

@@ -130,6 +130,7 @@ std::optional<FormatError> parse(const std::string& s, char separator, const Row
       field().clear();
     } else if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      row.offset = i + 1;
       endRow();
       row.line = ++line;
     } else {
@@ -138,6 +139,7 @@ std::optional<FormatError> parse(const std::string& s, char separator, const Row
     }
   }
   if (inQuotes) return FormatError{quoteLine, "virgolette non chiuse"};
+  row.offset = s.size();
   endRow();
   return std::nullopt;
 }

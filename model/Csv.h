@@ -25,13 +25,17 @@ struct ReadResult {
   std::optional<FormatError> error;
 };
 ReadResult read(const std::string& bytes);
+// The same, each contact handed over as it is read; `ignored` takes the
+// header names no field takes. After an error what was handed over is to be dropped.
+std::optional<FormatError> read(const std::string& bytes, const contact::Sink& sink, std::vector<std::string>& ignored);
 
 // One row of fields; the first `count` are the row's, the rest left over
 // from longer rows, so that rows reuse their room.
 struct Row {
   std::vector<std::string> fields;
   std::size_t count = 0;
-  int line = 0;  // the line the row starts on
+  int line = 0;            // the line the row starts on
+  std::size_t offset = 0;  // where the row ends in the text
 };
 using RowHandler = std::function<void(const Row& row)>;
 

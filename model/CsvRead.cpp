@@ -218,36 +218,46 @@ Contact toContact(const std::vector<Column>& cols, const Row& row) {
   return c;
 }
 
-ReadResult failure(int line, const char* what) { return ReadResult{{}, {}, FormatError{line, what}}; }
+FormatError failure(int line, const char* what) { return FormatError{line, what}; }
 
 }  // namespace
 
 ReadResult read(const std::string& bytes) {
+  ReadResult r;
+  r.error = read(bytes, [&](const Contact& c, std::size_t) {
+    r.contacts.push_back(c);
+    return true;
+  }, r.ignoredColumns);
+  if (r.error) r.contacts.clear();
+  return r;
+}
+
+std::optional<FormatError> read(const std::string& bytes, const contact::Sink& sink, std::vector<std::string>& ignored) {
   const std::size_t nul = bytes.find('\0');
   if (nul != std::string::npos)
     return failure(1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(nul), '\n')),
                    "il file non è un file di testo");
   const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
   const std::string text = utf8::fromUnknown(bom ? std::string_view(bytes).substr(3) : std::string_view(bytes));
-  ReadResult r;
   std::vector<Column> cols;
-  bool header = true, hasName = false;
+  bool header = true, hasName = false, stopped = false;
   int headerLine = 1;
   const auto e = parse(text, detectSeparator(text), [&](const Row& row) {
     if (header) {
       header = false;
       headerLine = row.line;
-      cols = mapHeader(row, r.ignoredColumns);
+      cols = mapHeader(row, ignored);
       hasName = std::any_of(cols.begin(), cols.end(), [](const Column& c) {
         return c.target == Name || c.target == First || c.target == Last || c.target == Company;
       });
-    } else if (hasName) {
-      r.contacts.push_back(toContact(cols, row));
+    } else if (hasName && !stopped) {
+      // The offset in the text read, close enough to the file's for a progress bar.
+      stopped = !sink(toContact(cols, row), row.offset);
     }
   });
   if (e) return failure(e->line, e->what.c_str());
   if (!header && !hasName) return failure(headerLine, "l'intestazione non ha una colonna con il nome");
-  return r;
+  return std::nullopt;
 }
 
 }  // namespace csv

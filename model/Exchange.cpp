@@ -3,6 +3,8 @@
 #include "model/Archive.h"
 #include "model/Csv.h"
 
+#include <algorithm>
+
 namespace exchange {
 namespace {
 
@@ -72,6 +74,23 @@ Contacts readContacts(const std::string& bytes, Format format) {
     c.damaged = r.error;
   }
   return c;
+}
+
+Planned planFromFile(const RecordTable& archive, const std::string& bytes, Format format, contact::ImportPlan& plan,
+                     const contact::Progress& progress) {
+  Planned result;
+  contact::Planner planner(archive, plan);
+  std::size_t count = 0;
+  const auto sink = [&](const Contact& c, std::size_t offset) {
+    planner.add(c);
+    // Now and then: often enough for a bar, rarely enough to cost nothing.
+    if (progress && ++count % 256 == 0 && !progress(offset, bytes.size())) result.stopped = true;
+    return !result.stopped;
+  };
+  plan.records.reserve(std::min<std::size_t>(bytes.size() / 128 + 1, archive::MaxRecords));
+  result.damaged = format == Format::VCard ? vcard::read(bytes, sink) : csv::read(bytes, sink, plan.ignoredColumns);
+  if (progress && !result.stopped && !result.damaged) progress(bytes.size(), bytes.size());
+  return result;
 }
 
 std::optional<Error> appendAndSave(FileSystem& fs, const std::string& archivePath, RecordTable& archive,

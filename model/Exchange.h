@@ -28,6 +28,15 @@ struct Contacts {
 };
 Contacts readContacts(const std::string& bytes, Format format);
 
+// Reads the file's contacts straight into the plan for `archive`;
+// `progress` gets (bytes read, file size) now and then and may stop it.
+struct Planned {
+  std::optional<FormatError> damaged;  // the plan is then to be dropped
+  bool stopped = false;
+};
+Planned planFromFile(const RecordTable& archive, const std::string& bytes, Format format, contact::ImportPlan& plan,
+                     const contact::Progress& progress = nullptr);
+
 // The plan's records after the archive's, in one crash-safe write.
 std::optional<Error> appendAndSave(FileSystem& fs, const std::string& archivePath, RecordTable& archive,
                                    const contact::ImportPlan& plan);

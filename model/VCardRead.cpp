@@ -1,6 +1,7 @@
 // Reading vCard 2.1, 3.0 and 4.0: unfolding, parameters in every version's
 // spelling, quoted-printable and CHARSET, escapes, grouped properties.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 
@@ -50,7 +51,7 @@ bool sameText(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string_view trimView(std::string_view s) {
+inline std::string_view trimView(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
@@ -80,7 +81,8 @@ bool isQuotedPrintable(std::string_view text) {
 // the file; joined lines live in `joined`, whose elements never move.
 class Unfolder {
  public:
-  Unfolder(std::string_view s, std::deque<std::string>& joined) : s_(s), joined_(joined) {}
+  Unfolder(std::string_view s, std::deque<std::string>& joined)
+      : s_(s), joined_(joined), crOnly_(s.find('\n') == std::string_view::npos) {}
 
   bool next(Line& line) {
     std::string_view text;
@@ -91,14 +93,11 @@ class Unfolder {
     bool copied = false;
     for (;;) {
       const bool softBreak = line.text.back() == '=' && isQuotedPrintable(line.text);
-      const std::size_t at = at_;
-      const int number = number_;
       std::string_view more;
       if (!physical(more)) break;
       const bool continued = !more.empty() && (more[0] == ' ' || more[0] == '\t');
       if (!softBreak && !continued) {
-        at_ = at;  // the start of the next content line: read it again next time
-        number_ = number;
+        pending_ = true;  // the start of the next content line: hand it out next time
         break;
       }
       if (!copied) joined_.emplace_back(line.text);
@@ -115,17 +114,24 @@ class Unfolder {
     return true;
   }
 
+  std::size_t offset() const { return at_; }
+
  private:
   bool physical(std::string_view& text) {
+    if (pending_) {
+      pending_ = false;
+      text = last_;
+      return true;
+    }
     if (at_ > s_.size()) return false;
-    std::size_t e = s_.find('\n', at_);
+    // Lines end in CR LF or LF; a file without any LF ends them in CR.
+    std::size_t e = s_.find(crOnly_ ? '\r' : '\n', at_);
     if (e == std::string_view::npos) e = s_.size();
-    // A bare CR ends a line too.
-    const std::size_t cr = s_.substr(at_, e - at_).find('\r');
-    if (cr != std::string_view::npos) e = at_ + cr;
+    if (!crOnly_ && e > at_ && s_[e - 1] == '\r') --e;
     text = s_.substr(at_, e - at_);
     ++number_;
     at_ = (e < s_.size() && s_[e] == '\r' && e + 1 < s_.size() && s_[e + 1] == '\n') ? e + 2 : e + 1;
+    last_ = text;
     return true;
   }
 
@@ -133,6 +139,9 @@ class Unfolder {
   std::deque<std::string>& joined_;
   std::size_t at_ = 0;
   int number_ = 0;
+  bool crOnly_;
+  std::string_view last_;  // the last physical line read
+  bool pending_ = false;   // read ahead, and not yet handed out
 };
 
 void addTypes(Property& p, std::string_view value) {
@@ -176,8 +185,10 @@ Kind kindOf(std::string_view name) {
       {"BEGIN", Kind::Begin}, {"END", Kind::End}, {"VERSION", Kind::Version}, {"FN", Kind::FN},
       {"N", Kind::N},         {"ORG", Kind::Org}, {"ADR", Kind::Adr},         {"TEL", Kind::Tel},
       {"EMAIL", Kind::Email}, {"URL", Kind::Url}, {"CATEGORIES", Kind::Categories}};
+  if (name.empty()) return Kind::Other;
+  const char first = static_cast<char>(name[0] >= 'a' && name[0] <= 'z' ? name[0] - 'a' + 'A' : name[0]);
   for (const auto& k : kinds)
-    if (sameText(name, k.first)) return k.second;
+    if (k.first[0] == first && sameText(name, k.first)) return k.second;
   return Kind::Other;
 }
 
@@ -231,28 +242,36 @@ std::string decodeCharset(std::string_view bytes, std::string_view charset) {
   return utf8::fromUnknown(bytes);
 }
 
-// Splits on `seps` where no backslash escapes them; the escapes stay for unescape().
-std::vector<std::string_view> split(std::string_view v, std::string_view seps) {
-  std::vector<std::string_view> parts;
+// Up to eight parts split on ";" where no backslash escapes it (the last
+// part keeps the rest); the escapes stay for unescape().
+struct Parts {
+  std::array<std::string_view, 8> at;
+  std::size_t size = 0;
+};
+Parts split(std::string_view v) {
+  Parts parts;
   std::size_t from = 0;
-  for (std::size_t i = 0; i < v.size(); ++i) {
+  for (std::size_t i = 0; i < v.size() && parts.size + 1 < parts.at.size(); ++i) {
     if (v[i] == '\\') {
       ++i;
-    } else if (seps.find(v[i]) != std::string_view::npos) {
-      parts.push_back(v.substr(from, i - from));
+    } else if (v[i] == ';') {
+      parts.at[parts.size++] = v.substr(from, i - from);
       from = i + 1;
     }
   }
-  parts.push_back(v.substr(from));
+  parts.at[parts.size++] = v.substr(from);
   return parts;
 }
 
-// The text with its escapes taken out, and its blanks trimmed.
-std::string unescape(std::string_view v, bool version21) {
+// The text with its escapes taken out, its blanks trimmed, into `out`
+// (whose room is kept from one card to the next).
+void unescapeInto(std::string& out, std::string_view v, bool version21) {
   v = trimView(v);
-  if (v.find('\\') == std::string_view::npos) return std::string(v);
-  std::string out;
-  out.reserve(v.size());
+  out.clear();
+  if (v.find('\\') == std::string_view::npos) {
+    out.assign(v.data(), v.size());
+    return;
+  }
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (v[i] != '\\' || i + 1 == v.size()) {
       out += v[i];
@@ -269,7 +288,14 @@ std::string unescape(std::string_view v, bool version21) {
       out += v[i];
     }
   }
-  return trim(out);
+  const std::string_view t = trimView(out);
+  if (t.size() != out.size()) out = std::string(t);
+}
+
+std::string unescape(std::string_view v, bool version21) {
+  std::string out;
+  unescapeInto(out, v, version21);
+  return out;
 }
 
 bool hasType(const Property& p, Type t) { return (p.types & t) != 0; }
@@ -280,16 +306,19 @@ struct Card {
   int begin = 0;
 };
 
-std::string textOf(const Property* p, bool v21) { return p ? unescape(p->value, v21) : std::string(); }
-
-std::string component(const std::vector<std::string_view>& parts, std::size_t i, bool v21) {
-  return i < parts.size() ? unescape(parts[i], v21) : std::string();
+void textOf(std::string& out, const Property* p, bool v21) {
+  if (p) unescapeInto(out, p->value, v21);
+  else out.clear();
 }
 
-std::string number(const Property* p, bool v21) {
-  std::string t = textOf(p, v21);
-  if (upper(t.substr(0, 4)) == "TEL:") t = trim(t.substr(4));
-  return t;
+void component(std::string& out, const Parts& parts, std::size_t i, bool v21) {
+  if (i < parts.size) unescapeInto(out, parts.at[i], v21);
+  else out.clear();
+}
+
+void number(std::string& out, const Property* p, bool v21) {
+  textOf(out, p, v21);
+  if (out.size() >= 4 && sameText(std::string_view(out).substr(0, 4), "TEL:")) out = trim(std::string_view(out).substr(4));
 }
 
 // The first of its kind, or a later one of the wanted type over one without it.
@@ -297,21 +326,37 @@ void keepFirst(const Property*& kept, const Property& p, Type betterType) {
   if (!kept || (!hasType(*kept, betterType) && hasType(p, betterType))) kept = &p;
 }
 
-std::string nameOf(const Property* fn, const Property* n, const Property* org, bool v21) {
-  std::string name = textOf(fn, v21);
+void nameOf(std::string& name, const Property* fn, const Property* n, const Property* org, bool v21) {
+  textOf(name, fn, v21);
   if (name.empty() && n) {
-    const auto parts = split(n->value, ";");
-    name = trim(component(parts, 0, v21) + " " + component(parts, 1, v21));
+    const Parts parts = split(n->value);
+    std::string given;
+    component(name, parts, 0, v21);
+    component(given, parts, 1, v21);
+    name = trim(name + " " + given);
   }
-  if (name.empty() && org) name = component(split(org->value, ";"), 0, v21);
-  return name;
+  if (name.empty() && org) component(name, split(org->value), 0, v21);
 }
 
-Contact toContact(const Card& card) {
+bool categoriesNameSupplier(std::string_view value, bool v21) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= value.size(); ++i) {
+    if (i + 1 < value.size() && value[i] == '\\') {
+      ++i;
+    } else if (i == value.size() || value[i] == ',' || value[i] == ';') {
+      if (contact::namesSupplier(unescape(value.substr(from, i - from), v21))) return true;
+      from = i + 1;
+    }
+  }
+  return false;
+}
+
+// The card's contact, into `c` (whose strings keep their room from card to card).
+void toContact(const Card& card, Contact& c) {
   const bool v21 = card.version21;
   const Property *fn = nullptr, *n = nullptr, *org = nullptr, *adr = nullptr, *phone = nullptr, *mobile = nullptr,
                  *fax = nullptr, *email = nullptr, *url = nullptr;
-  Contact c;
+  c.supplier = false;
   for (const Property& p : card.props) {
     const Kind k = p.kind;
     if (k == Kind::FN && !fn) fn = &p;
@@ -324,31 +369,28 @@ Contact toContact(const Card& card) {
     else if (k == Kind::Tel && hasType(p, Fax)) fax = fax ? fax : &p;
     else if (k == Kind::Tel && !hasType(p, Pager)) keepFirst(phone, p, Work);
     else if (k == Kind::Categories)
-      for (std::string_view cat : split(p.value, ",;")) c.supplier = c.supplier || contact::namesSupplier(unescape(cat, v21));
+      c.supplier = c.supplier || categoriesNameSupplier(p.value, v21);
   }
-  c.name = nameOf(fn, n, org, v21);
-  if (adr) {
-    const auto parts = split(adr->value, ";");
-    c.street = component(parts, 2, v21);
-    c.city = component(parts, 3, v21);
-    c.region = component(parts, 4, v21);
-    c.postalCode = component(parts, 5, v21);
-  }
+  nameOf(c.name, fn, n, org, v21);
+  const Parts parts = adr ? split(adr->value) : Parts();
+  component(c.street, parts, 2, v21);
+  component(c.city, parts, 3, v21);
+  component(c.region, parts, 4, v21);
+  component(c.postalCode, parts, 5, v21);
   const Property* second = mobile ? mobile : fax;
-  c.phone = number(phone, v21);
-  c.mobile = number(second, v21);
+  number(c.phone, phone, v21);
+  number(c.mobile, second, v21);
   // Without a preference the call dials the telephone, as a new record does.
   c.dialMobile = second && second->pref < (phone ? phone->pref : kNoPref);
-  c.email = textOf(email, v21);
-  c.web = textOf(url, v21);
-  return c;
+  textOf(c.email, email, v21);
+  textOf(c.web, url, v21);
 }
 
 int lineOfByte(const std::string& s, std::size_t at) {
   return 1 + static_cast<int>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
-ReadResult failure(int line, const char* what) { return ReadResult{{}, FormatError{line, what}}; }
+FormatError failure(int line, const char* what) { return FormatError{line, what}; }
 
 // The value as UTF-8 text; false for broken quoted-printable. Values that
 // are UTF-8 as they stand stay views into the file; others are decoded
@@ -376,15 +418,25 @@ bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& own
 }  // namespace
 
 ReadResult read(const std::string& bytes) {
+  ReadResult r;
+  r.contacts.reserve(bytes.size() / 256 + 1);
+  r.error = read(bytes, [&](const Contact& c, std::size_t) {
+    r.contacts.push_back(c);
+    return true;
+  });
+  if (r.error) r.contacts.clear();
+  return r;
+}
+
+std::optional<FormatError> read(const std::string& bytes, const contact::Sink& sink) {
   const std::size_t nul = bytes.find('\0');
   if (nul != std::string::npos) return failure(lineOfByte(bytes, nul), "il file non è un file di testo");
   const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  ReadResult r;
   Card card;
+  Contact contact;
   bool inside = false, skipData = false;
   std::deque<std::string> joined, owned;
   Unfolder lines(std::string_view(bytes).substr(bom ? 3 : 0), joined);
-  r.contacts.reserve(bytes.size() / 400);
   Line l{};
   while (lines.next(l)) {
     Property p;
@@ -406,7 +458,8 @@ ReadResult read(const std::string& bytes) {
     if (begin) return failure(card.begin, "scheda senza END:VCARD");
     skipData = p.base64;
     if (p.kind == Kind::End) {
-      r.contacts.push_back(toContact(card));
+      toContact(card, contact);
+      if (!sink(contact, lines.offset())) return std::nullopt;
       inside = false;
     } else if (p.kind == Kind::Version) {
       card.version21 = trimView(raw) == "2.1";
@@ -416,7 +469,7 @@ ReadResult read(const std::string& bytes) {
     }
   }
   if (inside) return failure(card.begin, "scheda senza END:VCARD");
-  return r;
+  return std::nullopt;
 }
 
 }  // namespace vcard

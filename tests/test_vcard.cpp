@@ -150,6 +150,9 @@ void TestVCard::read_data() {
   QTest::newRow("Windows-1252 without a CHARSET")
       << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Citt\xE0 \x80\r\nEND:VCARD\r\n")
       << QStringList{QString::fromUtf8("Città €|||||||||T|C")};
+  QTest::newRow("old line ends: CR alone")
+      << QByteArray("BEGIN:VCARD\rVERSION:3.0\rFN:A\r B\rTEL:1\rEND:VCARD\r")
+      << QStringList{"AB|||||1||||T|C"};
   QTest::newRow("an empty file holds no cards") << QByteArray("\r\n\r\n") << QStringList{};
 }
 
