@@ -39,15 +39,20 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
     const std::string& a = args[i];
     const bool takesValue = a == "--export" || a == "--import" || a == "--archive";
     if (takesValue && i + 1 >= args.size()) return "manca il valore di " + a;
-    if (a == "--export") o.exportFile = args[++i];
-    else if (a == "--import") o.importFile = args[++i];
+    if (a == "--export")
+      o.exportFile = args[++i];
+    else if (a == "--import")
+      o.importFile = args[++i];
     else if (a == "--archive") {
       const std::string& n = args[++i];
       if (n != "1" && n != "2" && n != "3") return "--archive vuole 1, 2 o 3, non '" + n + "'";
       o.archive = n[0] - '0';
-    } else if (a == "--yes") o.yes = true;
-    else if (a == "--help" || a == "-h") o.help = true;
-    else return "opzione sconosciuta: " + a;
+    } else if (a == "--yes")
+      o.yes = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
+    else
+      return "opzione sconosciuta: " + a;
   }
   if (!o.exportFile.empty() && !o.importFile.empty()) return "--export e --import non vanno insieme";
   if (!o.help && o.exportFile.empty() && o.importFile.empty()) return "manca --export o --import";
@@ -108,8 +113,8 @@ struct Run {
       err << "rubrica: " << o.exportFile << ": " << errorText(*e) << "\n";
       return kFailed;
     }
-    out << "Esportati " << t.size() << (t.size() == 1 ? " contatto" : " contatti") << " da '" << archiveName
-        << "' in " << o.exportFile << "\n";
+    out << "Esportati " << t.size() << (t.size() == 1 ? " contatto" : " contatti") << " da '" << archiveName << "' in "
+        << o.exportFile << "\n";
     return 0;
   }
 
@@ -158,7 +163,8 @@ std::optional<int> runCommandLine(const std::vector<std::string>& args, const st
     return problem.empty() || problem == "manca --export o --import" ? 0 : kUsage;
   }
   if (!problem.empty()) {
-    err << "rubrica: " << problem << "\n" << "Provare 'rubrica --help'.\n";
+    err << "rubrica: " << problem << "\n"
+        << "Provare 'rubrica --help'.\n";
     return kUsage;
   }
   Run run{o, terminal, in, out, err, OsFileSystem(), std::string(), kArchivi[o.archive - 1].caption};

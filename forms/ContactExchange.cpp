@@ -104,9 +104,9 @@ void exportArchive(ProgramState& state, Platform& platform, QWidget* parent) {
   }
   const std::string target = path(chosen);
   if (platform.files().exists(target) &&
-      platform.messageBox(parent, QString::fromUtf8("Il file %1 esiste già.").arg(chosen) + crlf() +
-                                      QStringLiteral("Sostituirlo?"),
-                          MsgButtons::YesNo, MsgIcon::Exclamation, kExportCaption) != MsgAnswer::Yes)
+      platform.messageBox(
+          parent, QString::fromUtf8("Il file %1 esiste già.").arg(chosen) + crlf() + QStringLiteral("Sostituirlo?"),
+          MsgButtons::YesNo, MsgIcon::Exclamation, kExportCaption) != MsgAnswer::Yes)
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   RecordTable table;
@@ -119,7 +119,8 @@ void exportArchive(ProgramState& state, Platform& platform, QWidget* parent) {
     mostraErrore(platform, parent, *e, kExportCaption);
     return;
   }
-  const QString count = table.size() == 1 ? QStringLiteral("1 contatto") : QStringLiteral("%1 contatti").arg(table.size());
+  const QString count =
+      table.size() == 1 ? QStringLiteral("1 contatto") : QStringLiteral("%1 contatti").arg(table.size());
   tell(platform, parent, QStringLiteral("Esportati %1 da '%2' in %3.").arg(count, archiveName(state), chosen),
        MsgIcon::Information, kExportCaption);
 }
@@ -136,11 +137,9 @@ void reportDamaged(Platform& platform, QWidget* parent, const FormatError& e) {
 
 bool importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent) {
   QString filter = kVCardFilter;
-  const QString chosen =
-      platform.openFileName(parent, kImportCaption, QFile::decodeName(state.PercorsoProgramma.c_str()),
-                            QStringLiteral("vCard o CSV (*.vcf *.csv);;") + kVCardFilter + QStringLiteral(";;") +
-                                kCsvFilter,
-                            &filter);
+  const QString chosen = platform.openFileName(
+      parent, kImportCaption, QFile::decodeName(state.PercorsoProgramma.c_str()),
+      QStringLiteral("vCard o CSV (*.vcf *.csv);;") + kVCardFilter + QStringLiteral(";;") + kCsvFilter, &filter);
   if (chosen.isEmpty()) return false;
   const std::string source = path(chosen);
   std::string bytes;

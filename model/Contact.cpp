@@ -24,8 +24,10 @@ bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) 
     std::uint8_t byte = static_cast<std::uint8_t>(utf8Text[i]);
     if (byte < 0x80) {
       ++i;
-      if (byte < 0x20) byte = ' ';
-      else if (upper && byte >= 'a' && byte <= 'z') byte = static_cast<std::uint8_t>(byte - 32);
+      if (byte < 0x20)
+        byte = ' ';
+      else if (upper && byte >= 'a' && byte <= 'z')
+        byte = static_cast<std::uint8_t>(byte - 32);
     } else {
       const char32_t c = utf8::next(utf8Text, i);
       const auto b = ansi::fromUnicode(c);

@@ -30,11 +30,11 @@ bool namesSupplier(const std::string& category);
 
 // What an import will add to the archive, and what it leaves out.
 struct ImportPlan {
-  RecordTable records;          // to be appended, in file order
-  std::size_t alreadyPresent = 0;  // same name and telephone as a record of the archive
-  std::size_t withoutName = 0;     // neither a name nor a number
-  std::size_t cut = 0;             // records with some text cut to its field's width
-  std::size_t leftOut = 0;         // beyond the archive's limit
+  RecordTable records;                      // to be appended, in file order
+  std::size_t alreadyPresent = 0;           // same name and telephone as a record of the archive
+  std::size_t withoutName = 0;              // neither a name nor a number
+  std::size_t cut = 0;                      // records with some text cut to its field's width
+  std::size_t leftOut = 0;                  // beyond the archive's limit
   std::vector<std::string> ignoredColumns;  // UTF-8, for the report
 };
 

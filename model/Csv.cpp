@@ -85,6 +85,8 @@ std::optional<FormatError> parse(const std::string& s, char separator, const Row
   int line = 1, quoteLine = 0;
   Row row;
   row.fields.resize(16);
+  row.count = 1;
+  row.line = 1;
   bool inQuotes = false, rowHasText = false;
   auto field = [&]() -> std::string& { return row.fields[row.count - 1]; };
   auto endRow = [&] {
@@ -94,20 +96,14 @@ std::optional<FormatError> parse(const std::string& s, char separator, const Row
     row.fields[0].clear();
     rowHasText = false;
   };
-  row.count = 1;
-  row.fields[0].clear();
-  row.line = 1;
+  // Where a run of plain bytes from `i` ends: at a quote, a line end or, outside quotes, the separator.
+  auto runEnd = [&](std::size_t i) {
+    while (i < s.size() && s[i] != '"' && s[i] != '\r' && s[i] != '\n' && (inQuotes || s[i] != separator)) ++i;
+    return i;
+  };
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
-    if (inQuotes && c != '"' && c != '\r' && c != '\n') {
-      // A run of plain bytes in one go.
-      std::size_t e = i + 1;
-      while (e < s.size() && s[e] != '"' && s[e] != '\r' && s[e] != '\n') ++e;
-      field().append(s, i, e - i);
-      i = e - 1;
-    } else if (!inQuotes && c != '"' && c != separator && c != '\r' && c != '\n') {
-      std::size_t e = i + 1;
-      while (e < s.size() && s[e] != '"' && s[e] != separator && s[e] != '\r' && s[e] != '\n') ++e;
+    if (const std::size_t e = runEnd(i); e > i) {
       field().append(s, i, e - i);
       rowHasText = rowHasText || s.find_first_not_of(' ', i) < e;
       i = e - 1;
@@ -134,8 +130,7 @@ std::optional<FormatError> parse(const std::string& s, char separator, const Row
       endRow();
       row.line = ++line;
     } else {
-      field() += c;
-      rowHasText = rowHasText || c != ' ';
+      field() += c;  // a quote inside an unquoted field is taken as it is
     }
   }
   if (inQuotes) return FormatError{quoteLine, "virgolette non chiuse"};

@@ -1,9 +1,9 @@
 #include "model/Exchange.h"
 
+#include <algorithm>
+
 #include "model/Archive.h"
 #include "model/Csv.h"
-
-#include <algorithm>
 
 namespace exchange {
 namespace {
@@ -106,15 +106,15 @@ std::optional<Error> appendAndSave(FileSystem& fs, const std::string& archivePat
 }
 
 std::string question(const contact::ImportPlan& p, const std::string& archiveName) {
-  std::string s = "Importare " + count(p.records.size(), "contatto", "contatti") + " in '" + archiveName + "'? " +
-                  details(p);
+  std::string s =
+      "Importare " + count(p.records.size(), "contatto", "contatti") + " in '" + archiveName + "'? " + details(p);
   if (!p.ignoredColumns.empty()) s += "\r\n" + ignored(p);
   return s;
 }
 
 std::string report(const contact::ImportPlan& p, const std::string& archiveName) {
-  std::string s = "Importati " + count(p.records.size(), "contatto", "contatti") + " in '" + archiveName + "': " +
-                  details(p);
+  std::string s =
+      "Importati " + count(p.records.size(), "contatto", "contatti") + " in '" + archiveName + "': " + details(p);
   if (!p.ignoredColumns.empty()) s += "; " + ignored(p);
   return s;
 }

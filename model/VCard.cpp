@@ -162,10 +162,9 @@ std::string fold(const std::string& text) {
 
 void appendCard(std::string& out, const RecordRubrica& r) {
   using R = RecordRubrica;
-  const std::string_view name = r.textView(R::Nominativo), street = r.textView(R::Indirizzo),
-                         cap = r.textView(R::Cap), city = r.textView(R::Citta), prov = r.textView(R::Prov),
-                         phone = r.textView(R::Telefono), fax = r.textView(R::Fax), email = r.textView(R::EMail),
-                         web = r.textView(R::Web);
+  const std::string_view name = r.textView(R::Nominativo), street = r.textView(R::Indirizzo), cap = r.textView(R::Cap),
+                         city = r.textView(R::Citta), prov = r.textView(R::Prov), phone = r.textView(R::Telefono),
+                         fax = r.textView(R::Fax), email = r.textView(R::EMail), web = r.textView(R::Web);
   const bool dialMobile = !r.dialsTelephone();
   LineWriter w(out);
   out += "BEGIN:VCARD\r\nVERSION:3.0\r\n";

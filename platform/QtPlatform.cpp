@@ -91,14 +91,14 @@ std::string QtPlatform::programFolder() {
 
 void QtPlatform::runModal(QDialog& dialog) { dialog.exec(); }
 
-QString QtPlatform::saveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                 const QString& filters, QString* selectedFilter) {
+QString QtPlatform::saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
+                                 QString* selectedFilter) {
   // The caller asks its own question, naming the file, before replacing it.
   return QFileDialog::getSaveFileName(parent, caption, folder, filters, selectedFilter,
                                       QFileDialog::DontConfirmOverwrite);
 }
 
-QString QtPlatform::openFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                 const QString& filters, QString* selectedFilter) {
+QString QtPlatform::openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
+                                 QString* selectedFilter) {
   return QFileDialog::getOpenFileName(parent, caption, folder, filters, selectedFilter);
 }

@@ -11,12 +11,18 @@ class TestCsv : public QObject {
   void quote_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("quoted");
-    QTest::newRow("plain") << "ROSSI" << "ROSSI";
-    QTest::newRow("comma needs nothing") << "A, B" << "A, B";
-    QTest::newRow("separator") << "A;B" << "\"A;B\"";
-    QTest::newRow("quote doubled") << "A \"B\"" << "\"A \"\"B\"\"\"";
-    QTest::newRow("line break") << "A\r\nB" << "\"A\r\nB\"";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plain") << "ROSSI"
+                           << "ROSSI";
+    QTest::newRow("comma needs nothing") << "A, B"
+                                         << "A, B";
+    QTest::newRow("separator") << "A;B"
+                               << "\"A;B\"";
+    QTest::newRow("quote doubled") << "A \"B\""
+                                   << "\"A \"\"B\"\"\"";
+    QTest::newRow("line break") << "A\r\nB"
+                                << "\"A\r\nB\"";
+    QTest::newRow("empty") << ""
+                           << "";
   }
   void quote() {
     QFETCH(QString, text);
@@ -51,36 +57,44 @@ void TestCsv::read_data() {
                     "\r\nROSSI;\"VIA A; 1\";73100;LECCE;LE;0832;333;Cellulare;Fornitore;a@b.it;w.it\r\n")
       << QStringList{"ROSSI|VIA A; 1|73100|LECCE|LE|0832|333|a@b.it|w.it|F|F"} << QStringList{};
   QTest::newRow("mail program, English, commas")
-      << QByteArray("First Name,Middle Name,Last Name,Company,Business Street,Business City,Business State,"
-                    "Business Postal Code,Business Phone,Home Phone,Mobile Phone,Business Fax,E-mail Address,"
-                    "Web Page,Categories,Notes\r\nMario,,Rossi,ACME,\"Via Roma, 1\",Lecce,LE,73100,0832,06,333,"
-                    "0832-9,m@a.it,www.a.it,Supplier,\"two\r\nlines\"\r\n")
+      << QByteArray(
+             "First Name,Middle Name,Last Name,Company,Business Street,Business City,Business State,"
+             "Business Postal Code,Business Phone,Home Phone,Mobile Phone,Business Fax,E-mail Address,"
+             "Web Page,Categories,Notes\r\nMario,,Rossi,ACME,\"Via Roma, 1\",Lecce,LE,73100,0832,06,333,"
+             "0832-9,m@a.it,www.a.it,Supplier,\"two\r\nlines\"\r\n")
       << QStringList{"Rossi Mario|Via Roma, 1|73100|Lecce|LE|0832|333|m@a.it|www.a.it|T|F"} << QStringList{"Notes"};
   QTest::newRow("mail program, Italian, semicolons, Windows-1252")
-      << QByteArray("Nome;Cognome;Via (uff.);Citt\xE0 (uff.);Provincia (uff.);CAP (uff.);Telefono (uff.);"
-                    "Fax (uff.);Indirizzo posta elettronica;Pagina Web;Categorie\r\nLuca;Bianchi;Via Po 2;"
-                    "Forl\xEC;FC;47121;0543;0543-1;l@b.it;b.it;Fornitore\r\n")
+      << QByteArray(
+             "Nome;Cognome;Via (uff.);Citt\xE0 (uff.);Provincia (uff.);CAP (uff.);Telefono (uff.);"
+             "Fax (uff.);Indirizzo posta elettronica;Pagina Web;Categorie\r\nLuca;Bianchi;Via Po 2;"
+             "Forl\xEC;FC;47121;0543;0543-1;l@b.it;b.it;Fornitore\r\n")
       << QStringList{QString::fromUtf8("Bianchi Luca|Via Po 2|47121|Forlì|FC|0543|0543-1|l@b.it|b.it|T|F")}
       << QStringList{};
   QTest::newRow("mail program with display names, English")
-      << QByteArray("First Name,Last Name,Display Name,Nickname,Primary Email,Work Phone,Home Phone,Fax Number,"
-                    "Mobile Number,Work Address,Work City,Work State,Work ZipCode,Home Address,Web Page 1\r\n"
-                    "Anna,Verdi,Anna Verdi,av,a@v.it,,06 1,,,,,,,Via Casa 1,\r\n")
+      << QByteArray(
+             "First Name,Last Name,Display Name,Nickname,Primary Email,Work Phone,Home Phone,Fax Number,"
+             "Mobile Number,Work Address,Work City,Work State,Work ZipCode,Home Address,Web Page 1\r\n"
+             "Anna,Verdi,Anna Verdi,av,a@v.it,,06 1,,,,,,,Via Casa 1,\r\n")
       << QStringList{"Anna Verdi|Via Casa 1||||06 1||a@v.it||T|C"} << QStringList{"Nickname"};
   QTest::newRow("mail program with display names, Italian, tabs")
-      << QByteArray("Nome\tCognome\tNome visualizzato\tTelefono ufficio\tNumero cellulare\tIndirizzo ufficio\t"
-                    "Città ufficio\tCAP ufficio\tEmail principale\r\nA\tB\t\t1\t3\tVia X\tRoma\t00100\te@x.it\r\n")
+      << QByteArray(
+             "Nome\tCognome\tNome visualizzato\tTelefono ufficio\tNumero cellulare\tIndirizzo ufficio\t"
+             "Città ufficio\tCAP ufficio\tEmail principale\r\nA\tB\t\t1\t3\tVia X\tRoma\t00100\te@x.it\r\n")
       << QStringList{"B A|Via X|00100|Roma||1|3|e@x.it||T|C"} << QStringList{};
   QTest::newRow("web contact service, numbered columns with their kinds")
-      << QByteArray("Name,Given Name,Family Name,Group Membership,E-mail 1 - Type,E-mail 1 - Value,Phone 1 - Type,"
-                    "Phone 1 - Value,Phone 2 - Type,Phone 2 - Value,Phone 3 - Type,Phone 3 - Value,Address 1 - Street,"
-                    "Address 1 - City,Address 1 - Postal Code,Website 1 - Value\n"
-                    "Neri Gino,Gino,Neri,* myContacts ::: Fornitore,* Work,n@g.it,Home,06,Mobile,333,Work,02,"
-                    "Via Dante,Milano,20100,g.it\n")
+      << QByteArray(
+             "Name,Given Name,Family Name,Group Membership,E-mail 1 - Type,E-mail 1 - Value,Phone 1 - Type,"
+             "Phone 1 - Value,Phone 2 - Type,Phone 2 - Value,Phone 3 - Type,Phone 3 - Value,Address 1 - Street,"
+             "Address 1 - City,Address 1 - Postal Code,Website 1 - Value\n"
+             "Neri Gino,Gino,Neri,* myContacts ::: Fornitore,* Work,n@g.it,Home,06,Mobile,333,Work,02,"
+             "Via Dante,Milano,20100,g.it\n")
       << QStringList{"Neri Gino|Via Dante|20100|Milano||02|333|n@g.it|g.it|T|F"} << QStringList{"E-mail 1 - Type"};
   QTest::newRow("UTF-8 without a byte order mark; blank lines; short rows")
       << QByteArray("Nominativo,Città\n\nCITTÀ,Forlì\nSOLO\n")
       << QStringList{QString::fromUtf8("CITTÀ|||Forlì||||||T|C"), "SOLO|||||||||T|C"} << QStringList{};
+  QTest::newRow("a quote inside an unquoted field stays")
+      << QByteArray("Nominativo;Indirizzo\nO\"NEIL;VIA \"X\"\n") << QStringList{"O\"NEIL|VIA \"X\"||||||||T|C"}
+      << QStringList{};
   QTest::newRow("a header only") << QByteArray("Nominativo;Telefono\r\n") << QStringList{} << QStringList{};
 }
 

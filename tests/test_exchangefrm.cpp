@@ -16,8 +16,8 @@ const QString kImport = QStringLiteral("Importa nell'archivio");
 // The independent check: Debian's python3-vobject and Python's csv read the file.
 void checkWithPython(const std::string& archive, const std::string& exported) {
   QProcess p;
-  p.start(QStringLiteral(RUBRICA_PYTHON), {QStringLiteral(RUBRICA_CHECK_EXPORT), QString::fromStdString(archive),
-                                           QString::fromStdString(exported)});
+  p.start(QStringLiteral(RUBRICA_PYTHON),
+          {QStringLiteral(RUBRICA_CHECK_EXPORT), QString::fromStdString(archive), QString::fromStdString(exported)});
   QVERIFY(p.waitForFinished(60000));
   QVERIFY2(p.exitCode() == 0, (p.readAllStandardOutput() + p.readAllStandardError()).constData());
 }
@@ -55,7 +55,8 @@ class TestExchangeFrm : public QObject {
     QFETCH(QString, file);
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes({fullRecord({"ROSSI, MARIO", "VIA ROMA; 1", "73100", "CITTÀ", "LE", "0832",
-                                                      "+39 333", "a@b.it", "www.b.it"}, 'F', 'F'),
+                                                      "+39 333", "a@b.it", "www.b.it"},
+                                                     'F', 'F'),
                                           fullRecord({"€€€€€€€€€€€€€€€€€€€€€€€€€", "", "", "", "", "06"})}));
     const std::string target = m.folder.file(file.toStdString());
     m.fake.fileNames.push_back(QString::fromStdString(target));
@@ -130,9 +131,11 @@ class TestExchangeFrm : public QObject {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("line");
-    QTest::newRow("card without END") << "a.vcf" << QByteArray(cards(2).c_str()) + "BEGIN:VCARD\r\nFN:X\r\n" << "riga 11";
+    QTest::newRow("card without END") << "a.vcf" << QByteArray(cards(2).c_str()) + "BEGIN:VCARD\r\nFN:X\r\n"
+                                      << "riga 11";
     QTest::newRow("broken quoted-printable")
-        << "b.vcf" << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:=ZZ\r\nEND:VCARD\r\n") << "riga 3";
+        << "b.vcf" << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:=ZZ\r\nEND:VCARD\r\n")
+        << "riga 3";
     QTest::newRow("unbalanced quotes") << "c.csv" << QByteArray("Nominativo;Telefono\r\n\"A;1\r\n") << "riga 2";
     QTest::newRow("not text") << "d.csv" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << "riga 3";
   }

@@ -13,7 +13,8 @@ namespace {
 QString stored(const RecordRubrica& r) {
   QStringList parts;
   for (const Field& f : RecordRubrica::TextFields) parts << QString::fromStdString(ansi::decode(r.text(f)));
-  parts << QString(QChar(r.bytes[RecordRubrica::Chiamata.offset])) << QString(QChar(r.bytes[RecordRubrica::Tipo.offset]));
+  parts << QString(QChar(r.bytes[RecordRubrica::Chiamata.offset]))
+        << QString(QChar(r.bytes[RecordRubrica::Tipo.offset]));
   return parts.join('|');
 }
 
@@ -35,21 +36,42 @@ class TestImport : public QObject {
     QTest::addColumn<QString>("record");
     QTest::addColumn<bool>("cut");
     QTest::newRow("upper case where the typing filter makes it")
-        << QStringList{"rossi mario", "via roma", "73100", "città", "le", "0832", "333", "Mail@Ex.it", "Www.Ex.it", "0", "0"}
+        << QStringList{"rossi mario", "via roma",   "73100",     "città", "le", "0832",
+                       "333",         "Mail@Ex.it", "Www.Ex.it", "0",     "0"}
         << QString::fromUtf8("ROSSI MARIO|VIA ROMA|73100|CITTÀ|LE|0832|333|Mail@Ex.it|Www.Ex.it|T|C") << false;
     QTest::newRow("no digit filter: numbers go in as pasted")
         << QStringList{"A", "", "IT-73", "", "", "+39 (0832) 12", "tel 333", "", "", "1", "1"}
         << "A||IT-73|||+39 (0832) 1|tel 333|||F|F" << true;
     QTest::newRow("cut to each field's width")
-        << QStringList{QString(30, 'n'), QString(26, 'a'), "123456", QString(16, 'c'), "LEC", "1234567890123", "", QString(31, 'e'), QString(36, 'w'), "0", "0"}
+        << QStringList{QString(30, 'n'),
+                       QString(26, 'a'),
+                       "123456",
+                       QString(16, 'c'),
+                       "LEC",
+                       "1234567890123",
+                       "",
+                       QString(31, 'e'),
+                       QString(36, 'w'),
+                       "0",
+                       "0"}
         << QString(25, 'N') + "|" + QString(25, 'A') + "|12345|" + QString(15, 'C') + "|LE|123456789012||" +
                QString(30, 'e') + "|" + QString(35, 'w') + "|T|C"
         << true;
-    QTest::newRow("a character 1252 lacks becomes ?")
-        << QStringList{QString::fromUtf8("łódź"), "", "", QString::fromUtf8("Αθήνα"), "", "", "", QString::fromUtf8("a€b"), "", "0", "0"}
-        << QString::fromUtf8("?ÓD?|||?????||||a€b||T|C") << false;
+    QTest::newRow("a character 1252 lacks becomes ?") << QStringList{QString::fromUtf8("łódź"),
+                                                                     "",
+                                                                     "",
+                                                                     QString::fromUtf8("Αθήνα"),
+                                                                     "",
+                                                                     "",
+                                                                     "",
+                                                                     QString::fromUtf8("a€b"),
+                                                                     "",
+                                                                     "0",
+                                                                     "0"}
+                                                      << QString::fromUtf8("?ÓD?|||?????||||a€b||T|C") << false;
     QTest::newRow("line breaks become blanks; blanks trimmed")
-        << QStringList{"  A\r\nB  ", "VIA\tX", "", "", "", "", "", "", "", "0", "0"} << "A  B|VIA X||||||||T|C" << false;
+        << QStringList{"  A\r\nB  ", "VIA\tX", "", "", "", "", "", "", "", "0", "0"} << "A  B|VIA X||||||||T|C"
+        << false;
   }
   void toRecord() {
     QFETCH(QStringList, contact);
@@ -71,11 +93,11 @@ class TestImport : public QObject {
 
   void plan() {
     const RecordTable archive{fullRecord({"ROSSI", "", "", "", "", "0832"}), fullRecord({"BIANCHI"})};
-    const std::vector<Contact> in{named("rossi", "0832"),   // already there once upper-cased
-                                  named("ROSSI", "0833"),   // another telephone: a new record
-                                  named("BIANCHI"),         // same name, both without telephone
-                                  named("", "", ""),        // nothing at all
-                                  named("", "", "333"),     // a number alone is kept
+    const std::vector<Contact> in{named("rossi", "0832"),  // already there once upper-cased
+                                  named("ROSSI", "0833"),  // another telephone: a new record
+                                  named("BIANCHI"),        // same name, both without telephone
+                                  named("", "", ""),       // nothing at all
+                                  named("", "", "333"),    // a number alone is kept
                                   named(std::string(30, 'X')),
                                   named("ROSSI", "0833")};  // repeated in the file: both kept
     contact::ImportPlan p;
@@ -97,7 +119,8 @@ class TestImport : public QObject {
     QVERIFY(contact::planImport(archive, in, p));
     QCOMPARE(p.records.size(), std::size_t(1));
     QCOMPARE(p.leftOut, std::size_t(2));
-    QVERIFY(QString::fromStdString(exchange::report(p, "Rubrica")).endsWith("2 esclusi oltre il limite di 32767 record"));
+    QVERIFY(
+        QString::fromStdString(exchange::report(p, "Rubrica")).endsWith("2 esclusi oltre il limite di 32767 record"));
   }
 
   void stopKeepsNothing() {

@@ -16,13 +16,20 @@ class TestVCard : public QObject {
   void escape_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("escaped");
-    QTest::newRow("plain") << "VIA ROMA 1" << "VIA ROMA 1";
-    QTest::newRow("comma") << "VIA ROMA, 1" << "VIA ROMA\\, 1";
-    QTest::newRow("semicolon") << "A;B" << "A\\;B";
-    QTest::newRow("backslash") << "A\\B" << "A\\\\B";
-    QTest::newRow("CR LF") << "A\r\nB" << "A\\nB";
-    QTest::newRow("LF") << "A\nB" << "A\\nB";
-    QTest::newRow("all at once") << ",;\\\r\n" << "\\,\\;\\\\\\n";
+    QTest::newRow("plain") << "VIA ROMA 1"
+                           << "VIA ROMA 1";
+    QTest::newRow("comma") << "VIA ROMA, 1"
+                           << "VIA ROMA\\, 1";
+    QTest::newRow("semicolon") << "A;B"
+                               << "A\\;B";
+    QTest::newRow("backslash") << "A\\B"
+                               << "A\\\\B";
+    QTest::newRow("CR LF") << "A\r\nB"
+                           << "A\\nB";
+    QTest::newRow("LF") << "A\nB"
+                        << "A\\nB";
+    QTest::newRow("all at once") << ",;\\\r\n"
+                                 << "\\,\\;\\\\\\n";
   }
   void escape() {
     QFETCH(QString, text);
@@ -36,12 +43,13 @@ class TestVCard : public QObject {
     const QString a75(75, QLatin1Char('a')), a74(74, QLatin1Char('a'));
     QTest::newRow("75 octets stay whole") << a75 << QStringList{a75};
     QTest::newRow("76 octets: 75 and 1") << a75 + "b" << QStringList{a75, " b"};
-    QTest::newRow("continuations hold 74 after their blank")
-        << a75 + a74 + "cc" << QStringList{a75, " " + a74, " cc"};
+    QTest::newRow("continuations hold 74 after their blank") << a75 + a74 + "cc" << QStringList{a75, " " + a74, " cc"};
     // é is two octets: at 74 it would straddle the limit, so it moves down whole.
-    QTest::newRow("never inside a character") << a74 + QString::fromUtf8("éx") << QStringList{a74, QString::fromUtf8(" éx")};
+    QTest::newRow("never inside a character")
+        << a74 + QString::fromUtf8("éx") << QStringList{a74, QString::fromUtf8(" éx")};
     QTest::newRow("three-octet euro at the limit")
-        << QString(73, QLatin1Char('a')) + QString::fromUtf8("€€") << QStringList{QString(73, QLatin1Char('a')), QString::fromUtf8(" €€")};
+        << QString(73, QLatin1Char('a')) + QString::fromUtf8("€€")
+        << QStringList{QString(73, QLatin1Char('a')), QString::fromUtf8(" €€")};
   }
   void fold() {
     QFETCH(QString, line);
@@ -56,24 +64,35 @@ class TestVCard : public QObject {
     QTest::addColumn<QString>("codes");
     QTest::addColumn<QString>("lines");  // the card's lines between VERSION and UID
     QTest::newRow("every field, telephone called, customer")
-        << "ROSSI MARIO|VIA ROMA 1|73100|LECCE|LE|0832123456|3331234567|m@example.org|www.example.org" << "TC"
+        << "ROSSI MARIO|VIA ROMA 1|73100|LECCE|LE|0832123456|3331234567|m@example.org|www.example.org"
+        << "TC"
         << "FN:ROSSI MARIO|N:ROSSI MARIO;;;;|ADR;TYPE=WORK:;;VIA ROMA 1;LECCE;LE;73100;|"
            "TEL;TYPE=WORK,VOICE,PREF:0832123456|TEL;TYPE=CELL:3331234567|EMAIL;TYPE=INTERNET:m@example.org|"
            "URL:www.example.org|CATEGORIES:Cliente";
     QTest::newRow("mobile called, supplier")
-        << "A|||||06123|+39 333 1|||" << "FF"
+        << "A|||||06123|+39 333 1|||"
+        << "FF"
         << "FN:A|N:A;;;;|TEL;TYPE=WORK,VOICE:06123|TEL;TYPE=CELL,PREF:+39 333 1|CATEGORIES:Fornitore";
     QTest::newRow("a fixed number in the fax field is a fax")
-        << "A||||||0832 55|||" << "FF" << "FN:A|N:A;;;;|TEL;TYPE=FAX,PREF:0832 55|CATEGORIES:Fornitore";
-    QTest::newRow("0039 before the 3") << "A||||||0039 347|||" << "TC" << "FN:A|N:A;;;;|TEL;TYPE=CELL:0039 347|CATEGORIES:Cliente";
+        << "A||||||0832 55|||"
+        << "FF"
+        << "FN:A|N:A;;;;|TEL;TYPE=FAX,PREF:0832 55|CATEGORIES:Fornitore";
+    QTest::newRow("0039 before the 3") << "A||||||0039 347|||"
+                                       << "TC"
+                                       << "FN:A|N:A;;;;|TEL;TYPE=CELL:0039 347|CATEGORIES:Cliente";
     QTest::newRow("only the city: the address is written")
-        << "A|||ROMA||||" << "TC" << "FN:A|N:A;;;;|ADR;TYPE=WORK:;;;ROMA;;;|CATEGORIES:Cliente";
+        << "A|||ROMA||||"
+        << "TC"
+        << "FN:A|N:A;;;;|ADR;TYPE=WORK:;;;ROMA;;;|CATEGORIES:Cliente";
     QTest::newRow("escapes in every text")
-        << "A, B|VIA X; 2|||||||a\\b" << "TC"
+        << "A, B|VIA X; 2|||||||a\\b"
+        << "TC"
         << "FN:A\\, B|N:A\\, B;;;;|ADR;TYPE=WORK:;;VIA X\\; 2;;;;|URL:a\\\\b|CATEGORIES:Cliente";
     QTest::newRow("accents become UTF-8") << QString::fromUtf8("CITTÀ €|||||||") << "TC"
                                           << QString::fromUtf8("FN:CITTÀ €|N:CITTÀ €;;;;|CATEGORIES:Cliente");
-    QTest::newRow("an empty record keeps FN and N") << "||||||||" << "TC" << "FN:|N:;;;;|CATEGORIES:Cliente";
+    QTest::newRow("an empty record keeps FN and N") << "||||||||"
+                                                    << "TC"
+                                                    << "FN:|N:;;;;|CATEGORIES:Cliente";
   }
   void writeCard() {
     QFETCH(QString, texts);
@@ -101,7 +120,9 @@ class TestVCard : public QObject {
 
   void uidFollowsTheBytes() {
     const RecordRubrica a = fullRecord({"ROSSI"}), b = fullRecord({"ROSSI"}), c = fullRecord({"ROSSI", "X"});
-    auto uid = [](const RecordRubrica& r) { return card(vcard::writeCard(r)).section("UID:", 1).section("\r\n", 0, 0); };
+    auto uid = [](const RecordRubrica& r) {
+      return card(vcard::writeCard(r)).section("UID:", 1).section("\r\n", 0, 0);
+    };
     QCOMPARE(uid(a), uid(b));
     QVERIFY(uid(a) != uid(c));
   }
@@ -117,42 +138,48 @@ void TestVCard::read_data() {
   QTest::addColumn<QByteArray>("file");
   QTest::addColumn<QStringList>("contacts");  // describe() of each
   QTest::newRow("3.0 as written here, folded")
-      << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:ROSSI\r\n  MARIO\r\nADR;TYPE=WORK:;;VIA ROMA\\, 1;LECCE;LE;73100;\r\n"
-                    "TEL;TYPE=WORK,VOICE:0832\r\nTEL;TYPE=CELL,PREF:333\r\nEMAIL;TYPE=INTERNET:a@b.it\r\n"
-                    "URL:www.b.it\r\nCATEGORIES:Fornitore\r\nEND:VCARD\r\n")
+      << QByteArray(
+             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:ROSSI\r\n  MARIO\r\nADR;TYPE=WORK:;;VIA ROMA\\, 1;LECCE;LE;73100;\r\n"
+             "TEL;TYPE=WORK,VOICE:0832\r\nTEL;TYPE=CELL,PREF:333\r\nEMAIL;TYPE=INTERNET:a@b.it\r\n"
+             "URL:www.b.it\r\nCATEGORIES:Fornitore\r\nEND:VCARD\r\n")
       << QStringList{"ROSSI MARIO|VIA ROMA, 1|73100|LECCE|LE|0832|333|a@b.it|www.b.it|F|F"};
   QTest::newRow("2.1 quoted-printable, Latin-1 and soft breaks, bare types")
-      << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:Citt=E0;Mario\r\n"
-                    "ADR;WORK;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:;;Via d=C3=\r\n=A0 Po;Lecce;;;\r\n"
-                    "TEL;WORK;VOICE:0832\r\nTEL;CELL;PREF:333\r\nEND:VCARD\r\n")
+      << QByteArray(
+             "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:Citt=E0;Mario\r\n"
+             "ADR;WORK;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:;;Via d=C3=\r\n=A0 Po;Lecce;;;\r\n"
+             "TEL;WORK;VOICE:0832\r\nTEL;CELL;PREF:333\r\nEND:VCARD\r\n")
       << QStringList{QString::fromUtf8("Città Mario|Via dà Po||Lecce||0832|333|||F|C")};
   QTest::newRow("2.1 quoted-printable line break inside a value")
       << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:A=0D=0AB\r\nEND:VCARD\r\n")
       << QStringList{"A\r\nB|||||||||T|C"};
   QTest::newRow("4.0 grouped, quoted TYPE, PREF=1, tel: URIs")
-      << QByteArray("BEGIN:VCARD\nVERSION:4.0\nFN:Bianchi Luca\nitem1.TEL;VALUE=uri;TYPE=\"voice,cell\";PREF=1:tel:+39-333\n"
-                    "item2.TEL;VALUE=uri;TYPE=\"work,voice\";PREF=2:tel:+39-06\nitem1.X-ABLabel:mobile\n"
-                    "item3.EMAIL;TYPE=work:l@b.it\nCATEGORIES:Amici,Supplier\nEND:VCARD\n")
+      << QByteArray(
+             "BEGIN:VCARD\nVERSION:4.0\nFN:Bianchi Luca\nitem1.TEL;VALUE=uri;TYPE=\"voice,cell\";PREF=1:tel:+39-333\n"
+             "item2.TEL;VALUE=uri;TYPE=\"work,voice\";PREF=2:tel:+39-06\nitem1.X-ABLabel:mobile\n"
+             "item3.EMAIL;TYPE=work:l@b.it\nCATEGORIES:Amici,Supplier\nEND:VCARD\n")
       << QStringList{"Bianchi Luca|||||+39-06|+39-333|l@b.it||F|F"};
   QTest::newRow("N when FN is empty; work address over home; work phone over home")
-      << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nN:Verdi;Anna;;;\r\nADR;TYPE=HOME:;;Casa;Roma;;;\r\n"
-                    "ADR;TYPE=WORK:;;Ufficio;Milano;;;\r\nTEL;TYPE=HOME:1\r\nTEL;TYPE=WORK:2\r\nTEL;TYPE=FAX:3\r\n"
-                    "END:VCARD\r\n")
+      << QByteArray(
+             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nN:Verdi;Anna;;;\r\nADR;TYPE=HOME:;;Casa;Roma;;;\r\n"
+             "ADR;TYPE=WORK:;;Ufficio;Milano;;;\r\nTEL;TYPE=HOME:1\r\nTEL;TYPE=WORK:2\r\nTEL;TYPE=FAX:3\r\n"
+             "END:VCARD\r\n")
       << QStringList{"Verdi Anna|Ufficio||Milano||2|3|||T|C"};
   QTest::newRow("a cell number wins over a fax; TYPE=PREF on the telephone")
-      << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nTEL;TYPE=FAX:9\r\nTEL;TYPE=CELL:8\r\nTEL;TYPE=VOICE;TYPE=PREF:7\r\n"
-                    "END:VCARD\r\n")
+      << QByteArray(
+             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nTEL;TYPE=FAX:9\r\nTEL;TYPE=CELL:8\r\nTEL;TYPE=VOICE;TYPE=PREF:7\r\n"
+             "END:VCARD\r\n")
       << QStringList{"X|||||7|8|||T|C"};
   QTest::newRow("two cards, a byte order mark, a picture and blank lines")
-      << QByteArray("\xEF\xBB\xBF" "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nPHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n  /9j/4AAQ\r\n"
-                    "/9j/4AAQ\r\n\r\nEND:VCARD\r\n\r\nbegin:vcard\r\nversion:3.0\r\nfn:B\r\nend:vcard\r\n")
+      << QByteArray(
+             "\xEF\xBB\xBF"
+             "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nPHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n  /9j/4AAQ\r\n"
+             "/9j/4AAQ\r\n\r\nEND:VCARD\r\n\r\nbegin:vcard\r\nversion:3.0\r\nfn:B\r\nend:vcard\r\n")
       << QStringList{"A|||||||||T|C", "B|||||||||T|C"};
   QTest::newRow("Windows-1252 without a CHARSET")
       << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Citt\xE0 \x80\r\nEND:VCARD\r\n")
       << QStringList{QString::fromUtf8("Città €|||||||||T|C")};
   QTest::newRow("old line ends: CR alone")
-      << QByteArray("BEGIN:VCARD\rVERSION:3.0\rFN:A\r B\rTEL:1\rEND:VCARD\r")
-      << QStringList{"AB|||||1||||T|C"};
+      << QByteArray("BEGIN:VCARD\rVERSION:3.0\rFN:A\r B\rTEL:1\rEND:VCARD\r") << QStringList{"AB|||||1||||T|C"};
   QTest::newRow("an empty file holds no cards") << QByteArray("\r\n\r\n") << QStringList{};
 }
 
@@ -176,7 +203,8 @@ void TestVCard::damaged_data() {
       << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n\r\nFN;ENCODING=QUOTED-PRINTABLE:A=G1\r\nEND:VCARD\r\n") << 4;
   QTest::newRow("quoted-printable cut after one digit")
       << QByteArray("BEGIN:VCARD\r\nFN;QUOTED-PRINTABLE:A=4\r\nEND:VCARD\r\n") << 2;
-  QTest::newRow("a line that is no property") << QByteArray("BEGIN:VCARD\r\nFN:A\r\nwhat is this\r\nEND:VCARD\r\n") << 3;
+  QTest::newRow("a line that is no property")
+      << QByteArray("BEGIN:VCARD\r\nFN:A\r\nwhat is this\r\nEND:VCARD\r\n") << 3;
   QTest::newRow("text before the first card") << QByteArray("Nome,Telefono\r\nA,1\r\n") << 1;
   QTest::newRow("not a text file") << QByteArray("BEGIN:VCARD\r\nFN:A\r\n\0\x01\x02", 22) << 3;
 }
