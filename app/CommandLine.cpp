@@ -177,5 +177,6 @@ std::optional<int> runCommandLine(const std::vector<std::string>& args, const st
 std::optional<int> runCommandLine(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!asksForUs(args)) return std::nullopt;
+  useParentConsole();
   return runCommandLine(args, programFolder(), inputIsTerminal(), std::cin, std::cout, std::cerr);
 }

@@ -3,3 +3,5 @@
 #include <unistd.h>
 
 bool inputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+void useParentConsole() {}
