@@ -1,6 +1,6 @@
 #include "forms/ContactExchange.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -108,13 +108,11 @@ void exportArchive(ProgramState& state, Platform& platform, QWidget* parent) {
           parent, QString::fromUtf8("Il file %1 esiste già.").arg(chosen) + crlf() + QStringLiteral("Sostituirlo?"),
           MsgButtons::YesNo, MsgIcon::Exclamation, kExportCaption) != MsgAnswer::Yes)
     return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   RecordTable table;
-  bool ok = loadArchive(state, platform, parent, kExportCaption, table);
-  std::optional<Error> e;
-  if (ok) e = platform.files().replace(target, exchange::exportText(table, *format));
-  QApplication::restoreOverrideCursor();
-  if (!ok) return;
+  if (!loadArchive(state, platform, parent, kExportCaption, table)) return;
+  if (parent) parent->setCursor(Qt::WaitCursor);
+  const std::optional<Error> e = platform.files().replace(target, exchange::exportText(table, *format));
+  if (parent) parent->unsetCursor();
   if (e) {
     mostraErrore(platform, parent, *e, kExportCaption);
     return;

@@ -61,21 +61,6 @@ std::string exportText(const RecordTable& table, Format format) {
   return format == Format::VCard ? vcard::write(table) : csv::write(table);
 }
 
-Contacts readContacts(const std::string& bytes, Format format) {
-  Contacts c;
-  if (format == Format::VCard) {
-    vcard::ReadResult r = vcard::read(bytes);
-    c.list = std::move(r.contacts);
-    c.damaged = r.error;
-  } else {
-    csv::ReadResult r = csv::read(bytes);
-    c.list = std::move(r.contacts);
-    c.ignoredColumns = std::move(r.ignoredColumns);
-    c.damaged = r.error;
-  }
-  return c;
-}
-
 Planned planFromFile(const RecordTable& archive, const std::string& bytes, Format format, contact::ImportPlan& plan,
                      const contact::Progress& progress) {
   Planned result;

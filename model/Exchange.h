@@ -21,13 +21,6 @@ Format formatToRead(const std::string& path, const std::string& bytes);
 
 std::string exportText(const RecordTable& table, Format format);
 
-struct Contacts {
-  std::vector<Contact> list;
-  std::vector<std::string> ignoredColumns;
-  std::optional<FormatError> damaged;
-};
-Contacts readContacts(const std::string& bytes, Format format);
-
 // Reads the file's contacts straight into the plan for `archive`;
 // `progress` gets (bytes read, file size) now and then and may stop it.
 struct Planned {
