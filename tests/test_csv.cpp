@@ -86,7 +86,7 @@ void TestCsv::read_data() {
              "Name,Given Name,Family Name,Group Membership,E-mail 1 - Type,E-mail 1 - Value,Phone 1 - Type,"
              "Phone 1 - Value,Phone 2 - Type,Phone 2 - Value,Phone 3 - Type,Phone 3 - Value,Address 1 - Street,"
              "Address 1 - City,Address 1 - Postal Code,Website 1 - Value\n"
-             "Neri Gino,Gino,Neri,* myContacts ::: Fornitore,* Work,n@g.it,Home,06,Mobile,333,Work,02,"
+             "Neri Gino,Gino,Neri,* Amici ::: Fornitore,* Work,n@g.it,Home,06,Mobile,333,Work,02,"
              "Via Dante,Milano,20100,g.it\n")
       << QStringList{"Neri Gino|Via Dante|20100|Milano||02|333|n@g.it|g.it|T|F"} << QStringList{"E-mail 1 - Type"};
   QTest::newRow("UTF-8 without a byte order mark; blank lines; short rows")

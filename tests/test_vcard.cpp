@@ -155,7 +155,7 @@ void TestVCard::read_data() {
   QTest::newRow("4.0 grouped, quoted TYPE, PREF=1, tel: URIs")
       << QByteArray(
              "BEGIN:VCARD\nVERSION:4.0\nFN:Bianchi Luca\nitem1.TEL;VALUE=uri;TYPE=\"voice,cell\";PREF=1:tel:+39-333\n"
-             "item2.TEL;VALUE=uri;TYPE=\"work,voice\";PREF=2:tel:+39-06\nitem1.X-ABLabel:mobile\n"
+             "item2.TEL;VALUE=uri;TYPE=\"work,voice\";PREF=2:tel:+39-06\nitem1.X-LABEL:cellulare\n"
              "item3.EMAIL;TYPE=work:l@b.it\nCATEGORIES:Amici,Supplier\nEND:VCARD\n")
       << QStringList{"Bianchi Luca|||||+39-06|+39-333|l@b.it||F|F"};
   QTest::newRow("N when FN is empty; work address over home; work phone over home")
