@@ -22,6 +22,7 @@ const char* const kHelp =
     "  --import FILE       importa nell'archivio i contatti del FILE (.vcf o .csv)\n"
     "  --archive 1|2|3     l'archivio: 1 Rubrica (predefinito), 2 Rubrica Due, 3 Rubrica Tre\n"
     "  --yes               risponde Sì alla domanda di conferma (necessario senza un terminale)\n"
+    "  --pdf FILE          stampa l'archivio nel FILE PDF (--solo clienti|fornitori: solo quelli)\n"
     "  --help              mostra questo aiuto\n"
     "\n"
     "Gli archivi sono nella stessa cartella usata dalla finestra.\n";
@@ -92,9 +93,9 @@ struct Run {
 
   bool load(RecordTable& t) {
     std::int16_t n = 0;
-    const archive::Load r = archive::load(fs, archivePath, t, n);
-    if (r.result != archive::LoadResult::Failed) return true;
-    err << "rubrica: " << archivePath << ": " << errorText(*r.error) << "\n";
+    const auto r = archive::load(fs, archivePath, t, n);
+    if (r) return true;
+    err << "rubrica: " << archivePath << ": " << errorText(r.error()) << "\n";
     return false;
   }
 

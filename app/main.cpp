@@ -4,6 +4,7 @@
 #include <QTranslator>
 
 #include "app/CommandLine.h"
+#include "app/PdfCommand.h"
 #include "forms/FormHelpers.h"
 #include "forms/RubricaFrm.h"
 #include "model/Constants.h"
@@ -11,6 +12,7 @@
 #include "platform/QtPlatform.h"
 
 int main(int argc, char** argv) {
+  if (isPdfCommand(argc, argv)) return runPdfCommand(argc, argv);
   // --export, --import and --help need no window and no display.
   if (const auto status = runCommandLine(argc, argv)) return *status;
   QApplication app(argc, argv);

@@ -42,7 +42,8 @@ void BM_CercaOneHit(benchmark::State& st) {
     w.fake.inputs.push_back(wanted);
     w.frm->RubricaCmd_Click(3);
   }
-  if (w.frm->RubricaTxt[0]->text() != wanted) st.SkipWithError("record not shown");
+  if (w.frm->findChild<CampoTesto*>(QStringLiteral("RubricaTxt_0"))->text() != wanted)
+    st.SkipWithError("record not shown");
 }
 
 void BM_ElencoFill(benchmark::State& st) {
@@ -50,7 +51,7 @@ void BM_ElencoFill(benchmark::State& st) {
   for (auto _ : st) {
     w.frm->RubricaCmd_Click(7);  // opens and fills the list
     st.PauseTiming();
-    const int shown = w.frm->RubricaCmb->count();
+    const int shown = w.frm->findChild<QComboBox*>(QStringLiteral("RubricaCmb"))->count();
     w.frm->RubricaCmd_Click(7);  // closes it again
     st.ResumeTiming();
     benchmark::DoNotOptimize(shown);

@@ -27,7 +27,7 @@ CampoTesto::CampoTesto(Platform& platform, QWidget* parent) : QLineEdit(parent),
   setDragEnabled(false);
 }
 
-void CampoTesto::inserisci(const QString& text) {
+void CampoTesto::insertText(const QString& text) {
   if (isReadOnly()) return;
   QString t = text;
   if (limite_ > 0) {
@@ -49,10 +49,10 @@ void CampoTesto::incolla(QClipboard::Mode mode) {
       return;
     }
   }
-  inserisci(t);
+  insertText(t);
 }
 
-std::int16_t CampoTesto::filtra(char32_t c) {
+std::int16_t CampoTesto::filterChar(char32_t c) {
   const auto byte = ansi::fromUnicode(c);
   if (!byte) {
     platform_.beep();
@@ -83,7 +83,7 @@ void CampoTesto::keyPressEvent(QKeyEvent* e) {
     platform_.beep();
     return;
   }
-  const std::int16_t code = filtra(text.toUcs4().value(0));
+  const std::int16_t code = filterChar(text.toUcs4().value(0));
   if (code == 0) return;
   if (code == 22) {
     incolla();
@@ -94,7 +94,7 @@ void CampoTesto::keyPressEvent(QKeyEvent* e) {
     QLineEdit::keyPressEvent(e);
     return;
   }
-  inserisci(charOf(code));
+  insertText(charOf(code));
 }
 
 void CampoTesto::inputMethodEvent(QInputMethodEvent* e) {
@@ -108,9 +108,9 @@ void CampoTesto::inputMethodEvent(QInputMethodEvent* e) {
   QInputMethodEvent resto(e->preeditString(), e->attributes());
   QLineEdit::inputMethodEvent(&resto);
   for (const char32_t c : commit.toUcs4()) {
-    const std::int16_t code = filtra(c);
+    const std::int16_t code = filterChar(c);
     if (code == 0) continue;
-    if (code >= 32 && code != 127) inserisci(charOf(code));
+    if (code >= 32 && code != 127) insertText(charOf(code));
   }
   e->accept();
 }
@@ -131,7 +131,6 @@ void CampoTesto::mouseReleaseEvent(QMouseEvent* e) {
 void CampoTesto::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
   SelezionaTesto(this);
-  emit gotFocus();
 }
 
 void CampoTesto::contextMenuEvent(QContextMenuEvent* e) {

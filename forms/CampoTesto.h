@@ -24,9 +24,6 @@ class CampoTesto : public QLineEdit {
   // typing limit; refused with the beep when 1252 cannot hold it.
   void incolla(QClipboard::Mode mode = QClipboard::Clipboard);
 
- signals:
-  void gotFocus();
-
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
@@ -37,9 +34,9 @@ class CampoTesto : public QLineEdit {
  private:
   // A typed character through the 1252 check and KeyPress: the code that
   // reaches the box, 0 when it is dropped.
-  std::int16_t filtra(char32_t c);
+  std::int16_t filterChar(char32_t c);
   // Inserts typed or pasted text, cut to the room left by the limit.
-  void inserisci(const QString& text);
+  void insertText(const QString& text);
   Platform& platform_;
   int limite_ = 0;
 };

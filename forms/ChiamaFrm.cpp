@@ -3,37 +3,34 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QShowEvent>
 
-#include "forms/CampoTesto.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "model/Modem.h"
-#include "model/ProgramState.h"
 #include "platform/Platform.h"
 
 namespace {
 
-modem::Settings impostazioni(const RubricaFrm::MembriChiamata& m) {
-  return modem::Settings{m.TipoSelezione, m.Porta, m.ComandiAgg};
-}
+modem::Settings settingsOf(const MembriChiamata& m) { return modem::Settings{m.TipoSelezione, m.Porta, m.ComandiAgg}; }
 
 }  // namespace
 
-ChiamaFrm::ChiamaFrm(RubricaFrm& main) : ProgramDialog(&main), main_(main) {
+ChiamaFrm::ChiamaFrm(QWidget* parent, Platform& platform, const QString& numero, const std::string& configModem,
+                     MembriChiamata& membri)
+    : ProgramDialog(parent), platform_(platform), numero_(numero), configModem_(configModem), membri_(membri) {
   setObjectName(QStringLiteral("ChiamaFrm"));
   setWindowTitle(QStringLiteral("Chiamata Telefonica"));
   // A tool window: narrow caption, no system menu, no close button, no
   // taskbar entry.
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(px(3150), px(1575));
-  costruisciControlli();
+  buildControls();
   Form_Load();
   EsciCmd->setFocus();
 }
 
-void ChiamaFrm::costruisciControlli() {
+void ChiamaFrm::buildControls() {
   DeskLbl = new QLabel(QStringLiteral("Numero da Chiamare"), this);
   DeskLbl->setObjectName(QStringLiteral("DeskLbl"));
   place(DeskLbl, 120, 105, 2295, 255);
@@ -71,8 +68,7 @@ void ChiamaFrm::Form_Load() {
   CentraForm(this);
   TeleImg->setPixmap(resourcePixmap(21, QSize(px(480), px(480))));
   LeggiConfigModem();
-  CampoTesto* campo = main_.RubricaTxt[main_.ChiamaOpt[0]->isChecked() ? 5 : 6];
-  membri().Numero = toAnsi(campo->text());
+  membri().Numero = toAnsi(numero_);
 }
 
 void ChiamaFrm::Form_Activate() {
@@ -100,22 +96,22 @@ void ChiamaFrm::done(int r) {
 void ChiamaFrm::Form_Unload() { Riaggancia(); }
 
 void ChiamaFrm::LeggiConfigModem() {
-  modem::Settings s = impostazioni(membri());
-  modem::readConfig(main_.state().ConfigModem(), s);
+  modem::Settings s = settingsOf(membri());
+  modem::readConfig(configModem_, s);
   membri().TipoSelezione = s.TipoSelezione;
   membri().Porta = s.Porta;
   membri().ComandiAgg = s.ComandiAgg;
 }
 
 void ChiamaFrm::ChiamaNumero() {
-  invia(modem::dialCommand(impostazioni(membri()), membri().Numero), QStringLiteral("Sub ChiamaNumero"));
+  send(modem::dialCommand(settingsOf(membri()), membri().Numero), QStringLiteral("Sub ChiamaNumero"));
 }
 
-void ChiamaFrm::Riaggancia() { invia(modem::hangUpCommand(impostazioni(membri())), QStringLiteral("Sub Riaggancia")); }
+void ChiamaFrm::Riaggancia() { send(modem::hangUpCommand(settingsOf(membri())), QStringLiteral("Sub Riaggancia")); }
 
-void ChiamaFrm::invia(const std::string& bytes, const QString& caption) {
+void ChiamaFrm::send(const std::string& bytes, const QString& caption) {
   // No port digit decoded yet: there is no device to open.
   const std::optional<Error> e = membri().Porta.empty() ? std::optional<Error>(makeError(errs::BadFileName))
-                                                        : main_.platform().writeSerial(membri().Porta, bytes);
-  if (e) mostraErrore(main_.platform(), this, *e, caption);
+                                                        : platform_.writeSerial(membri().Porta, bytes);
+  if (e) mostraErrore(platform_, this, *e, caption);
 }

@@ -2,16 +2,27 @@
 // "Chiamata Telefonica": dials the shown contact through the modem at once,
 // hangs up on "Conversazione" and again when it closes, so the call goes on
 // on the handset.
+#include <string>
+
 #include "forms/ProgramDialog.h"
-#include "forms/RubricaFrm.h"
 
 class QLabel;
 class QPushButton;
+class Platform;
+
+// What the call dialog keeps from one call to the next; its owner keeps it
+// beyond the dialog, so that the port of one call is still known at the next.
+struct MembriChiamata {
+  std::string Numero, Porta, ComandiAgg, TipoSelezione;
+};
 
 class ChiamaFrm : public ProgramDialog {
   Q_OBJECT
  public:
-  explicit ChiamaFrm(RubricaFrm& main);
+  // `numero` is the text of the field the record's option chooses;
+  // `configModem` the settings' modem line.
+  ChiamaFrm(QWidget* parent, Platform& platform, const QString& numero, const std::string& configModem,
+            MembriChiamata& membri);
 
   // Events and routines by their own names.
   void Form_Load();
@@ -23,9 +34,7 @@ class ChiamaFrm : public ProgramDialog {
   void ChiamaNumero();
   void Riaggancia();
 
-  // The dialog's members live in the main window, so that the port of one
-  // call is still known at the next.
-  RubricaFrm::MembriChiamata& membri() { return main_.chiamata; }
+  MembriChiamata& membri() { return membri_; }
 
   // Controls, by their names.
   QLabel* DeskLbl = nullptr;
@@ -37,14 +46,14 @@ class ChiamaFrm : public ProgramDialog {
   // Every way of closing goes through here: the hang-up follows it.
   void done(int r) override;
 
- protected:
-  // Esc does nothing: "&Chiudi" is the way out.
-
  private:
-  void costruisciControlli();
+  void buildControls();
   // Writes one command line to the port; a failure is reported under caption.
-  void invia(const std::string& bytes, const QString& caption);
+  void send(const std::string& bytes, const QString& caption);
 
-  RubricaFrm& main_;
+  Platform& platform_;
+  const QString numero_;
+  const std::string configModem_;
+  MembriChiamata& membri_;
   bool chiusura_ = false;  // a closing is under way: its hang-up is sent once
 };

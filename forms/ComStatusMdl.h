@@ -10,7 +10,6 @@
 class BarraStato : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int SunkenType = 0;
   static constexpr int NoBorders = 256;
   static constexpr int Raised = 512;
 

@@ -38,9 +38,9 @@ void tell(Platform& platform, QWidget* parent, const QString& message, MsgIcon i
 // The whole archive as it is on disk; reported and nothing when it cannot be read.
 bool loadArchive(ProgramState& state, Platform& platform, QWidget* parent, const QString& caption, RecordTable& t) {
   std::int16_t count = 0;
-  const archive::Load r = archive::load(platform.files(), state.FileRubrica, t, count);
-  if (r.result != archive::LoadResult::Failed) return true;
-  mostraErrore(platform, parent, *r.error, caption);
+  const auto r = archive::load(platform.files(), state.FileRubrica, t, count);
+  if (r) return true;
+  mostraErrore(platform, parent, r.error(), caption);
   return false;
 }
 
@@ -92,8 +92,8 @@ class ImportProgress {
 
 void exportArchive(ProgramState& state, Platform& platform, QWidget* parent) {
   QString filter = kVCardFilter;
-  QString chosen = platform.saveFileName(parent, kExportCaption, QFile::decodeName(state.PercorsoProgramma.c_str()),
-                                         kVCardFilter + QStringLiteral(";;") + kCsvFilter, &filter);
+  QString chosen = platform.saveFileName(parent, kExportCaption, kVCardFilter + QStringLiteral(";;") + kCsvFilter,
+                                         QFile::decodeName(state.PercorsoProgramma.c_str()), &filter);
   if (chosen.isEmpty()) return;
   auto format = exchange::formatOf(path(chosen));
   if (!format) {
@@ -136,8 +136,9 @@ void reportDamaged(Platform& platform, QWidget* parent, const FormatError& e) {
 bool importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent) {
   QString filter = kVCardFilter;
   const QString chosen = platform.openFileName(
-      parent, kImportCaption, QFile::decodeName(state.PercorsoProgramma.c_str()),
-      QStringLiteral("vCard o CSV (*.vcf *.csv);;") + kVCardFilter + QStringLiteral(";;") + kCsvFilter, &filter);
+      parent, kImportCaption,
+      QStringLiteral("vCard o CSV (*.vcf *.csv);;") + kVCardFilter + QStringLiteral(";;") + kCsvFilter,
+      QFile::decodeName(state.PercorsoProgramma.c_str()), &filter);
   if (chosen.isEmpty()) return false;
   const std::string source = path(chosen);
   std::string bytes;

@@ -15,6 +15,7 @@
 
 #include "forms/CampoTesto.h"
 #include "forms/FormHelpers.h"
+#include "forms/FramePacer.h"
 #include "forms/Reports.h"
 #include "model/Listing.h"
 #include "model/ProgramState.h"
@@ -85,10 +86,7 @@ void ConverFrm::costruisciControlli() {
 
   static const char* const kDesc[5] = {"% record elaborati", "Record corrente", "File da leggere",
                                        "File convertito da Scrivere", "C.A.P. Città:"};
-  struct Posto {
-    int left, top, width, height;
-  };
-  static const Posto kDescPosto[5] = {{2280, 210, 1665, 240},
+  static const Place kDescPlace[5] = {{2280, 210, 1665, 240},
                                       {120, 1080, 3825, 240},
                                       {120, 1680, 3825, 240},
                                       {120, 2280, 3825, 240},
@@ -98,7 +96,7 @@ void ConverFrm::costruisciControlli() {
     auto* l = new QLabel(QString::fromUtf8(kDesc[i]), this);
     l->setObjectName(QStringLiteral("DescLbl_%1").arg(i));
     styleCaptionLabel(l);
-    place(l, kDescPosto[i].left, kDescPosto[i].top, kDescPosto[i].width, kDescPosto[i].height);
+    place(l, kDescPlace[i]);
     DescLbl[k] = l;
   }
 
@@ -106,6 +104,9 @@ void ConverFrm::costruisciControlli() {
   lblPercent->setObjectName(QStringLiteral("lblPercent"));
   lblPercent->setFont(fontSans(18, true));
   place(lblPercent, 2280, 450, 1665, 495);
+  // Fixed, so that a new text never asks the window for a new layout: in a
+  // run that would be one more posted event per entry.
+  lblPercent->setFixedSize(lblPercent->size());
 
   RecFra = new QGroupBox(QStringLiteral(" Converti: "), this);
   RecFra->setObjectName(QStringLiteral("RecFra"));
@@ -122,6 +123,7 @@ void ConverFrm::costruisciControlli() {
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setFont(fontSans(9.75));
   place(Label2, 120, 1320, 3825, 300);
+  Label2->setFixedSize(Label2->size());
 
   CapTxt = new CampoTesto(platform_, this);
   CapTxt->setObjectName(QStringLiteral("CapTxt"));
@@ -263,19 +265,8 @@ bool ConverFrm::SalvaElenco() {
   return true;
 }
 
-void ConverFrm::ConversioneFile() {
-  if (inMarcia()) {
-    // The stop: the running loop sees it after its yield and ends the run.
-    InCorso = false;
-    return;
-  }
-  setCursor(Qt::WaitCursor);
-  state_.Archivio.clear();
-  if (!platform_.canCreate("msctls_progress32")) {
-    platform_.messageBox(this, QStringLiteral("Uh oh..."), MsgButtons::Ok, MsgIcon::None, QString());
-    unsetCursor();
-    return;
-  }
+bool ConverFrm::createBar() {
+  if (!platform_.canCreate("msctls_progress32")) return false;
   hProgresso = new QProgressBar(this);
   hProgresso->setObjectName(QStringLiteral("hProgresso"));
   hProgresso->setTextVisible(false);
@@ -285,6 +276,22 @@ void ConverFrm::ConversioneFile() {
     hProgresso->setStyle(classico);
   }
   hProgresso->show();
+  return true;
+}
+
+void ConverFrm::ConversioneFile() {
+  if (inMarcia()) {
+    // The stop: the running loop sees it after its yield and ends the run.
+    InCorso = false;
+    return;
+  }
+  setCursor(Qt::WaitCursor);
+  state_.Archivio.clear();
+  if (!createBar()) {
+    platform_.messageBox(this, QStringLiteral("Uh oh..."), MsgButtons::Ok, MsgIcon::None, QString());
+    unsetCursor();
+    return;
+  }
   InCorso = true;
   barraTop_ = height() - kBarHeight;
   barraLeft_ = 0;
@@ -297,13 +304,24 @@ void ConverFrm::ConversioneFile() {
   // Below 100 entries the whole-number step would be 0: advance at every entry.
   const std::int32_t passo = std::max<std::int32_t>(1, n / 100);
   state_.Archivio.reserve(static_cast<std::size_t>(n));
+  // Every entry sets the texts and the bar; the screen shows them once a frame.
+  FramePacer pacer({Label2, lblPercent, hProgresso});
+  QString capTesto;
+  std::string cap;
   try {
     for (std::int32_t i = 1; i <= n; ++i) {
       const RecordElenco& voce = state_.RigheElenco[static_cast<std::size_t>(i - 1)];
       state_.Archivio.emplace_back();
-      listing::convertEntry(voce, toAnsi(CapTxt->text()), state_.Archivio.back());
-      Label2->setText(fromAnsi(voce.Nome));
+      // Read anew for every entry: typing during the run counts from the next one.
+      if (CapTxt->text() != capTesto) {
+        capTesto = CapTxt->text();
+        cap = toAnsi(capTesto);
+      }
+      listing::convertEntry(voce, cap, state_.Archivio.back());
+      Label2->setText(fromAnsi(voce.Nome.view()));
+      pacer.beforeYield();
       QCoreApplication::processEvents();
+      pacer.afterYield();
       if (!InCorso) break;
       if (i % passo == 0) {
         // The figure first, so the bar never runs ahead of what it says.
@@ -314,6 +332,8 @@ void ConverFrm::ConversioneFile() {
   } catch (...) {
     // A failure ends the run quietly; what was converted is saved.
   }
+  // What the run last showed is on the screen before the bar goes.
+  pacer.finish(this);
   delete hProgresso;
   hProgresso = nullptr;
   InCorso = false;

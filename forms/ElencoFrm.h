@@ -23,7 +23,6 @@ class ElencoFrm : public ProgramDialog {
   QLabel* NomeElencoLbl = nullptr;
   QPushButton* UscitaCmd = nullptr;
 
- protected:
  private:
   ProgramState& state_;
   Platform& platform_;

@@ -20,6 +20,8 @@ void place(QWidget* w, int left, int top, int width, int height) {
   w->setGeometry(px(left), px(top), px(width), px(height));
 }
 
+void place(QWidget* w, const Place& p) { place(w, p.left, p.top, p.width, p.height); }
+
 void SelezionaTesto(QLineEdit* box) { box->setSelection(0, static_cast<int>(box->text().size())); }
 
 void FiltroMaiuscole(std::int16_t& KeyAscii) { KeyAscii = keyfilter::upperCase(KeyAscii); }
@@ -37,6 +39,14 @@ void CentraForm(QWidget* window) {
   const QRect s = screen->geometry();
   const QSize size = window->frameGeometry().size().isEmpty() ? window->size() : window->frameGeometry().size();
   window->move(s.x() + (s.width() - size.width()) / 2, s.y() + (s.height() - size.height()) / 2);
+}
+
+BusyPointer::BusyPointer(QWidget* w) : w_(w) {
+  if (w_) w_->setCursor(Qt::WaitCursor);
+}
+
+BusyPointer::~BusyPointer() {
+  if (w_) w_->unsetCursor();
 }
 
 void CaricaCursore(ProgramState& state) { state.CursoreMano = true; }

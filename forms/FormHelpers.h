@@ -19,8 +19,13 @@ struct ProgramState;
 
 constexpr int TwipsPerPixel = 15;
 inline int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+// A control's designed place, in twips.
+struct Place {
+  int left, top, width, height;
+};
 // Places a control by its designed twips.
 void place(QWidget* w, int left, int top, int width, int height);
+void place(QWidget* w, const Place& p);
 
 void SelezionaTesto(QLineEdit* box);
 void FiltroMaiuscole(std::int16_t& KeyAscii);
@@ -32,6 +37,19 @@ bool EsisteFile(Platform& platform, const std::string& path);
 // Registers the control classes; with Qt every class is always available.
 std::int16_t IniziaControlli(std::uint32_t dwICC);
 constexpr std::uint32_t ICC_BAR_CLASSES = 4;
+
+// The hourglass over a window while it works, back to the default pointer
+// however the routine ends.
+class BusyPointer {
+ public:
+  explicit BusyPointer(QWidget* w);
+  ~BusyPointer();
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+
+ private:
+  QWidget* w_;
+};
 
 // "Courier New", falling back to a metric-compatible monospace.
 QFont fontCourier(double points);

@@ -21,7 +21,7 @@ namespace {
 constexpr int kClientWidth = 386;   // 5790 twips
 constexpr int kClientHeight = 226;  // 3390 twips
 
-QLabel* etichetta(QWidget* parent, const char* name, const QColor& colore, const QFont& font) {
+QLabel* makeLabel(QWidget* parent, const char* name, const QColor& colore, const QFont& font) {
   auto* l = new QLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
   l->setFont(font);
@@ -30,7 +30,7 @@ QLabel* etichetta(QWidget* parent, const char* name, const QColor& colore, const
   return l;
 }
 
-QPushButton* pulsante(QWidget* parent, const char* name, int left, int top, const QString& tip) {
+QPushButton* makeButton(QWidget* parent, const char* name, int left, int top, const QString& tip) {
   auto* b = new QPushButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   place(b, left, top, 660, 585);
@@ -42,7 +42,7 @@ QPushButton* pulsante(QWidget* parent, const char* name, int left, int top, cons
 }
 
 // A horizontal line from x1 to x2 at y (twips), `spessore` pixels thick.
-QFrame* linea(QWidget* parent, const char* name, int x1, int x2, int y, int spessore, const QColor& colore) {
+QFrame* makeRule(QWidget* parent, const char* name, int x1, int x2, int y, int spessore, const QColor& colore) {
   return makeLine(parent, QString::fromLatin1(name), QRect(px(x1), px(y), px(x2) - px(x1) + 1, spessore), colore);
 }
 
@@ -54,11 +54,11 @@ InfoFrm::InfoFrm(ProgramState& state, Platform& platform, QWidget* parent)
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kClientWidth, kClientHeight);
-  costruisciControlli();
+  buildControls();
   Form_Load();
 }
 
-void InfoFrm::costruisciControlli() {
+void InfoFrm::buildControls() {
   const QColor nero(0, 0, 0);
   InfoFra = new QGroupBox(this);
   InfoFra->setObjectName(QStringLiteral("InfoFra"));
@@ -69,16 +69,16 @@ void InfoFrm::costruisciControlli() {
   place(picIcon, 360, 360, 480, 480);
   picIcon->setAccessibleName(QString::fromUtf8(costanti::NomeProgramma));
 
-  lblTitle = etichetta(InfoFra, "lblTitle", nero, fontSans(12, true));
+  lblTitle = makeLabel(InfoFra, "lblTitle", nero, fontSans(12, true));
   place(lblTitle, 1200, 240, 2250, 300);
   lblTitle->setText(QStringLiteral("Titolo applicazione"));
-  lblVersion = etichetta(InfoFra, "lblVersion", QColor(0, 0, 192), fontSans(12, true));
+  lblVersion = makeLabel(InfoFra, "lblVersion", QColor(0, 0, 192), fontSans(12, true));
   place(lblVersion, 1200, 600, 1080, 300);
   lblVersion->setText(QStringLiteral("Versione"));
 
   for (int i = 0; i < 2; ++i) {
     const std::string name = "lblDescription_" + std::to_string(i);
-    lblDescription[static_cast<std::size_t>(i)] = etichetta(this, name.c_str(), nero, fontSans(8.25));
+    lblDescription[static_cast<std::size_t>(i)] = makeLabel(this, name.c_str(), nero, fontSans(8.25));
     lblDescription[static_cast<std::size_t>(i)]->installEventFilter(this);
   }
   place(lblDescription[0], 240, 1200, 4725, 210);
@@ -93,16 +93,16 @@ void InfoFrm::costruisciControlli() {
   Image1->setAccessibleName(QStringLiteral("Sito Web"));
   Image1->installEventFilter(this);
 
-  cmdOK = pulsante(this, "cmdOK", 4800, 2040, QStringLiteral("Uscita"));
+  cmdOK = makeButton(this, "cmdOK", 4800, 2040, QStringLiteral("Uscita"));
   connect(cmdOK, &QPushButton::clicked, this, &InfoFrm::cmdOK_Click);
-  cmdSysInfo = pulsante(this, "cmdSysInfo", 4800, 2640, QStringLiteral("System Info..."));
+  cmdSysInfo = makeButton(this, "cmdSysInfo", 4800, 2640, QStringLiteral("System Info..."));
   connect(cmdSysInfo, &QPushButton::clicked, this, &InfoFrm::cmdSysInfo_Click);
 
   // An etched separator: a grey line over the 3-D highlight.
-  Line1[1] = linea(this, "Line1_1", 90, 5654, 1965, 1, QColor(128, 128, 128));
-  Line1[0] = linea(this, "Line1_0", 105, 5654, 1980, 2, QApplication::palette().color(QPalette::Light));
+  Line1[1] = makeRule(this, "Line1_1", 90, 5654, 1965, 1, QColor(128, 128, 128));
+  Line1[0] = makeRule(this, "Line1_0", 105, 5654, 1980, 2, QApplication::palette().color(QPalette::Light));
 
-  lblDisclaimer = etichetta(this, "lblDisclaimer", QColor(192, 0, 0), fontSans(8.25));
+  lblDisclaimer = makeLabel(this, "lblDisclaimer", QColor(192, 0, 0), fontSans(8.25));
   place(lblDisclaimer, 240, 2160, 4455, 1065);
   lblDisclaimer->setWordWrap(true);
   lblDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -158,15 +158,15 @@ bool InfoFrm::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void InfoFrm::apriCollegamento(const std::string& target) {
+void InfoFrm::openLink(const std::string& target) {
   // Only what passes the check reaches the system's opener.
   if (const auto sicuro = safeTarget(target))
     platform_.openTarget(this, *sicuro, state_.PercorsoProgramma.substr(0, 3));
 }
 
-void InfoFrm::Image1_Click() { apriCollegamento(costanti::SitoAutore); }
+void InfoFrm::Image1_Click() { openLink(costanti::SitoAutore); }
 
-void InfoFrm::lblDescription_Click(int) { apriCollegamento(std::string("mailto:") + costanti::PostaAutore); }
+void InfoFrm::lblDescription_Click(int) { openLink(std::string("mailto:") + costanti::PostaAutore); }
 
 void InfoFrm::cmdOK_Click() { close(); }
 

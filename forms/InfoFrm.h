@@ -39,9 +39,9 @@ class InfoFrm : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void costruisciControlli();
+  void buildControls();
   // Hands a link to the user's programs, if it is one that may be opened.
-  void apriCollegamento(const std::string& target);
+  void openLink(const std::string& target);
 
   ProgramState& state_;
   Platform& platform_;

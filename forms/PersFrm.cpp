@@ -22,15 +22,11 @@
 
 namespace {
 
-struct Posto {
-  int left, top, width, height;
-};
-
 // The caption above each letterhead box, the box and its typing limit (0: none).
 struct Riga {
   const char* etichetta;
   const char* nome;
-  Posto lbl, txt;
+  Place lbl, txt;
   int limite;
 };
 const Riga kRighe[8] = {
@@ -46,11 +42,9 @@ const Riga kRighe[8] = {
 
 const QColor kRossoCornice(192, 0, 0);
 
-void placeAt(QWidget* w, const Posto& p) { place(w, p.left, p.top, p.width, p.height); }
-
 // Frame captions in dark red; what the frame holds keeps the usual text
 // colour. Call it once the frame's controls are made.
-void coloraCornice(QGroupBox* fra) {
+void colourFrameCaption(QGroupBox* fra) {
   const QColor normale = fra->palette().color(QPalette::WindowText);
   setForeground(fra, kRossoCornice);
   for (QWidget* w : fra->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) setForeground(w, normale);
@@ -59,7 +53,7 @@ void coloraCornice(QGroupBox* fra) {
 // Option buttons and check boxes drawn by today's styles need a little more
 // room than their designed place: they grow to their natural size, centred
 // on the designed height, up to `destra` pixels.
-void allarga(QWidget* w, int destra) {
+void widenToHint(QWidget* w, int destra) {
   const QSize h = w->sizeHint();
   QRect r = w->geometry();
   if (h.height() > r.height()) r.adjust(0, -(h.height() - r.height()) / 2, 0, (h.height() - r.height() + 1) / 2);
@@ -71,7 +65,7 @@ void allarga(QWidget* w, int destra) {
 // dialogs do; left to itself the toolkit enters at the first one. Qt moves
 // the stop to whichever option takes the focus, which after a click or an
 // arrow key is the selected one.
-void fermataSullaScelta(QRadioButton* scelta) {
+void makeTabStop(QRadioButton* scelta) {
   for (QRadioButton* o : scelta->parentWidget()->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly))
     o->setFocusPolicy(o == scelta ? Qt::StrongFocus : Qt::ClickFocus);
 }
@@ -86,7 +80,7 @@ PersFrm::PersFrm(ProgramState& state, Platform& platform, QWidget* parent)
   // taskbar entry; the two buttons are the way out.
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(px(5175), px(5745));
-  costruisciControlli();
+  buildControls();
   // The designed place on the screen, not centred.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QPoint origine = screen ? screen->geometry().topLeft() : QPoint();
@@ -95,7 +89,7 @@ PersFrm::PersFrm(ProgramState& state, Platform& platform, QWidget* parent)
   ChiudiCmd->setFocus();
 }
 
-void PersFrm::costruisciControlli() {
+void PersFrm::buildControls() {
   CampoTesto** caselle[8] = {&Intest1Txt,  &Intest2Txt, &IndirTxt,    &CapTxt,
                              &LocalitaTxt, &ProvTxt,    &TelefonoTxt, &FaxTxt};
   for (std::size_t i = 0; i < 8; ++i) {
@@ -103,20 +97,20 @@ void PersFrm::costruisciControlli() {
     auto* l = new QLabel(QString::fromUtf8(r.etichetta), this);
     l->setObjectName(QStringLiteral("IntestLbl_%1").arg(i));
     styleCaptionLabel(l);
-    placeAt(l, r.lbl);
+    place(l, r.lbl);
     IntestLbl[i] = l;
 
     auto* t = new CampoTesto(platform_, this);
     t->setObjectName(QString::fromUtf8(r.nome));
     t->setFont(fontCourier(9));
     t->setLimite(r.limite);
-    placeAt(t, r.txt);
+    place(t, r.txt);
     *caselle[i] = t;
     intestazione_[i] = t;
   }
 
-  costruisciModem();
-  costruisciAllineamento();
+  buildModem();
+  buildAlignment();
 
   SalvaCmd = new QPushButton(QStringLiteral("Salva ed &Esci"), this);
   SalvaCmd->setObjectName(QStringLiteral("SalvaCmd"));
@@ -136,7 +130,7 @@ void PersFrm::costruisciControlli() {
   for (std::size_t i = 0; i + 1 < std::size(ordine); ++i) setTabOrder(ordine[i], ordine[i + 1]);
 }
 
-void PersFrm::costruisciModem() {
+void PersFrm::buildModem() {
   modemFra = new QGroupBox(QStringLiteral("Configurazione Modem:"), this);
   modemFra->setObjectName(QStringLiteral("modemFra"));
   place(modemFra, 120, 3360, 4935, 975);
@@ -144,17 +138,17 @@ void PersFrm::costruisciModem() {
   ModemOkChk = new QCheckBox(QStringLiteral("Abilita l'uso del Modem"), modemFra);
   ModemOkChk->setObjectName(QStringLiteral("ModemOkChk"));
   place(ModemOkChk, 240, 240, 1935, 195);
-  allarga(ModemOkChk, px(2400) - 1);
+  widenToHint(ModemOkChk, px(2400) - 1);
 
   static const char* const kToni[2] = {"A Toni", "A Impulsi"};
-  static const Posto kToniPosto[2] = {{240, 600, 855, 195}, {1200, 600, 975, 195}};
+  static const Place kToniPlace[2] = {{240, 600, 855, 195}, {1200, 600, 975, 195}};
   for (std::size_t i = 0; i < 2; ++i) {
     ToneOpt[i] = new QRadioButton(QString::fromUtf8(kToni[i]), modemFra);
     ToneOpt[i]->setObjectName(QStringLiteral("ToneOpt_%1").arg(i));
-    placeAt(ToneOpt[i], kToniPosto[i]);
-    allarga(ToneOpt[i], i == 0 ? px(1200) : px(2400) - 1);
+    place(ToneOpt[i], kToniPlace[i]);
+    widenToHint(ToneOpt[i], i == 0 ? px(1200) : px(2400) - 1);
     connect(ToneOpt[i], &QRadioButton::toggled, this, [o = ToneOpt[i]](bool on) {
-      if (on) fermataSullaScelta(o);
+      if (on) makeTabStop(o);
     });
   }
 
@@ -166,16 +160,27 @@ void PersFrm::costruisciModem() {
   }
 
   static const char* const kModemLbl[2] = {"Porta:", "Comandi aggiuntivi:"};
-  static const Posto kModemLblPosto[2] = {{2520, 270, 775, 255}, {3400, 270, 1440, 255}};
+  static const Place kModemLblPlace[2] = {{2520, 270, 775, 255}, {3400, 270, 1440, 255}};
   for (std::size_t i = 0; i < 2; ++i) {
     auto* l = new QLabel(QString::fromUtf8(kModemLbl[i]), modemFra);
     l->setObjectName(QStringLiteral("ModemLbl_%1").arg(i));
     styleCaptionLabel(l, i == 0);
-    placeAt(l, kModemLblPosto[i]);
+    place(l, kModemLblPlace[i]);
     l->adjustSize();  // sized to its caption
     ModemLbl[i] = l;
   }
 
+  buildPort();
+
+  AddsTxt = new CampoTesto(platform_, modemFra);
+  AddsTxt->setObjectName(QStringLiteral("AddsTxt"));
+  AddsTxt->setLimite(4);
+  place(AddsTxt, 3400, 550, 1440, 285);
+  AddsTxt->KeyPress = [](std::int16_t& k) { FiltroMaiuscole(k); };
+  colourFrameCaption(modemFra);
+}
+
+void PersFrm::buildPort() {
   PortaLbl = new QLabel(modemFra);
   PortaLbl->setObjectName(QStringLiteral("PortaLbl"));
   PortaLbl->setStyleSheet(QStringLiteral("QLabel { background-color: palette(base); border: 1px solid black; }"));
@@ -193,16 +198,9 @@ void PersFrm::costruisciModem() {
   PortaScroll->installEventFilter(this);
   connect(PortaScroll, &QScrollBar::valueChanged, this, [this] { PortaScroll_Change(); });
   connect(PortaScroll, &QScrollBar::sliderMoved, this, [this] { PortaScroll_Scroll(); });
-
-  AddsTxt = new CampoTesto(platform_, modemFra);
-  AddsTxt->setObjectName(QStringLiteral("AddsTxt"));
-  AddsTxt->setLimite(4);
-  place(AddsTxt, 3400, 550, 1440, 285);
-  AddsTxt->KeyPress = [](std::int16_t& k) { FiltroMaiuscole(k); };
-  coloraCornice(modemFra);
 }
 
-void PersFrm::costruisciAllineamento() {
+void PersFrm::buildAlignment() {
   AllineaFra = new QGroupBox(QStringLiteral("Allineamento Intestazione:"), this);
   AllineaFra->setObjectName(QStringLiteral("AllineaFra"));
   place(AllineaFra, 120, 4440, 2775, 1215);
@@ -214,21 +212,21 @@ void PersFrm::costruisciAllineamento() {
   place(AllineaPct, 120, 265, 1260, 795);
 
   static const char* const kAllinea[3] = {"A &Sinistra", "Al &Centro", "A &Destra"};
-  static const Posto kAllineaPosto[3] = {{1560, 240, 1095, 195}, {1560, 480, 1095, 375}, {1560, 840, 1095, 315}};
+  static const Place kAllineaPlace[3] = {{1560, 240, 1095, 195}, {1560, 480, 1095, 375}, {1560, 840, 1095, 315}};
   for (std::size_t i = 0; i < 3; ++i) {
     auto* o = new QRadioButton(QString::fromUtf8(kAllinea[i]), AllineaFra);
     o->setObjectName(QStringLiteral("AllineaOpt_%1").arg(i));
-    placeAt(o, kAllineaPosto[i]);
-    allarga(o, px(2775) - 2);
+    place(o, kAllineaPlace[i]);
+    widenToHint(o, px(2775) - 2);
     // Selected by a click, a key or the load alike.
     connect(o, &QRadioButton::toggled, this, [this, i, o](bool on) {
       if (!on) return;
-      fermataSullaScelta(o);
+      makeTabStop(o);
       AllineaOpt_Click(static_cast<int>(i));
     });
     AllineaOpt[i] = o;
   }
-  coloraCornice(AllineaFra);
+  colourFrameCaption(AllineaFra);
 }
 
 void PersFrm::Form_Load() {
@@ -260,12 +258,12 @@ bool PersFrm::eventFilter(QObject* watched, QEvent* e) {
   return QDialog::eventFilter(watched, e);
 }
 
-void PersFrm::PortaScroll_Change() { mostraPorta(PortaScroll->value()); }
+void PersFrm::PortaScroll_Change() { showPort(PortaScroll->value()); }
 
 // While dragged, the thumb's place is the position.
-void PersFrm::PortaScroll_Scroll() { mostraPorta(PortaScroll->sliderPosition()); }
+void PersFrm::PortaScroll_Scroll() { showPort(PortaScroll->sliderPosition()); }
 
-void PersFrm::mostraPorta(int posizione) {
+void PersFrm::showPort(int posizione) {
   PortaLbl->setText(QString::number(posizione));
   PortaScelta = static_cast<std::uint8_t>(posizione);
 }
@@ -331,7 +329,7 @@ void PersFrm::ComponiIntestazione() {
   TestoIntest = settings::joinLines(pezzi);
 }
 
-void PersFrm::mostraAnteprima(int numero) {
+void PersFrm::showPreview(int numero) {
   const QPixmap pm = resourcePixmap(numero);
   AllineaPct->setPixmap(pm);
   // The picture box takes the size of its picture.
@@ -340,7 +338,7 @@ void PersFrm::mostraAnteprima(int numero) {
 
 void PersFrm::MostraAllineamento() {
   if (Allineamento > 2) return;
-  mostraAnteprima(50 + Allineamento);
+  showPreview(50 + Allineamento);
   AllineaOpt[Allineamento]->setChecked(true);
 }
 
@@ -350,7 +348,7 @@ void PersFrm::ScegliAllineamento() {
     valore = 0;
   else if (AllineaOpt[1]->isChecked())
     valore = 1;
-  mostraAnteprima(50 + valore);
+  showPreview(50 + valore);
   Allineamento = static_cast<std::uint8_t>(valore);
   riga9Intatta_.reset();
 }

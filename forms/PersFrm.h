@@ -75,11 +75,12 @@ class PersFrm : public ProgramDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  void costruisciControlli();
-  void costruisciModem();
-  void costruisciAllineamento();
-  void mostraAnteprima(int numero);
-  void mostraPorta(int posizione);
+  void buildControls();
+  void buildModem();
+  void buildPort();
+  void buildAlignment();
+  void showPreview(int numero);
+  void showPort(int posizione);
 
   ProgramState& state_;
   Platform& platform_;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "forms/FormHelpers.h"
+#include "model/Search.h"
 
 void ResultLinesModel::setLines(const RecordTable& table, const std::vector<int>& positions) {
   beginResetModel();
@@ -19,9 +20,8 @@ QString ResultLinesModel::line(int row) const {
   const Riga& r = righe_[static_cast<std::size_t>(row)];
   RecordRubrica rec;
   std::memcpy(rec.bytes.data(), r.nomeIndirizzo.data(), 50);
-  return QStringLiteral("%1 ").arg(r.posizione, 4, 10, QLatin1Char('0')) +
-         fromAnsi(rec.textView(RecordRubrica::Nominativo)) + QLatin1Char(' ') +
-         fromAnsi(rec.textView(RecordRubrica::Indirizzo));
+  const Result<std::string> testo = search::resultLine(r.posizione, rec);
+  return testo ? fromAnsi(*testo) : QString();
 }
 
 int ResultLinesModel::rowCount(const QModelIndex& parent) const {

@@ -1,14 +1,11 @@
 #include "forms/RubricaFrm.h"
 
 #include <QActionGroup>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
-#include <QListView>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -16,19 +13,32 @@
 
 #include "forms/ArchiveNames.h"
 #include "forms/CampoTesto.h"
-#include "forms/ComStatusMdl.h"
+#include "forms/ContactActions.h"
 #include "forms/ContactExchange.h"
 #include "forms/ConverFrm.h"
 #include "forms/ElencoFrm.h"
 #include "forms/FormHelpers.h"
 #include "forms/InfoFrm.h"
+#include "forms/MainMenus.h"
+#include "forms/MainStatus.h"
+#include "forms/MainWindowControls.h"
+#include "forms/NameChooser.h"
 #include "forms/PersFrm.h"
+#include "forms/PrintArchive.h"
 #include "forms/Reports.h"
-#include "forms/ResultLinesModel.h"
 #include "forms/RubricaMdl.h"
+#include "model/Ansi.h"
 #include "model/Constants.h"
 #include "model/ProgramState.h"
+#include "model/Search.h"
 #include "platform/Platform.h"
+
+namespace {
+
+constexpr int kClientWidth = 433;   // 6495 twips
+constexpr int kClientHeight = 274;  // 4110 twips
+
+}  // namespace
 
 RubricaFrm::RubricaFrm(ProgramState& state, Platform& platform, QWidget* parent)
     : QMainWindow(parent), state_(state), platform_(platform) {
@@ -39,15 +49,54 @@ RubricaFrm::RubricaFrm(ProgramState& state, Platform& platform, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setProperty("Tag", QStringLiteral("99"));
-  costruisciMenu();
-  costruisciControlli();
+  buildMenus();
+  clientArea_ = new QWidget(this);
+  clientArea_->setObjectName(QStringLiteral("clientArea"));
+  clientArea_->setFixedSize(kClientWidth, kClientHeight);
+  clientArea_->setProperty("Tag", QStringLiteral("99"));
+  setCentralWidget(clientArea_);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  c_ = std::make_unique<MainWindowControls>(clientArea_, platform_, this);
+  status_ = std::make_unique<MainStatus>(clientArea_, platform_);
+  for (int i = 0; i < 12; ++i)
+    connect(c_->RubricaCmd[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+            [this, i] { RubricaCmd_Click(i); });
+  chooser_ = new NameChooser(c_->RubricaTxt[0]);
+  connect(chooser_, &NameChooser::chosen, this, &RubricaFrm::RubricaCmb_Click);
+  // In the focus chain where it lies: after the buttons, before the name.
+  setTabOrder(c_->RubricaCmd[11], chooser_->combo());
+  setTabOrder(chooser_->combo(), c_->RubricaTxt[0]);
   Form_Load();
 }
 
 RubricaFrm::~RubricaFrm() = default;
 
+void RubricaFrm::buildMenus() {
+  m_ = buildMainMenus(menuBar());
+  for (int i = 0; i < 3; ++i)
+    connect(m_.mnuOptions[static_cast<std::size_t>(i)], &QAction::triggered, this, [this, i] { mnuOptions_Click(i); });
+  const std::pair<QAction*, void (RubricaFrm::*)()> items[] = {
+      {m_.mnuEsci, &RubricaFrm::mnuEsci_Click},
+      {m_.mnuStampa, &RubricaFrm::mnuStampa_Click},
+      {m_.mnuEsportaPdf, &RubricaFrm::mnuEsportaPdf_Click},
+      {m_.mnuPers, &RubricaFrm::mnuPers_Click},
+      {m_.mnuElenco, &RubricaFrm::mnuElenco_Click},
+      {m_.mnuEsporta, &RubricaFrm::mnuEsporta_Click},
+      {m_.mnuImporta, &RubricaFrm::mnuImporta_Click},
+      {m_.mnuEraseRub, &RubricaFrm::mnuEraseRub_Click},
+      {m_.mnuInformazioni, &RubricaFrm::mnuInformazioni_Click},
+  };
+  for (const auto& [action, handler] : items) connect(action, &QAction::triggered, this, handler);
+  connect(m_.mnuTelefono, &QAction::toggled, this, [this](bool on) {
+    options::Options o = readOptions(platform_, state_);
+    if (o.callWithPhoneApp == on) return;
+    o.callWithPhoneApp = on;
+    writeOptions(platform_, this, state_, o);
+  });
+}
+
 void RubricaFrm::CaricaIcone() {
-  for (int i = 0; i < 12; ++i) RubricaCmd[static_cast<std::size_t>(i)]->setIcon(resourceIcon(10 + i));
+  for (int i = 0; i < 12; ++i) c_->RubricaCmd[static_cast<std::size_t>(i)]->setIcon(resourceIcon(10 + i));
 }
 
 void RubricaFrm::MenuRadio(QAction* item, int) {
@@ -76,11 +125,12 @@ void RubricaFrm::Form_Load() {
   IniziaControlli(ICC_BAR_CLASSES);
   adjustSize();
   CentraForm(this);
-  for (int i = 0; i < 3; ++i) MenuRadio(mnuOptions[static_cast<std::size_t>(i)], i);
+  for (int i = 0; i < 3; ++i) MenuRadio(m_.mnuOptions[static_cast<std::size_t>(i)], i);
   SaltaAttivazione = false;
   ImpostaPercorso();
   state_.FileRubrica = state_.PercorsoProgramma + kArchivi[0].file;
-  mnuOptions[0]->setChecked(true);
+  m_.mnuOptions[0]->setChecked(true);
+  m_.mnuTelefono->setChecked(readOptions(platform_, state_).callWithPhoneApp);
 }
 
 void RubricaFrm::showEvent(QShowEvent* e) {
@@ -91,36 +141,19 @@ void RubricaFrm::showEvent(QShowEvent* e) {
   }
 }
 
-void RubricaFrm::nascondiCombo() {
-  RubricaCmb->hidePopup();
-  // Behind the name field it can still take the focus (Shift+Tab) and a
-  // choice by the arrow keys: it keeps no line to choose.
-  RubricaCmb->clear();
-  Trovati.clear();
-  RubricaCmb->stackUnder(RubricaTxt[0]);
-  RubricaCmb->lower();
-  ElencoAperto = false;
-}
-
 void RubricaFrm::Form_Activate() {
   if (!SaltaAttivazione) {
-    nascondiCombo();
-    PulisciCampi();
-    StatoIniziale();
-    BloccaCampi();
+    resetToIdle();
     if (!state_.NomeDaCercare.empty()) {
-      if (CaricaRubrica(state_, platform_, this) == archive::LoadResult::Loaded) {
-        TrovaRecord();
-        BloccaCampi();
-      }
+      if (CaricaRubrica(state_, platform_, this) == archive::LoadResult::Loaded) TrovaRecord();
     } else {
-      RubricaTxt[0]->setFocus();
+      c_->RubricaTxt[0]->setFocus();
     }
   } else {
     SaltaAttivazione = false;
   }
   const QString sigla = QStringLiteral("by ") + QString::fromUtf8(costanti::AutoreSigla).toLower();
-  for (QLabel* l : QuorLbl) {
+  for (QLabel* l : c_->QuorLbl) {
     l->setText(sigla);
     l->adjustSize();
   }
@@ -129,18 +162,24 @@ void RubricaFrm::Form_Activate() {
   CreaBarraStato();
 }
 
+void RubricaFrm::resetToIdle() {
+  chooser_->hide();
+  PulisciCampi();
+  StatoIniziale();
+}
+
 void RubricaFrm::LeggiNomeRubrica() {
   for (int i = 0; i < 3; ++i)
-    if (mnuOptions[static_cast<std::size_t>(i)]->isChecked()) state_.NomeRubrica = kArchivi[i].caption;
+    if (m_.mnuOptions[static_cast<std::size_t>(i)]->isChecked()) state_.NomeRubrica = kArchivi[i].caption;
 }
 
 void RubricaFrm::mnuOptions_Click(int Index) {
   if (Index < 0 || Index > 2) return;
   const bool altroArchivio = Index != OpzionePrecedente;
-  mnuOptions[static_cast<std::size_t>(OpzionePrecedente)]->setChecked(false);
+  m_.mnuOptions[static_cast<std::size_t>(OpzionePrecedente)]->setChecked(false);
   OpzionePrecedente = static_cast<std::int16_t>(Index);
   state_.FileRubrica = state_.PercorsoProgramma + kArchivi[Index].file;
-  mnuOptions[static_cast<std::size_t>(Index)]->setChecked(true);
+  m_.mnuOptions[static_cast<std::size_t>(Index)]->setChecked(true);
   state_.NomeRubrica = kArchivi[Index].caption;
   if (!EsisteFile(platform_, state_.FileRubrica)) {
     platform_.messageBox(this,
@@ -149,15 +188,12 @@ void RubricaFrm::mnuOptions_Click(int Index) {
                          MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Attenzione"));
     InitFileRub(state_, platform_, this);
   }
-  ScriviStato(hBarraStato, 1, 0, QString::fromStdString(state_.NomeRubrica));
+  status_->showArchive(state_.NomeRubrica);
   // Choosing the same archive again leaves the window as it is.
   if (!altroArchivio) return;
   // What the fields show belongs to the archive left behind: back to idle,
   // so it can never be saved into or deleted from the new one.
-  nascondiCombo();
-  PulisciCampi();
-  StatoIniziale();
-  BloccaCampi();
+  resetToIdle();
 }
 
 void RubricaFrm::mnuEraseRub_Click() {
@@ -167,7 +203,12 @@ void RubricaFrm::mnuEraseRub_Click() {
                           QStringLiteral("Sei sicuro di voler continuare?");
   if (platform_.messageBox(this, domanda, MsgButtons::YesNo, MsgIcon::None, QStringLiteral("Cancella Archivio")) ==
       MsgAnswer::Yes) {
-    InitFileRub(state_, platform_, this);
+    // The table and the fields hold what was erased: an entry saved later
+    // would write it all back.
+    if (InitFileRub(state_, platform_, this)) {
+      state_.Archivio.clear();
+      resetToIdle();
+    }
   } else {
     platform_.messageBox(this, QStringLiteral("Operazione annullata!"), MsgButtons::Ok, MsgIcon::Information,
                          QStringLiteral("Cancella Archivio"));
@@ -176,12 +217,26 @@ void RubricaFrm::mnuEraseRub_Click() {
 
 void RubricaFrm::mnuEsci_Click() { close(); }
 
-void RubricaFrm::mnuEsporta_Click() { exportArchive(state_, platform_, this); }
+void RubricaFrm::mnuEsporta_Click() {
+  LeggiNomeRubrica();
+  exportArchive(state_, platform_, this);
+}
 
 void RubricaFrm::mnuImporta_Click() {
+  LeggiNomeRubrica();
   // The table now holds the archive with its new records: back to idle, so
   // no entry in progress is saved over one of them.
   if (importIntoArchive(state_, platform_, this)) Form_Activate();
+}
+
+void RubricaFrm::mnuStampa_Click() {
+  LeggiNomeRubrica();
+  printArchive(state_, platform_, this);
+}
+
+void RubricaFrm::mnuEsportaPdf_Click() {
+  LeggiNomeRubrica();
+  exportPdf(state_, platform_, this);
 }
 
 void RubricaFrm::closeEvent(QCloseEvent* e) {
@@ -189,42 +244,43 @@ void RubricaFrm::closeEvent(QCloseEvent* e) {
   e->accept();
 }
 
-void RubricaFrm::apriModale(QDialog& dialog) {
+void RubricaFrm::runModal(QDialog& dialog) {
   platform_.runModal(dialog);
   Form_Activate();
 }
 
 void RubricaFrm::mnuPers_Click() {
   PersFrm dlg(state_, platform_, this);
-  apriModale(dlg);
+  runModal(dlg);
 }
 
 void RubricaFrm::mnuElenco_Click() {
   LeggiNomeRubrica();
   ElencoFrm dlg(state_, platform_, this);
-  apriModale(dlg);
+  runModal(dlg);
 }
 
 void RubricaFrm::mnuInformazioni_Click() {
   InfoFrm dlg(state_, platform_, this);
-  apriModale(dlg);
+  runModal(dlg);
 }
 
 void RubricaFrm::RubricaLbl_MouseUp(int Index, Qt::MouseButton, int Shift) {
   constexpr int Ctrl = 2, Alt = 4;
   if (Index != 0 || Shift != (Ctrl | Alt)) return;
   ConverFrm dlg(state_, platform_, this);
-  apriModale(dlg);
+  runModal(dlg);
 }
 
 bool RubricaFrm::eventFilter(QObject* watched, QEvent* event) {
   auto* w = qobject_cast<QWidget*>(watched);
+  const bool autore = w == c_->QuorLbl[0] || w == c_->QuorLbl[1];
   switch (event->type()) {
     case QEvent::MouseMove:
-      if (w && w != QuorLbl[0] && w != QuorLbl[1]) MostraSuggerimento(w);
+      if (w && !autore) MostraSuggerimento(w);
       break;
     case QEvent::MouseButtonRelease:
-      if (w == RubricaLbl[0]) {
+      if (w == c_->RubricaLbl[0]) {
         const auto* me = static_cast<QMouseEvent*>(event);
         const Qt::KeyboardModifiers m = me->modifiers();
         const int shift =
@@ -233,7 +289,7 @@ bool RubricaFrm::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::MouseButtonDblClick:
-      if (w == QuorLbl[0] || w == QuorLbl[1]) {
+      if (autore) {
         mnuInformazioni_Click();
         return true;
       }
@@ -242,4 +298,192 @@ bool RubricaFrm::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void RubricaFrm::CreaBarraStato() { status_->create(state_.NomeRubrica); }
+
+void RubricaFrm::MostraSuggerimento(QWidget* control) { status_->showHint(control, state_.NomeRubrica); }
+
+void RubricaFrm::CopiaScheda() {
+  copyCard(platform_, c_->fieldTexts());
+  c_->RubricaTxt[0]->setFocus();
+}
+
+void RubricaFrm::apriIndirizzo(int Index) {
+  if (Index != 9 && Index != 10) return;
+  openAddress(platform_, this, state_, c_->RubricaTxt[Index == 9 ? 7 : 8]->text(), Index == 9);
+}
+
+void RubricaFrm::AvviaChiamata() {
+  if (m_.mnuTelefono->isChecked()) {
+    callWithPhoneApp(platform_, this, state_, c_->numberToDial());
+    return;
+  }
+  if (!modemConfigured(platform_, this, state_)) return;
+  // The activation after the dialog keeps the called record on screen.
+  SaltaAttivazione = true;
+  ChiamaFrm dlg(this, platform_, c_->numberToDial(), state_.ConfigModem(), chiamata_);
+  runModal(dlg);
+}
+
+void RubricaFrm::StatoIniziale() { c_->setMode(WindowMode::Idle); }
+
+void RubricaFrm::StatoInserimento() { c_->setMode(WindowMode::Entering); }
+
+void RubricaFrm::StatoRecordTrovato() { c_->setMode(WindowMode::RecordShown); }
+
+void RubricaFrm::PulisciCampi() { c_->clear(); }
+
+void RubricaFrm::MostraRecord(int posizione) {
+  if (posizione < 1 || static_cast<std::size_t>(posizione) > state_.Archivio.size()) return;
+  c_->showRecord(state_.Archivio[static_cast<std::size_t>(posizione) - 1]);
+}
+
+void RubricaFrm::RegistraCampi(int posizione) {
+  if (posizione < 1 || static_cast<std::size_t>(posizione) > state_.Archivio.size()) return;
+  c_->storeInto(state_.Archivio[static_cast<std::size_t>(posizione) - 1]);
+}
+
+void RubricaFrm::addRecord() {
+  // The drop-down must not keep offering lines of the table being grown.
+  chooser_->hide();
+  StatoInserimento();
+  const archive::LoadResult r = CaricaRubrica(state_, platform_, this);
+  if (r == archive::LoadResult::Failed) {
+    // The table is not the archive: a later save must not rewrite the file from it.
+    StatoIniziale();
+    return;
+  }
+  const Result<int> posizione = archive::appendBlank(state_.Archivio, r, state_.NumRecord);
+  if (!posizione) {
+    mostraErrore(platform_, this, posizione.error(), QStringLiteral("Aggiungi"),
+                 crlf() + QString::fromUtf8("L'archivio contiene già il numero massimo di record."));
+    StatoIniziale();
+    return;
+  }
+  RecordCorrente = static_cast<std::int16_t>(*posizione);
+  PulisciCampi();
+}
+
+void RubricaFrm::showEmptyArchive(const QString& firstLine) {
+  platform_.messageBox(this, firstLine + crlf() + QString::fromUtf8("L'archivio 'Rubrica' è vuoto!"), MsgButtons::Ok,
+                       MsgIcon::Information, QStringLiteral("Hey man,"));
+}
+
+void RubricaFrm::RubricaCmd_Click(int Index) {
+  switch (Index) {
+    case 0:  // Esci
+      status_->destroy();
+      close();
+      break;
+    case 1:  // Aggiungi
+      addRecord();
+      break;
+    case 2:  // Salva
+      RegistraCampi(RecordCorrente);
+      SalvaRubrica(state_, platform_, this);
+      StatoIniziale();
+      break;
+    case 3: {  // Cerca
+      const archive::LoadResult r = CaricaRubrica(state_, platform_, this);
+      if (r == archive::LoadResult::Loaded)
+        TrovaRecord();
+      else if (r == archive::LoadResult::Empty)
+        showEmptyArchive(QStringLiteral("Ma cosa vuoi cercare se ancora non hai inserito nulla?"));
+      break;
+    }
+    case 4:  // Cancella
+      CancellaRecord(state_, platform_, RecordCorrente, this);
+      state_.NomeDaCercare.clear();
+      PulisciCampi();
+      StatoIniziale();
+      break;
+    case 5:  // Modifica
+      c_->setMode(WindowMode::Editing);
+      state_.NomeDaCercare.clear();
+      break;
+    case 6:  // Annulla
+      state_.NomeDaCercare.clear();
+      StatoIniziale();
+      break;
+    case 7: {  // Elenco
+      PulisciCampi();
+      const archive::LoadResult r = CaricaRubrica(state_, platform_, this);
+      if (r == archive::LoadResult::Loaded)
+        MostraElenco();
+      else if (r == archive::LoadResult::Empty)
+        showEmptyArchive(QStringLiteral("E' inutile richiedere l'elenco..."));
+      break;
+    }
+    case 8:
+      CopiaScheda();
+      break;
+    case 9:
+    case 10:
+      apriIndirizzo(Index);
+      break;
+    case 11:
+      AvviaChiamata();
+      break;
+    default:
+      break;
+  }
+}
+
+void RubricaFrm::TrovaRecord() {
+  BusyPointer busy(this);
+  std::string testo = state_.NomeDaCercare;
+  if (testo.empty()) {
+    const QString prompt = QStringLiteral("Digitare il nome da trovare:") + crlf() +
+                           QStringLiteral("-> Sono sufficienti anche i caratteri iniziali.") + crlf() +
+                           QStringLiteral("-> Non c'e` differenza fra minuscole/MAIUSCOLE.");
+    testo = ansi::upperAll(toAnsi(platform_.inputBox(this, prompt, QStringLiteral("Trova Record"))));
+  }
+  if (testo.empty()) {
+    StatoIniziale();
+    return;
+  }
+  const Result<std::vector<int>> hits = search::find(state_.Archivio, testo);
+  if (!hits) {
+    mostraErrore(platform_, this, hits.error(), QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(hits.error()));
+    return;
+  }
+  if (hits->empty()) {
+    platform_.messageBox(this, QString::fromUtf8("Non è stato trovato NESSUN Record!"), MsgButtons::Ok,
+                         MsgIcon::Information, QStringLiteral("Trova Record"));
+    StatoIniziale();
+  } else if (hits->size() == 1) {
+    // The drop-down must not go on showing an earlier line over this record.
+    chooser_->hide();
+    RecordCorrente = static_cast<std::int16_t>(hits->front());
+    MostraRecord(RecordCorrente);
+    StatoRecordTrovato();
+  } else {
+    chooser_->offerHits(state_.Archivio, *hits);
+  }
+}
+
+void RubricaFrm::MostraElenco() {
+  BusyPointer busy(this);
+  if (chooser_->fullListOpen()) {
+    chooser_->hide();
+    StatoIniziale();
+    return;
+  }
+  const Result<std::vector<int>> all = search::listAll(state_.Archivio);
+  if (!all) {
+    mostraErrore(platform_, this, all.error(), QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(all.error()));
+    chooser_->hide();
+    return;
+  }
+  chooser_->offerAll(state_.Archivio, *all);
+}
+
+void RubricaFrm::RubricaCmb_Click(int posizione) {
+  // A line that names no record of the table now loaded shows nothing.
+  if (posizione < 1 || static_cast<std::size_t>(posizione) > state_.Archivio.size()) return;
+  RecordCorrente = static_cast<std::int16_t>(posizione);
+  MostraRecord(RecordCorrente);
+  chooser_->hide();
+  StatoRecordTrovato();
 }

@@ -9,7 +9,7 @@ std::uint64_t countRecords(std::uint64_t lunghezza) {
   return (lunghezza + RecordRubrica::Size / 2) / RecordRubrica::Size;
 }
 
-Load load(FileSystem& fs, const std::string& percorso, RecordTable& tabella, std::int16_t& numRecord) {
+Result<LoadResult> load(FileSystem& fs, const std::string& percorso, RecordTable& tabella, std::int16_t& numRecord) {
   static_assert(sizeof(RecordRubrica) == RecordRubrica::Size, "records are stored back to back");
   // The table keeps its capacity: loading the same archive again reuses it.
   tabella.clear();
@@ -25,12 +25,12 @@ Load load(FileSystem& fs, const std::string& percorso, RecordTable& tabella, std
   };
   if (auto e = fs.openReadInto(percorso, posto)) {
     tabella.clear();
-    return {LoadResult::Failed, e};
+    return *e;
   }
-  if (conta > static_cast<std::uint64_t>(MaxRecords)) return {LoadResult::Failed, makeError(errs::Overflow)};
-  if (conta == 0) return {LoadResult::Empty, std::nullopt};
+  if (conta > static_cast<std::uint64_t>(MaxRecords)) return makeError(errs::Overflow);
+  if (conta == 0) return LoadResult::Empty;
   numRecord = static_cast<std::int16_t>(conta);
-  return {LoadResult::Loaded, std::nullopt};
+  return LoadResult::Loaded;
 }
 
 std::string serialize(const RecordTable& tabella) {
@@ -60,6 +60,24 @@ bool removeRecord(RecordTable& tabella, int indice) {
   tabella[static_cast<std::size_t>(indice) - 1] = tabella.back();
   tabella.pop_back();
   return true;
+}
+
+std::optional<Error> deleteRecord(FileSystem& fs, const std::string& percorso, RecordTable& tabella, int indice) {
+  if (!removeRecord(tabella, indice)) return makeError(errs::SubscriptOutOfRange);
+  // Not save(): the file is one record longer than the table now, and its
+  // old last record must not stay behind as the tail.
+  return fs.replace(percorso, serialize(tabella));
+}
+
+Result<int> appendBlank(RecordTable& tabella, LoadResult caricato, std::int16_t& numRecord) {
+  if (caricato == LoadResult::Empty) {
+    tabella.assign(1, RecordRubrica());
+    return 1;
+  }
+  if (numRecord >= MaxRecords) return makeError(errs::Overflow);
+  numRecord = static_cast<std::int16_t>(numRecord + 1);
+  tabella.resize(static_cast<std::size_t>(numRecord));
+  return static_cast<int>(numRecord);
 }
 
 }  // namespace archive

@@ -16,17 +16,13 @@ constexpr std::int16_t MaxRecords = 32767;
 // more bytes follow the last whole one.
 std::uint64_t countRecords(std::uint64_t lunghezza);
 
+// What a load found; Failed is for the routines that report the error.
 enum class LoadResult { Empty, Loaded, Failed };
-
-struct Load {
-  LoadResult result = LoadResult::Empty;
-  std::optional<Error> error;  // set when the load failed
-};
 
 // Empties the table and fills it from the file (created empty when missing).
 // numRecord takes the count only when records were found. After a failure
 // the table is empty.
-Load load(FileSystem& fs, const std::string& percorso, RecordTable& tabella, std::int16_t& numRecord);
+Result<LoadResult> load(FileSystem& fs, const std::string& percorso, RecordTable& tabella, std::int16_t& numRecord);
 
 // The table as the file's first records; later records of a longer file
 // stay in place.
@@ -41,5 +37,16 @@ std::string serialize(const RecordTable& tabella);
 // Removes position `indice` (from 1) of the table by moving the last record
 // into it. Nothing when the index lies outside the table (the index error).
 bool removeRecord(RecordTable& tabella, int indice);
+
+// removeRecord, then the file becomes exactly the remaining records in one
+// step (never empty in between). Error 9 when the index lies outside the
+// table; nothing is written then.
+std::optional<Error> deleteRecord(FileSystem& fs, const std::string& percorso, RecordTable& tabella, int indice);
+
+// A blank record for "Aggiungi" after a load: an empty archive becomes one
+// blank record at position 1 (the count is left as it was); otherwise the
+// count grows by one and the blank record takes that position. Error 6 when
+// the archive already holds MaxRecords.
+Result<int> appendBlank(RecordTable& tabella, LoadResult caricato, std::int16_t& numRecord);
 
 }  // namespace archive

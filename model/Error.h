@@ -2,6 +2,7 @@
 // A run-time error as the reports show it: "Errore N.ro " + number + description.
 #include <optional>
 #include <string>
+#include <utility>
 
 struct Error {
   int number = 0;
@@ -29,4 +30,23 @@ Error makeError(int number);
 // "Errore N.ro " followed by the number, a blank and the description.
 std::string errorText(const Error& e);
 
-using WriteResult = std::optional<Error>;  // nothing: success
+// The model's one way of failing: an operation that gives nothing back
+// returns std::optional<Error> (empty on success); one that gives a value
+// returns Result<T>, the value or the Error.
+template <class T>
+class Result {
+ public:
+  Result(T value) : value_(std::move(value)) {}      // NOLINT: implicit, as a return value
+  Result(Error error) : error_(std::move(error)) {}  // NOLINT
+  bool ok() const { return !error_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  const T& value() const { return *value_; }
+  T& value() { return *value_; }
+  const T& operator*() const { return *value_; }
+  const T* operator->() const { return &*value_; }
+  const Error& error() const { return *error_; }
+
+ private:
+  std::optional<T> value_;
+  std::optional<Error> error_;
+};

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "model/Error.h"
 
@@ -41,8 +42,9 @@ class FileSystem {
 
   // Replaces the file in one step: a temporary file in the same folder,
   // flushed to disk, renamed over the old one. On failure the old file is
-  // left exactly as it was.
-  virtual std::optional<Error> replace(const std::string& path, const std::string& data) = 0;
+  // left exactly as it was. The bytes are written from where they lie (a
+  // record table as it is kept), with no copy first.
+  virtual std::optional<Error> replace(const std::string& path, std::string_view data) = 0;
 
   // The path taken literally (no wildcards); a folder counts as existing.
   virtual bool exists(const std::string& path) = 0;

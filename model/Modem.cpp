@@ -1,14 +1,10 @@
 #include "model/Modem.h"
 
+#include "model/Settings.h"
+
 namespace modem {
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 // The command is written as a text line: its own CR, then the line end.
 const char* const kFineComando = "\r\r\n";
@@ -26,8 +22,8 @@ std::string dialString(const std::string& numero) {
 
 void readConfig(const std::string& config, Settings& s) {
   s.TipoSelezione = config.substr(0, 1);
-  if (config.size() >= 5 && config[4] >= '1' && config[4] <= '4') s.Porta = std::string("COM") + config[4] + ":";
-  s.ComandiAgg = trimmed(config.size() > 4 ? config.substr(config.size() - 4) : config);
+  if (const auto digit = settings::modemPortDigit(config)) s.Porta = "COM" + std::to_string(*digit) + ":";
+  s.ComandiAgg = settings::modemExtra(config);
 }
 
 std::string dialCommand(const Settings& s, const std::string& numero) {

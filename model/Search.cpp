@@ -6,27 +6,21 @@
 
 namespace search {
 
-std::optional<std::string> resultLine(int position, const RecordRubrica& r, Error* error) {
-  if (position < 1 || position > 9999) {
-    if (error) *error = makeError(errs::InvalidArgument);
-    return std::nullopt;
-  }
+Result<std::string> resultLine(int position, const RecordRubrica& r) {
+  if (position < 1 || position > 99999) return makeError(errs::InvalidArgument);
   char num[8];
   std::snprintf(num, sizeof num, "%04d", position);
   std::string line(num);
   line += ' ';
-  line += r.text(RecordRubrica::Nominativo);
+  line += r.textView(RecordRubrica::Nominativo);
   line += ' ';
-  line += r.text(RecordRubrica::Indirizzo);
+  line += r.textView(RecordRubrica::Indirizzo);
   return line;
 }
 
-Hits find(const RecordTable& table, const std::string& text) {
-  Hits h;
-  if (table.empty()) {
-    h.error = makeError(errs::SubscriptOutOfRange);
-    return h;
-  }
+Result<std::vector<int>> find(const RecordTable& table, const std::string& text) {
+  if (table.empty()) return makeError(errs::SubscriptOutOfRange);
+  std::vector<int> hits;
   const std::string wanted = trimBlanks(text);
   const std::size_t n = text.size();
   const Field f = RecordRubrica::Nominativo;
@@ -42,31 +36,21 @@ Hits find(const RecordTable& table, const std::string& text) {
     if (k < wanted.size()) continue;
     const std::string_view name = table[i].textView(f);
     if (std::string_view(wanted) != name.substr(0, n)) continue;
-    if (i + 1 > 9999) {
-      h.error = makeError(errs::InvalidArgument);
-      return h;
-    }
-    h.positions.push_back(static_cast<int>(i + 1));
+    hits.push_back(static_cast<int>(i + 1));
   }
-  return h;
+  return hits;
 }
 
-Hits listAll(const RecordTable& table) {
-  Hits h;
-  if (table.empty()) {
-    h.error = makeError(errs::SubscriptOutOfRange);
-    return h;
-  }
-  const std::size_t shown = std::min<std::size_t>(table.size(), 9999);
-  h.positions.resize(shown);
-  for (std::size_t i = 0; i < shown; ++i) h.positions[i] = static_cast<int>(i + 1);
-  if (table.size() > shown) h.error = makeError(errs::InvalidArgument);
-  return h;
+Result<std::vector<int>> listAll(const RecordTable& table) {
+  if (table.empty()) return makeError(errs::SubscriptOutOfRange);
+  std::vector<int> all(table.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i + 1);
+  return all;
 }
 
 int positionOf(const std::string& line) {
   int v = 0;
-  for (std::size_t i = 0; i < 4 && i < line.size(); ++i) {
+  for (std::size_t i = 0; i < 5 && i < line.size(); ++i) {
     const char c = line[i];
     if (c < '0' || c > '9') return v;
     v = v * 10 + (c - '0');

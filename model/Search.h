@@ -1,6 +1,5 @@
 #pragma once
 // The search by the first letters of the name, and the result line.
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,22 +8,21 @@
 
 namespace search {
 
-// "0001 NAME ADDRESS": the position in four digits, the trimmed name and the
-// trimmed address; error 5 for a position that four digits cannot hold.
-std::optional<std::string> resultLine(int position, const RecordRubrica& r, Error* error = nullptr);
+// "0001 NAME ADDRESS": the position in four digits (five from 10000 on),
+// the trimmed name and the trimmed address; error 5 for a position below 1.
+Result<std::string> resultLine(int position, const RecordRubrica& r);
 
-struct Hits {
-  std::vector<int> positions;  // from 1, in archive order
-  std::optional<Error> error;  // 9 for an empty table, 5 at position 10000
-};
 // The records whose trimmed name, cut to the text's length as given (blanks
-// included), equals the trimmed text; the comparison is exact.
-Hits find(const RecordTable& table, const std::string& text);
+// included), equals the trimmed text; the comparison is exact. Positions
+// from 1, in archive order, up to the last record; error 9 for an empty
+// table.
+Result<std::vector<int>> find(const RecordTable& table, const std::string& text);
 
-// The full list: every record, stopping with error 5 at position 10000.
-Hits listAll(const RecordTable& table);
+// The full list: every position, 1 to the last; error 9 for an empty table.
+Result<std::vector<int>> listAll(const RecordTable& table);
 
-// The position written in a line's first four characters; 0 when none.
+// The position a line begins with (its leading digits, at most five); 0
+// when none.
 int positionOf(const std::string& line);
 
 }  // namespace search

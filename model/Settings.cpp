@@ -78,9 +78,18 @@ ModemSettings decodeModem(const std::string& config) {
   m.enabled = config != NoModem;
   if (!m.enabled) return m;
   m.tone = !config.empty() && config[0] == 'T';
-  if (config.size() >= 5 && config[4] >= '1' && config[4] <= '4') m.port = config[4] - '0';
-  m.extra = trimBlanks(config.size() > 4 ? config.substr(config.size() - 4) : config);
+  m.port = modemPortDigit(config).value_or(2);
+  m.extra = modemExtra(config);
   return m;
+}
+
+std::optional<int> modemPortDigit(const std::string& config) {
+  if (config.size() >= 5 && config[4] >= '1' && config[4] <= '4') return config[4] - '0';
+  return std::nullopt;
+}
+
+std::string modemExtra(const std::string& config) {
+  return trimBlanks(config.size() > 4 ? config.substr(config.size() - 4) : config);
 }
 
 std::string composeModem(bool enabled, bool tone, int port, const std::string& extra) {

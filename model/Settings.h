@@ -48,6 +48,10 @@ struct ModemSettings {
   std::string extra;     // the last four characters, trimmed
 };
 ModemSettings decodeModem(const std::string& config);
+// The parts of the line every reader decodes alike: the fifth character as a
+// port digit 1 to 4 (nothing otherwise), the last four characters trimmed.
+std::optional<int> modemPortDigit(const std::string& config);
+std::string modemExtra(const std::string& config);
 
 // Ten characters: the dial letter, "COMn:", the extra commands trimmed,
 // upper-cased and right-aligned in four places; "0" when not enabled.

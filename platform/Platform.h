@@ -26,10 +26,21 @@ class Platform {
                                const QString& caption) = 0;
   // The input box with an empty default; the empty text when cancelled.
   virtual QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) = 0;
+  // The system's dialogs for the name of a file to write or to read; the
+  // empty text when cancelled. `filter` as Qt writes it ("vCard (*.vcf);;CSV
+  // (*.csv)"); `folder` is where the dialog opens (empty: its own choice);
+  // `selectedFilter`, when given, holds the filter to start with and takes
+  // the one chosen. Saving does not ask about an existing file: the caller does.
+  virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& filter,
+                               const QString& folder = QString(), QString* selectedFilter = nullptr) = 0;
+  virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter,
+                               const QString& folder = QString(), QString* selectedFilter = nullptr) = 0;
   // Empties the clipboard, then puts this plain text on it.
   virtual void setClipboardText(const QString& text) = 0;
-  // Hands an already checked mail or web target to the user's programs.
+  // Hands an already checked mail, web or phone target to the user's programs.
   virtual void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) = 0;
+  // Whether some application opens addresses of this scheme ("tel").
+  virtual bool hasSchemeHandler(const std::string& scheme) = 0;
   virtual std::optional<Error> writeSerial(const std::string& portName, const std::string& bytes) = 0;
   virtual Registry& registry() = 0;
   virtual bool startProgram(const std::string& path) = 0;
@@ -42,12 +53,4 @@ class Platform {
   // Whether a control created at run time by its class (the status bar,
   // the progress bar) can be made.
   virtual bool canCreate(const char* controlClass) = 0;
-  // The file dialogs: the chosen path, empty when cancelled. `filters` as
-  // Qt writes them ("vCard (*.vcf);;CSV (*.csv)"); `selectedFilter` gives
-  // the filter to start with and takes the one chosen. Saving asks nothing
-  // about an existing file: the caller does.
-  virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
-                               QString* selectedFilter) = 0;
-  virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
-                               QString* selectedFilter) = 0;
 };

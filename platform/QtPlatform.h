@@ -13,6 +13,7 @@ class QtPlatform : public Platform {
   QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
   void setClipboardText(const QString& text) override;
   void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) override;
+  bool hasSchemeHandler(const std::string& scheme) override;
   std::optional<Error> writeSerial(const std::string& portName, const std::string& bytes) override;
   Registry& registry() override;
   bool startProgram(const std::string& path) override;
@@ -21,9 +22,9 @@ class QtPlatform : public Platform {
   std::string programFolder() override;
   void runModal(QDialog& dialog) override;
   bool canCreate(const char*) override { return true; }
-  QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
                        QString* selectedFilter) override;
-  QString openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
+  QString openFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
                        QString* selectedFilter) override;
 
  private:

@@ -59,6 +59,29 @@ QString FakePlatform::inputBox(QWidget*, const QString& prompt, const QString& c
   return t;
 }
 
+QString FakePlatform::saveFileName(QWidget*, const QString& caption, const QString& filter, const QString& folder,
+                                   QString* selectedFilter) {
+  log.push_back(QStringLiteral("saveFileName ") + caption);
+  saveNameCalls.emplace_back(caption, filter);
+  fileDialogs.push_back(
+      {QStringLiteral("save"), caption, folder, filter, selectedFilter ? *selectedFilter : QString()});
+  if (saveNames.empty()) return QString();
+  QString t = saveNames.front();
+  saveNames.pop_front();
+  return t;
+}
+
+QString FakePlatform::openFileName(QWidget*, const QString& caption, const QString& filter, const QString& folder,
+                                   QString* selectedFilter) {
+  log.push_back(QStringLiteral("openFileName ") + caption);
+  fileDialogs.push_back(
+      {QStringLiteral("open"), caption, folder, filter, selectedFilter ? *selectedFilter : QString()});
+  if (openNames.empty()) return QString();
+  QString t = openNames.front();
+  openNames.pop_front();
+  return t;
+}
+
 void FakePlatform::setClipboardText(const QString& text) {
   log.push_back(QStringLiteral("clipboard"));
   ++clipboardClears;
@@ -110,32 +133,13 @@ void FakePlatform::runModal(QDialog& dialog) {
 
 bool FakePlatform::canCreate(const char* controlClass) { return refused.count(controlClass) == 0; }
 
-namespace {
-
-QString nextFileName(FakePlatform& f, const QString& kind, const QString& caption, const QString& folder,
-                     const QString& filters, QString* selectedFilter) {
-  f.log.push_back(kind + QStringLiteral("FileName ") + caption);
-  f.fileDialogs.push_back({kind, caption, folder, filters, selectedFilter ? *selectedFilter : QString()});
-  if (f.fileNames.empty()) return QString();
-  const QString name = f.fileNames.front();
-  f.fileNames.pop_front();
-  return name;
-}
-
-}  // namespace
-
-QString FakePlatform::saveFileName(QWidget*, const QString& caption, const QString& folder, const QString& filters,
-                                   QString* selectedFilter) {
-  return nextFileName(*this, QStringLiteral("save"), caption, folder, filters, selectedFilter);
-}
-
-QString FakePlatform::openFileName(QWidget*, const QString& caption, const QString& folder, const QString& filters,
-                                   QString* selectedFilter) {
-  return nextFileName(*this, QStringLiteral("open"), caption, folder, filters, selectedFilter);
-}
-
 int FakePlatform::countMessages(const QString& caption) const {
   int n = 0;
   for (const auto& m : messages) n += m.caption == caption ? 1 : 0;
   return n;
+}
+
+bool FakePlatform::hasSchemeHandler(const std::string& scheme) {
+  log.push_back(QStringLiteral("hasSchemeHandler ") + QString::fromStdString(scheme));
+  return schemeHandlers.count(scheme) > 0;
 }

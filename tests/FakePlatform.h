@@ -51,10 +51,15 @@ class FakePlatform : public Platform {
   std::deque<QString> inputs;                           // next input box texts; empty (cancel) when none
   std::vector<std::pair<QString, QString>> inputCalls;  // prompt, caption
 
+  std::deque<QString> saveNames;                           // next file names chosen; empty (cancel) when none
+  std::vector<std::pair<QString, QString>> saveNameCalls;  // caption, filter
+  std::deque<QString> openNames;                           // the same for the files to read
+
   QString clipboard;
   int clipboardClears = 0;
 
   std::vector<std::string> opened;  // targets handed to the opener
+  std::set<std::string> schemeHandlers{"mailto", "http", "https"};
   std::vector<std::string> openedFolders;
 
   // Serial writes: recorded; passed to the real port when realSerial is set.
@@ -79,12 +84,11 @@ class FakePlatform : public Platform {
 
   std::set<std::string> refused;  // control classes that cannot be created
 
-  // File dialogs: the next chosen paths (empty: cancelled) and each call.
+  // Every file dialog, of either kind.
   struct FileDialogCall {
     QString kind;  // "save" or "open"
     QString caption, folder, filters, selectedFilter;
   };
-  std::deque<QString> fileNames;
   std::vector<FileDialogCall> fileDialogs;
 
   MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
@@ -92,6 +96,7 @@ class FakePlatform : public Platform {
   QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
   void setClipboardText(const QString& text) override;
   void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) override;
+  bool hasSchemeHandler(const std::string& scheme) override;
   std::optional<Error> writeSerial(const std::string& portName, const std::string& bytes) override;
   Registry& registry() override { return fakeRegistry; }
   bool startProgram(const std::string& path) override;
@@ -100,9 +105,9 @@ class FakePlatform : public Platform {
   std::string programFolder() override { return folder; }
   void runModal(QDialog& dialog) override;
   bool canCreate(const char* controlClass) override;
-  QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
                        QString* selectedFilter) override;
-  QString openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
+  QString openFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
                        QString* selectedFilter) override;
 
   // Messages whose caption is this.

@@ -1,5 +1,6 @@
 #pragma once
 // The main window over a test folder of its own, with the fake platform.
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "TestSupport.h"
 #include "forms/CampoTesto.h"
 #include "forms/ComStatusMdl.h"
+#include "forms/NameChooser.h"
 #include "forms/RubricaFrm.h"
 #include "model/ProgramState.h"
 
@@ -44,19 +46,35 @@ struct MainWindowFixture {
     }
   }
   std::string archive(const std::string& name = "Rubrica.dat") const { return folder.file(name); }
-  CampoTesto* txt(int i) const { return frm->RubricaTxt[static_cast<std::size_t>(i)]; }
-  QPushButton* cmd(int i) const { return frm->RubricaCmd[static_cast<std::size_t>(i)]; }
+  // The window's controls, found by their names.
+  template <class T = QWidget>
+  T* child(const QString& name) const {
+    T* w = frm->findChild<T*>(name);
+    if (!w) qFatal("no control %s", qPrintable(name));
+    return w;
+  }
+  CampoTesto* txt(int i) const { return child<CampoTesto>(QStringLiteral("RubricaTxt_%1").arg(i)); }
+  QPushButton* cmd(int i) const { return child<QPushButton>(QStringLiteral("RubricaCmd_%1").arg(i)); }
+  QRadioButton* opt(const char* group, int i) const {
+    return child<QRadioButton>(QStringLiteral("%1Opt_%2").arg(QLatin1String(group)).arg(i));
+  }
+  QAction* action(const QString& name) const { return child<QAction>(name); }
+  QAction* archiveItem(int i) const { return action(QStringLiteral("mnuOptions_%1").arg(i)); }
+  QComboBox* combo() const { return child<QComboBox>(QStringLiteral("RubricaCmb")); }
+  NameChooser* chooser() const { return frm->findChild<NameChooser*>(); }
+  // The status bar, or nothing once "Esci" has destroyed it.
+  BarraStato* bar() const { return frm->findChild<BarraStato*>(); }
   void click(int i) const { QTest::mouseClick(cmd(i), Qt::LeftButton); }
   // Enabled buttons 0 to 11 as a string of E and -.
   QString enabled() const {
     QString s;
-    for (auto* b : frm->RubricaCmd) s += b->isEnabled() ? QLatin1Char('E') : QLatin1Char('-');
+    for (int i = 0; i < 12; ++i) s += cmd(i)->isEnabled() ? QLatin1Char('E') : QLatin1Char('-');
     return s;
   }
   bool fieldsReadOnly() const {
-    for (auto* t : frm->RubricaTxt)
-      if (!t->isReadOnly()) return false;
+    for (int i = 0; i < 9; ++i)
+      if (!txt(i)->isReadOnly()) return false;
     return true;
   }
-  QString status(int part) const { return frm->hBarraStato ? frm->hBarraStato->text(part) : QString(); }
+  QString status(int part) const { return bar() ? bar()->text(part) : QString(); }
 };

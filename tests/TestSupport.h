@@ -29,8 +29,8 @@ struct TestFolder {
   void fillState(ProgramState& s) const;  // program folder and first archive
 };
 
-// Fails the chosen operation with the given error; a replace may also write
-// a partial temporary file first, as a full disk would.
+// Fails the chosen operation with the given error and leaves the file as it
+// was, as a full disk or a refused write does.
 class FailingFileSystem : public OsFileSystem {
  public:
   std::optional<Error> failOpenRead, failReadAll, failReplace, failRemove;
@@ -38,6 +38,6 @@ class FailingFileSystem : public OsFileSystem {
                                 std::uint64_t& length) override;
   std::optional<Error> openReadInto(const std::string& path, const ReadTarget& target) override;
   std::optional<Error> readAll(const std::string& path, std::string& data) override;
-  std::optional<Error> replace(const std::string& path, const std::string& data) override;
+  std::optional<Error> replace(const std::string& path, std::string_view data) override;
   std::optional<Error> remove(const std::string& path) override;
 };

@@ -211,7 +211,8 @@ class TestChiamata : public QObject {
   // The dialog itself: caption, places, tab order, focus, kind of window.
   void dialogWindow() {
     CallFixture m("TCOM1:    ");
-    ChiamaFrm dlg(*m.frm);
+    MembriChiamata membri;
+    ChiamaFrm dlg(m.frm.get(), m.fake, m.txt(5)->text(), "TCOM1:    ", membri);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Chiamata Telefonica"));
     QCOMPARE(dlg.size(), QSize(210, 105));
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
@@ -242,7 +243,7 @@ class TestChiamata : public QObject {
     QCOMPARE(dlg.ChiamaLbl->font().pointSizeF(), 9.75);
     QCOMPARE(dlg.EsciCmd->nextInFocusChain(), static_cast<QWidget*>(dlg.AnnullaCmd));
     // The load has read the number; nothing is sent before the activation.
-    QCOMPARE(m.frm->chiamata.Numero, std::string("0123"));
+    QCOMPARE(membri.Numero, std::string("0123"));
     QVERIFY(m.fake.serialWrites.empty());
     m.fake.realSerial = false;
     m.fake.modalScripts.push_back([](QDialog& d) {
@@ -293,10 +294,22 @@ class TestChiamata : public QObject {
     QCOMPARE(QByteArray::fromStdString(line.received(static_cast<std::size_t>(expected.size()))), expected);
   }
 
-  // A port with nothing behind it: reported, and the dialog is still usable.
+  // A port with nothing behind it, or with a file or folder where the device
+  // should be: reported, nothing written, and the dialog is still usable.
+  void missingDevice_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("regular file") << "file";
+    QTest::newRow("folder") << "folder";
+  }
   void missingDevice() {
+    QFETCH(QString, kind);
     CallFixture m("TCOM2:    ");
-    PortOverride over(2, m.folder.file("nessuna-porta"));
+    const std::string port = m.folder.file("nessuna-porta");
+    const std::string before = "NON TOCCARE";
+    if (kind == "file") writeBytes(port, before);
+    if (kind == "folder") QVERIFY(QDir().mkdir(QString::fromStdString(port)));
+    PortOverride over(2, port);
     m.chiama([](ChiamaFrm& dlg) {
       clickButton(dlg, "AnnullaCmd");
       QVERIFY(dlg.isVisible());
@@ -307,6 +320,8 @@ class TestChiamata : public QObject {
       QCOMPARE(msg.icon, MsgIcon::Exclamation);
       QCOMPARE(msg.text, QStringLiteral("Errore N.ro 68 Periferica non disponibile"));
     }
+    if (kind == "file") QCOMPARE(readBytes(port), before);
+    if (kind == "folder") QVERIFY(QDir(QString::fromStdString(port)).isEmpty());
   }
 
   // A line that takes nothing more gives up as a device error, with the
@@ -343,6 +358,10 @@ class TestChiamata : public QObject {
     QTest::newRow("mail untrimmed, web without scheme")
         << " mario@example.it "
         << "www.example.it" << QStringList{"mailto: mario@example.it ", "http://www.example.it"};
+    QTest::newRow("attach in the address itself opens") << "info@attachsrl.it"
+                                                        << "" << QStringList{"mailto:info@attachsrl.it"};
+    QTest::newRow("percent-encoded attach parameter not opened") << "a@b.it?%61ttach=/x"
+                                                                 << "" << QStringList{};
     QTest::newRow("https as written") << ""
                                       << "https://example.it/a b" << QStringList{"https://example.it/a b"};
     QTest::newRow("file URL not opened") << ""

@@ -33,8 +33,8 @@ class TestEditing : public QObject {
     MainWindowFixture m;
     QCOMPARE(m.enabled(), Idle);
     QVERIFY(m.fieldsReadOnly());
-    QVERIFY(m.frm->ChiamaOpt[0]->isChecked());
-    QVERIFY(m.frm->TipoOpt[0]->isChecked());
+    QVERIFY(m.opt("Chiama", 0)->isChecked());
+    QVERIFY(m.opt("Tipo", 0)->isChecked());
   }
 
   void addToEmptyArchive() {
@@ -42,7 +42,7 @@ class TestEditing : public QObject {
     m.click(1);
     QCOMPARE(m.enabled(), Entering);
     QVERIFY(!m.fieldsReadOnly());
-    QCOMPARE(m.frm->RecordCorrente, std::int16_t(1));
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(1));
     m.click(2);  // every field empty, options left as they are
     QCOMPARE(m.enabled(), Idle);
     QVERIFY(m.fieldsReadOnly());
@@ -55,13 +55,13 @@ class TestEditing : public QObject {
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes(seven()));
     m.click(1);
-    QCOMPARE(m.frm->RecordCorrente, std::int16_t(8));
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(8));
     QTest::keyClicks(m.txt(0), "rossi mario");
     QTest::keyClicks(m.txt(3), "lecce");
     QTest::keyClicks(m.txt(5), "0832.123");
     QTest::keyClicks(m.txt(7), "Rossi@Esempio.it");
-    QTest::mouseClick(m.frm->ChiamaOpt[1], Qt::LeftButton);
-    QTest::mouseClick(m.frm->TipoOpt[1], Qt::LeftButton);
+    QTest::mouseClick(m.opt("Chiama", 1), Qt::LeftButton);
+    QTest::mouseClick(m.opt("Tipo", 1), Qt::LeftButton);
     m.click(2);
     RecordTable expected = seven();
     RecordRubrica r = makeRecord("ROSSI MARIO", "", "0832.123", 'F', 'C');
@@ -147,8 +147,8 @@ class TestEditing : public QObject {
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes({makeRecord("UNO", "", "", 'F', 'C')}));
     showRecord(m, QStringLiteral("UNO"));
-    QVERIFY(m.frm->ChiamaOpt[1]->isChecked());
-    QVERIFY(m.frm->TipoOpt[1]->isChecked());
+    QVERIFY(m.opt("Chiama", 1)->isChecked());
+    QVERIFY(m.opt("Tipo", 1)->isChecked());
   }
 
   void longStoredTextKeptWhole() {
@@ -193,6 +193,48 @@ class TestEditing : public QObject {
     typeText(m.txt(field), typed);
     QTEST(m.txt(field)->text(), "shown");
     QTEST(m.fake.beeps, "beeps");
+  }
+
+  // Each field's typing limit and filter, one row a field.
+  void fieldRules_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("shown");
+    const QString typed = QStringLiteral("ab1").repeated(15);
+    const auto upper = [&](int n) { return typed.toUpper().left(n); };
+    const auto digits = [](int n) { return QString(n, QLatin1Char('1')); };
+    QTest::newRow("name") << 0 << upper(25);
+    QTest::newRow("address") << 1 << upper(25);
+    QTest::newRow("postal code") << 2 << digits(5);
+    QTest::newRow("city") << 3 << upper(15);
+    QTest::newRow("province") << 4 << upper(2);
+    QTest::newRow("telephone") << 5 << digits(12);
+    QTest::newRow("fax") << 6 << digits(12);
+    QTest::newRow("mail") << 7 << typed.left(22);
+    QTest::newRow("web") << 8 << typed.left(30);
+  }
+  void fieldRules() {
+    QFETCH(int, field);
+    MainWindowFixture m;
+    m.click(1);
+    typeText(m.txt(field), QStringLiteral("ab1").repeated(15));
+    QTEST(m.txt(field)->text(), "shown");
+  }
+
+  // "Modifica" and "Cancella" forget a name handed over by the list window.
+  void editAndDeleteForgetTheHandedName_data() {
+    QTest::addColumn<int>("button");
+    QTest::newRow("Modifica") << 5;
+    QTest::newRow("Cancella") << 4;
+  }
+  void editAndDeleteForgetTheHandedName() {
+    QFETCH(int, button);
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({makeRecord("ROSSI"), makeRecord("VERDI")}));
+    m.state.NomeDaCercare = "ROSSI";
+    m.frm->Form_Activate();
+    QCOMPARE(m.txt(0)->text(), QStringLiteral("ROSSI"));
+    m.click(button);
+    QVERIFY(m.state.NomeDaCercare.empty());
   }
 
   void deleteKeyTypesNothing() {

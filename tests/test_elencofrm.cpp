@@ -222,7 +222,7 @@ class TestElencoFrm : public QObject {
     QCOMPARE(m.fake.modals, std::vector<QString>{QStringLiteral("ElencoFrm")});
     QCOMPARE(m.state.NomeDaCercare, name7.trimmed().toStdString());
     QCOMPARE(m.txt(0)->text(), shown);
-    QCOMPARE(m.frm->RubricaCmb->count(), offered);
+    QCOMPARE(m.combo()->count(), offered);
     QCOMPARE(readBytes(m.archive()), recordsBytes(t));
   }
 
@@ -256,7 +256,26 @@ class TestElencoFrm : public QObject {
     QCOMPARE(m.fake.modals.size(), std::size_t(2));
     QCOMPARE(m.state.NomeDaCercare, std::string("NOME G 7"));
     QCOMPARE(m.txt(0)->text(), QStringLiteral("NOME G 7"));
-    QCOMPARE(m.frm->RecordCorrente, std::int16_t(7));
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(7));
+  }
+
+  void nameHandedOverFromAnyPosition() {
+    MainWindowFixture m;
+    RecordTable t(10001, makeRecord("ALTRO"));
+    t[10000] = makeRecord("ULTIMO", "VIA FINE");
+    writeBytes(m.archive(), recordsBytes(t));
+    m.fake.modalScripts.push_back([](QDialog& d) {
+      auto* lst = d.findChild<QListView*>("RubricaLst");
+      // Long lists lay out in batches: wait until the last row has its place.
+      const QModelIndex last = lst->model()->index(10000, 0);
+      QTRY_VERIFY((lst->scrollTo(last), lst->viewport()->rect().contains(lst->visualRect(last).center())));
+      doubleClickRow(lst, 10000);
+    });
+    m.frm->mnuElenco_Click();
+    QCOMPARE(m.state.NomeDaCercare, std::string("ULTIMO"));
+    QCOMPARE(m.txt(1)->text(), QStringLiteral("VIA FINE"));
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(10001));
+    QVERIFY(m.fake.messages.empty());
   }
 
   void convertedRecordHandedOver() {

@@ -59,8 +59,8 @@ class TestExchangeFrm : public QObject {
                                                      'F', 'F'),
                                           fullRecord({"€€€€€€€€€€€€€€€€€€€€€€€€€", "", "", "", "", "06"})}));
     const std::string target = m.folder.file(file.toStdString());
-    m.fake.fileNames.push_back(QString::fromStdString(target));
-    m.frm->mnuEsporta->trigger();
+    m.fake.saveNames.push_back(QString::fromStdString(target));
+    m.action(QStringLiteral("mnuEsporta"))->trigger();
     QCOMPARE(m.fake.fileDialogs.size(), std::size_t(1));
     QCOMPARE(m.fake.fileDialogs[0].kind, QStringLiteral("save"));
     QCOMPARE(m.fake.fileDialogs[0].caption, kExport);
@@ -75,22 +75,22 @@ class TestExchangeFrm : public QObject {
     writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
     const std::string target = m.folder.file("vecchio.vcf");
     writeBytes(target, "old");
-    m.fake.fileNames = {QString::fromStdString(target), QString::fromStdString(target)};
+    m.fake.saveNames = {QString::fromStdString(target), QString::fromStdString(target)};
     m.fake.answers = {MsgAnswer::No};
-    m.frm->mnuEsporta->trigger();
+    m.action(QStringLiteral("mnuEsporta"))->trigger();
     QCOMPARE(readBytes(target), std::string("old"));
     QCOMPARE(m.fake.messages.size(), std::size_t(1));
     QVERIFY(m.fake.messages[0].text.contains(QString::fromStdString(target)));
     QCOMPARE(m.fake.messages[0].buttons, MsgButtons::YesNo);
     m.fake.answers = {MsgAnswer::Yes};
-    m.frm->mnuEsporta->trigger();
+    m.action(QStringLiteral("mnuEsporta"))->trigger();
     QVERIFY(readBytes(target).rfind("BEGIN:VCARD\r\n", 0) == 0);
   }
 
   void noExtensionTakesTheFilters() {
     MainWindowFixture m;
-    m.fake.fileNames = {QString::fromStdString(m.folder.file("senza"))};
-    m.frm->mnuEsporta->trigger();
+    m.fake.saveNames = {QString::fromStdString(m.folder.file("senza"))};
+    m.action(QStringLiteral("mnuEsporta"))->trigger();
     QVERIFY(readBytes(m.folder.file("senza.vcf")).empty());  // an empty archive: an empty vCard file
     QVERIFY(QFile::exists(QString::fromStdString(m.folder.file("senza.vcf"))));
   }
@@ -100,8 +100,8 @@ class TestExchangeFrm : public QObject {
     const RecordRubrica present = fullRecord({"CONTATTO 1", "", "", "", "", "061"});
     writeBytes(m.archive(), recordsBytes({present}));
     writeBytes(m.folder.file("nuovi.vcf"), cards(3) + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nEND:VCARD\r\n");
-    m.fake.fileNames = {QString::fromStdString(m.folder.file("nuovi.vcf"))};
-    m.frm->mnuImporta->trigger();
+    m.fake.openNames = {QString::fromStdString(m.folder.file("nuovi.vcf"))};
+    m.action(QStringLiteral("mnuImporta"))->trigger();
     QCOMPARE(m.fake.fileDialogs[0].kind, QStringLiteral("open"));
     QCOMPARE(m.fake.fileDialogs[0].caption, kImport);
     QCOMPARE(m.fake.messages.size(), std::size_t(2));
@@ -120,9 +120,9 @@ class TestExchangeFrm : public QObject {
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
     writeBytes(m.folder.file("n.vcf"), cards(2));
-    m.fake.fileNames = {QString::fromStdString(m.folder.file("n.vcf"))};
+    m.fake.openNames = {QString::fromStdString(m.folder.file("n.vcf"))};
     m.fake.answers = {MsgAnswer::No};
-    m.frm->mnuImporta->trigger();
+    m.action(QStringLiteral("mnuImporta"))->trigger();
     QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));
     QCOMPARE(m.fake.messages.size(), std::size_t(1));
   }
@@ -146,8 +146,8 @@ class TestExchangeFrm : public QObject {
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
     writeBytes(m.folder.file(file.toStdString()), bytes.toStdString());
-    m.fake.fileNames = {QString::fromStdString(m.folder.file(file.toStdString()))};
-    m.frm->mnuImporta->trigger();
+    m.fake.openNames = {QString::fromStdString(m.folder.file(file.toStdString()))};
+    m.action(QStringLiteral("mnuImporta"))->trigger();
     QCOMPARE(m.fake.messages.size(), std::size_t(1));
     QCOMPARE(m.fake.messages[0].icon, MsgIcon::Exclamation);
     QVERIFY2(m.fake.messages[0].text.contains(line), qPrintable(m.fake.messages[0].text));
@@ -158,10 +158,10 @@ class TestExchangeFrm : public QObject {
   void largeFileShowsTheBar() {
     MainWindowFixture m;
     writeBytes(m.folder.file("molti.vcf"), cards(5000));
-    m.fake.fileNames = {QString::fromStdString(m.folder.file("molti.vcf"))};
+    m.fake.openNames = {QString::fromStdString(m.folder.file("molti.vcf"))};
     bool barSeen = false;
     QTimer::singleShot(0, [&] { barSeen = m.frm->findChild<QProgressBar*>(QStringLiteral("hProgresso")) != nullptr; });
-    m.frm->mnuImporta->trigger();
+    m.action(QStringLiteral("mnuImporta"))->trigger();
     QVERIFY(barSeen);
     QVERIFY(!m.frm->findChild<QDialog*>(QStringLiteral("ImportProgress")));
     QCOMPARE(readBytes(m.archive()).size(), std::size_t(5000 * RecordRubrica::Size));
@@ -171,11 +171,11 @@ class TestExchangeFrm : public QObject {
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
     writeBytes(m.folder.file("molti.vcf"), cards(5000));
-    m.fake.fileNames = {QString::fromStdString(m.folder.file("molti.vcf"))};
+    m.fake.openNames = {QString::fromStdString(m.folder.file("molti.vcf"))};
     QTimer::singleShot(0, [&] {
       if (auto* stop = m.frm->findChild<QPushButton*>(QStringLiteral("InterrompiCmd"))) stop->click();
     });
-    m.frm->mnuImporta->trigger();
+    m.action(QStringLiteral("mnuImporta"))->trigger();
     QVERIFY(m.fake.messages.empty());
     QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));
   }
@@ -187,8 +187,8 @@ class TestExchangeFrm : public QObject {
     FailingFileSystem failing;
     failing.failReplace = makeError(errs::DiskFull);
     m.fake.fileSystem = &failing;
-    m.fake.fileNames = {QString::fromStdString(m.folder.file("n.csv"))};
-    m.frm->mnuImporta->trigger();
+    m.fake.openNames = {QString::fromStdString(m.folder.file("n.csv"))};
+    m.action(QStringLiteral("mnuImporta"))->trigger();
     QCOMPARE(m.fake.messages.size(), std::size_t(2));
     QVERIFY(m.fake.messages[1].text.startsWith(QStringLiteral("Errore N.ro 61 ")));
     QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));

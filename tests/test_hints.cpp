@@ -65,7 +65,7 @@ class TestHints : public QObject {
 
   void elencoHintNamesTheArchive() {
     MainWindowFixture m;
-    m.frm->mnuOptions[1]->trigger();
+    m.archiveItem(1)->trigger();
     moveOver(m.cmd(7));
     QCOMPARE(m.status(0), QStringLiteral("Elenco nominativi in Rubrica Due"));
     QCOMPARE(m.status(1), QStringLiteral("Rubrica Due"));
@@ -76,12 +76,12 @@ class TestHints : public QObject {
     moveOver(m.txt(1));
     const QString hint = m.status(0);
     QCOMPARE(hint, QStringLiteral("Indirizzo e numero civico per Max. 25 caratteri"));
-    moveOver(m.frm->RubricaCmb);
-    moveOver(m.frm->QuorLbl[0]);
-    moveOver(m.frm->clientArea);
+    moveOver(m.combo());
+    moveOver(m.child<QLabel>(QStringLiteral("QuorLbl_0")));
+    moveOver(m.child(QStringLiteral("clientArea")));
     QCOMPARE(m.status(0), hint);
     // The greeting comes back with the next activation.
-    m.frm->mnuPers->trigger();
+    m.action(QStringLiteral("mnuPers"))->trigger();
     QCOMPARE(m.status(0), QStringLiteral("Buon lavoro da Gruppo Rubrica, GR-Soft!"));
   }
 
@@ -94,10 +94,10 @@ class TestHints : public QObject {
   void drawingTypes() {
     QFETCH(int, type);
     MainWindowFixture m;
-    ScriviStato(m.frm->hBarraStato, 0, static_cast<std::int16_t>(type), QStringLiteral("abc"));
-    QCOMPARE(int(LeggiStileStato(m.frm->hBarraStato, 0)), type);
-    QCOMPARE(m.frm->hBarraStato->textLengthAndType(0) & 0xFFFF, 3u);
-    QCOMPARE(int(LeggiStileStato(m.frm->hBarraStato, 1)), 0);
+    ScriviStato(m.bar(), 0, static_cast<std::int16_t>(type), QStringLiteral("abc"));
+    QCOMPARE(int(LeggiStileStato(m.bar(), 0)), type);
+    QCOMPARE(m.bar()->textLengthAndType(0) & 0xFFFF, 3u);
+    QCOMPARE(int(LeggiStileStato(m.bar(), 1)), 0);
     ScriviStato(nullptr, 0, 0, QStringLiteral("no bar: nothing happens"));
   }
 
@@ -105,7 +105,7 @@ class TestHints : public QObject {
     MainWindowFixture m(false);
     m.fake.refused.insert("msctls_statusbar32");
     m.frm->show();
-    QVERIFY(!m.frm->hBarraStato);
+    QVERIFY(!m.bar());
     QCOMPARE(m.fake.messages.size(), std::size_t(1));
     QCOMPARE(m.fake.messages[0].text, QStringLiteral("Uh oh..."));
     QCOMPARE(m.fake.messages[0].icon, MsgIcon::None);
@@ -114,7 +114,7 @@ class TestHints : public QObject {
     QCOMPARE(m.cmd(3)->toolTip(), QStringLiteral("Cerca"));
     m.fake.refused.clear();
     m.frm->Form_Activate();  // a later activation tries again
-    QVERIFY(m.frm->hBarraStato);
+    QVERIFY(m.bar());
     QCOMPARE(m.status(1), QStringLiteral("Rubrica"));
   }
 };

@@ -1,6 +1,8 @@
 // The main window's frame: layout, menus, archives, activation and exit.
 #include <QActionGroup>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <filesystem>
 
 #include "MainWindowFixture.h"
@@ -33,30 +35,39 @@ class TestRubricaFrm : public QObject {
   void windowFrame() {
     MainWindowFixture m;
     QCOMPARE(m.frm->windowTitle(), QStringLiteral("Rubrica Clienti e Fornitori"));
-    QCOMPARE(m.frm->clientArea->size(), QSize(433, 274));
+    QCOMPARE(m.child(QStringLiteral("clientArea"))->size(), QSize(433, 274));
     QVERIFY(!(m.frm->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(m.frm->windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(m.frm->minimumSize(), m.frm->maximumSize());
     // The status bar: 20 pixels along the bottom, part 1 is 100 pixels wide.
-    QVERIFY(m.frm->hBarraStato);
-    QCOMPARE(m.frm->hBarraStato->geometry(), QRect(0, 254, 433, 20));
-    QCOMPARE(m.frm->hBarraStato->partRect(1).width(), 100);
-    for (auto* b : m.frm->RubricaCmd) QVERIFY(!b->icon().isNull());
+    QVERIFY(m.bar());
+    QCOMPARE(m.bar()->geometry(), QRect(0, 254, 433, 20));
+    QCOMPARE(m.bar()->partRect(1).width(), 100);
+    for (int i = 0; i < 12; ++i) QVERIFY(!m.cmd(i)->icon().isNull());
     QVERIFY(!m.frm->windowIcon().isNull());
+  }
+
+  void centredAtLoad() {
+    MainWindowFixture m(false);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize size = m.frm->frameGeometry().size();
+    QCOMPARE(m.frm->pos(), QPoint(screen.x() + (screen.width() - size.width()) / 2,
+                                  screen.y() + (screen.height() - size.height()) / 2));
   }
 
   void startUp() {
     MainWindowFixture m;
     QCOMPARE(m.state.PercorsoProgramma, m.folder.path);
     QCOMPARE(m.state.FileRubrica, m.archive());
-    QVERIFY(m.frm->mnuOptions[0]->isChecked());
-    QVERIFY(!m.frm->mnuOptions[1]->isChecked() && !m.frm->mnuOptions[2]->isChecked());
+    QVERIFY(m.archiveItem(0)->isChecked());
+    QVERIFY(!m.archiveItem(1)->isChecked() && !m.archiveItem(2)->isChecked());
     // The archive items have the radio look: an exclusive group.
-    for (QAction* a : m.frm->mnuOptions) QVERIFY(a->actionGroup() && a->actionGroup()->isExclusive());
+    for (int i = 0; i < 3; ++i)
+      QVERIFY(m.archiveItem(i)->actionGroup() && m.archiveItem(i)->actionGroup()->isExclusive());
     QCOMPARE(m.state.NomeRubrica, std::string("Rubrica"));
     QCOMPARE(m.status(1), QStringLiteral("Rubrica"));
     QCOMPARE(m.status(0), QStringLiteral("Buon lavoro da Gruppo Rubrica, GR-Soft!"));
-    QCOMPARE(m.frm->QuorLbl[0]->text(), QStringLiteral("by gr-soft"));
+    QCOMPARE(m.child<QLabel>(QStringLiteral("QuorLbl_0"))->text(), QStringLiteral("by gr-soft"));
     QVERIFY(!std::filesystem::exists(m.archive()));
   }
 
@@ -65,7 +76,7 @@ class TestRubricaFrm : public QObject {
     const QString missing = QString::fromUtf8(
         "Il file selezionato non esiste o è stato cancellato.\r\n\r\nProvvedo, immediatamente, a crearlo e ad "
         "inizializzarlo!");
-    m.frm->mnuOptions[1]->trigger();
+    m.archiveItem(1)->trigger();
     QCOMPARE(m.fake.messages.size(), std::size_t(1));
     QCOMPARE(m.fake.messages[0].text, missing);
     QCOMPARE(m.fake.messages[0].caption, QStringLiteral("Attenzione"));
@@ -74,20 +85,20 @@ class TestRubricaFrm : public QObject {
     QVERIFY(std::filesystem::exists(m.archive("Rubrica2.dat")));
     QCOMPARE(m.state.FileRubrica, m.archive("Rubrica2.dat"));
     QCOMPARE(m.status(1), QStringLiteral("Rubrica Due"));
-    QVERIFY(m.frm->mnuOptions[1]->isChecked() && !m.frm->mnuOptions[0]->isChecked());
+    QVERIFY(m.archiveItem(1)->isChecked() && !m.archiveItem(0)->isChecked());
 
-    m.frm->mnuOptions[1]->trigger();  // again: the file is there now
+    m.archiveItem(1)->trigger();  // again: the file is there now
     QCOMPARE(m.fake.messages.size(), std::size_t(1));
-    QVERIFY(m.frm->mnuOptions[1]->isChecked());
+    QVERIFY(m.archiveItem(1)->isChecked());
 
     std::filesystem::remove(m.archive("Rubrica2.dat"));
-    m.frm->mnuOptions[1]->trigger();  // deleted meanwhile: told and created again
+    m.archiveItem(1)->trigger();  // deleted meanwhile: told and created again
     QCOMPARE(m.fake.messages.size(), std::size_t(2));
     QVERIFY(std::filesystem::exists(m.archive("Rubrica2.dat")));
 
-    m.frm->mnuOptions[2]->trigger();
+    m.archiveItem(2)->trigger();
     QCOMPARE(m.state.NomeRubrica, std::string("Rubrica Tre"));
-    QVERIFY(m.frm->mnuOptions[2]->isChecked() && !m.frm->mnuOptions[1]->isChecked());
+    QVERIFY(m.archiveItem(2)->isChecked() && !m.archiveItem(1)->isChecked());
   }
 
   void switchLeavesNoRecordOfTheOldArchive_data() {
@@ -104,7 +115,7 @@ class TestRubricaFrm : public QObject {
     writeBytes(m.archive("Rubrica2.dat"), "");
     m.click(1);  // Aggiungi: entering a record of the first archive
     QTest::keyClicks(m.txt(0), "bianchi");
-    m.frm->mnuOptions[static_cast<std::size_t>(chosen)]->trigger();
+    m.archiveItem(chosen)->trigger();
     QCOMPARE(m.txt(0)->text(), name);
     QCOMPARE(m.fieldsReadOnly(), name.isEmpty());
     QCOMPARE(m.cmd(2)->isEnabled(), !name.isEmpty());
@@ -122,7 +133,7 @@ class TestRubricaFrm : public QObject {
     const std::string bytes = recordsBytes({makeRecord("A"), makeRecord("B")});
     writeBytes(m.archive(), bytes);
     m.fake.answers.push_back(yes ? MsgAnswer::Yes : MsgAnswer::No);
-    m.frm->mnuEraseRub->trigger();
+    m.action(QStringLiteral("mnuEraseRub"))->trigger();
     const MessageCall& q = m.fake.messages.at(0);
     QCOMPARE(q.buttons, MsgButtons::YesNo);
     QCOMPARE(q.icon, MsgIcon::None);
@@ -142,6 +153,33 @@ class TestRubricaFrm : public QObject {
     }
   }
 
+  // Nothing erased comes back: the erase empties the table and the window,
+  // so a "Salva" of the entry under way cannot write the old records again.
+  void eraseThenSaveWritesNothingBack_data() {
+    QTest::addColumn<int>("during");
+    QTest::newRow("Modifica") << 5;
+    QTest::newRow("Aggiungi") << 1;
+  }
+  void eraseThenSaveWritesNothingBack() {
+    QFETCH(int, during);
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({makeRecord("ROSSI"), makeRecord("VERDI")}));
+    if (during == 5) {
+      m.fake.inputs.push_back(QStringLiteral("ROSSI"));
+      m.click(3);
+    }
+    m.click(during);
+    QVERIFY(m.cmd(2)->isEnabled());
+    m.fake.answers.push_back(MsgAnswer::Yes);
+    m.action(QStringLiteral("mnuEraseRub"))->trigger();
+    QVERIFY(m.state.Archivio.empty());
+    QCOMPARE(m.enabled(), QStringLiteral("EE-E---EE--E"));
+    QVERIFY(m.fieldsReadOnly());
+    QVERIFY(m.txt(0)->text().isEmpty());
+    m.frm->RubricaCmd_Click(2);  // even a "Salva" that got through writes nothing back
+    QCOMPARE(readBytes(m.archive()), std::string());
+  }
+
   void exitWays_data() {
     QTest::addColumn<int>("way");
     QTest::newRow("button") << 0;
@@ -152,10 +190,10 @@ class TestRubricaFrm : public QObject {
     QFETCH(int, way);
     MainWindowFixture m;
     if (way == 0) m.click(0);
-    if (way == 1) m.frm->mnuEsci->trigger();
+    if (way == 1) m.action(QStringLiteral("mnuEsci"))->trigger();
     if (way == 2) m.frm->close();
     QVERIFY(!m.frm->isVisible());
-    if (way == 0) QVERIFY(!m.frm->hBarraStato);
+    if (way == 0) QVERIFY(!m.bar());
   }
 
   void activationAfterModalWindow() {
@@ -163,7 +201,7 @@ class TestRubricaFrm : public QObject {
     writeBytes(m.archive(), recordsBytes({makeRecord("ROSSI MARIO")}));
     m.click(1);
     QTest::keyClicks(m.txt(0), "abc");
-    m.frm->mnuInformazioni->trigger();  // leaving for another window abandons the entry
+    m.action(QStringLiteral("mnuInformazioni"))->trigger();  // leaving for another window abandons the entry
     QCOMPARE(m.fake.modals.back(), QStringLiteral("InfoFrm"));
     QCOMPARE(m.txt(0)->text(), QString());
     QCOMPARE(m.enabled(), QStringLiteral("EE-E---EE--E"));
@@ -192,9 +230,15 @@ class TestRubricaFrm : public QObject {
     QTEST(m.fake.modals.size() == 1 && m.fake.modals[0] == QStringLiteral("ConverFrm"), "opens");
   }
 
+  void authorLabelOpensAbout_data() {
+    QTest::addColumn<QString>("label");
+    QTest::newRow("shadow") << "QuorLbl_0";
+    QTest::newRow("highlight") << "QuorLbl_1";
+  }
   void authorLabelOpensAbout() {
+    QFETCH(QString, label);
     MainWindowFixture m;
-    QTest::mouseDClick(m.frm->QuorLbl[1], Qt::LeftButton);
+    QTest::mouseDClick(m.child<QLabel>(label), Qt::LeftButton);
     QCOMPARE(m.fake.modals, std::vector<QString>{QStringLiteral("InfoFrm")});
   }
 };

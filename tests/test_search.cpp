@@ -19,8 +19,8 @@ QStringList items(QComboBox* c) {
 
 // Whether the combo box lies in front of the name field.
 bool inFront(MainWindowFixture& m) {
-  const QObjectList& kids = m.frm->clientArea->children();
-  return kids.indexOf(m.frm->RubricaCmb) > kids.indexOf(m.txt(0));
+  const QObjectList& kids = m.child(QStringLiteral("clientArea"))->children();
+  return kids.indexOf(m.combo()) > kids.indexOf(m.txt(0));
 }
 
 }  // namespace
@@ -42,19 +42,18 @@ class TestSearch : public QObject {
   }
   void matching() {
     QFETCH(QString, text);
-    const search::Hits h = search::find(people(), text.toStdString());
-    QVERIFY(!h.error);
+    const Result<std::vector<int>> h = search::find(people(), text.toStdString());
+    QVERIFY(h.ok());
     QStringList got;
-    for (int p : h.positions)
-      got << QString::fromStdString(*search::resultLine(p, people()[static_cast<std::size_t>(p) - 1]));
+    for (int p : *h) got << QString::fromStdString(*search::resultLine(p, people()[static_cast<std::size_t>(p) - 1]));
     QTEST(got, "hits");
   }
 
   void blanksFindBlankNames() {
     RecordTable t = people();
     t.push_back(makeRecord(""));
-    const search::Hits h = search::find(t, "   ");
-    QCOMPARE(h.positions, std::vector<int>{5});
+    const Result<std::vector<int>> h = search::find(t, "   ");
+    QCOMPARE(*h, std::vector<int>{5});
     QCOMPARE(*search::resultLine(5, t[4]), std::string("0005  "));
   }
 
@@ -69,17 +68,17 @@ class TestSearch : public QObject {
              QStringLiteral("Digitare il nome da trovare:\r\n-> Sono sufficienti anche i caratteri iniziali.\r\n"
                             "-> Non c'e` differenza fra minuscole/MAIUSCOLE."));
     QVERIFY(inFront(m));
-    QCOMPARE(m.frm->RubricaCmb->currentText(), QStringLiteral("0001 ROSSI MARIO VIA ROMA 12"));
-    QCOMPARE(items(m.frm->RubricaCmb).size(), 2);
-    QVERIFY(m.frm->RubricaCmb->view()->minimumWidth() >= 416);
+    QCOMPARE(m.combo()->currentText(), QStringLiteral("0001 ROSSI MARIO VIA ROMA 12"));
+    QCOMPARE(items(m.combo()).size(), 2);
+    QVERIFY(m.combo()->view()->minimumWidth() >= 416);
     QCOMPARE(m.enabled(), QStringLiteral("EE-E---EE--E"));  // still idle
 
-    m.frm->RubricaCmb->setCurrentIndex(1);
-    emit m.frm->RubricaCmb->activated(1);
+    m.combo()->setCurrentIndex(1);
+    emit m.combo()->activated(1);
     QCOMPARE(m.txt(0)->text(), QStringLiteral("ROSATI LUCA"));
-    QCOMPARE(m.frm->RecordCorrente, std::int16_t(3));
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(3));
     QVERIFY(!inFront(m));
-    QCOMPARE(m.frm->RubricaCmb->count(), 0);
+    QCOMPARE(m.combo()->count(), 0);
     QCOMPARE(m.enabled(), QStringLiteral("----EEE----E"));
     QVERIFY(m.fieldsReadOnly());
   }
@@ -91,7 +90,7 @@ class TestSearch : public QObject {
     m.click(3);
     QCOMPARE(m.txt(0)->text(), QStringLiteral("BIANCHI"));
     QCOMPARE(m.txt(1)->text(), QStringLiteral("PIAZZA DANTE"));
-    QCOMPARE(m.frm->RecordCorrente, std::int16_t(4));
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(4));
     QCOMPARE(m.enabled(), QStringLiteral("----EEE----E"));
   }
 
@@ -130,7 +129,7 @@ class TestSearch : public QObject {
   void emptyArchiveMessages() {
     QFETCH(int, button);
     MainWindowFixture m;
-    m.frm->mnuOptions[2]->trigger();  // the text names 'Rubrica' whichever archive is current
+    m.archiveItem(2)->trigger();  // the text names 'Rubrica' whichever archive is current
     m.fake.messages.clear();
     m.click(button);
     QCOMPARE(m.fake.inputCalls.size(), std::size_t(0));
@@ -143,15 +142,15 @@ class TestSearch : public QObject {
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes(people()));
     m.click(7);
-    QVERIFY(m.frm->ElencoAperto);
+    QVERIFY(m.chooser()->fullListOpen());
     QVERIFY(inFront(m));
-    QCOMPARE(items(m.frm->RubricaCmb).size(), 4);
-    QCOMPARE(items(m.frm->RubricaCmb).at(1), QStringLiteral("0002 DE ROSA ANNA VIA NAPOLI 3"));
-    QCOMPARE(m.frm->RubricaCmb->currentText(), QStringLiteral("0001 ROSSI MARIO"));
+    QCOMPARE(items(m.combo()).size(), 4);
+    QCOMPARE(items(m.combo()).at(1), QStringLiteral("0002 DE ROSA ANNA VIA NAPOLI 3"));
+    QCOMPARE(m.combo()->currentText(), QStringLiteral("0001 ROSSI MARIO"));
     m.click(7);
-    QVERIFY(!m.frm->ElencoAperto);
+    QVERIFY(!m.chooser()->fullListOpen());
     QVERIFY(!inFront(m));
-    QCOMPARE(m.frm->RubricaCmb->count(), 0);
+    QCOMPARE(m.combo()->count(), 0);
     QCOMPARE(m.txt(0)->text(), QString());
     QCOMPARE(m.enabled(), QStringLiteral("EE-E---EE--E"));
   }
@@ -169,13 +168,13 @@ class TestSearch : public QObject {
     if (add)
       m.click(1);
     else
-      m.frm->mnuOptions[1]->trigger();
+      m.archiveItem(1)->trigger();
     QVERIFY(!inFront(m));
-    QVERIFY(!m.frm->ElencoAperto);
+    QVERIFY(!m.chooser()->fullListOpen());
     const QString before = m.enabled();
     // Behind the name field the box can still be reached with Shift+Tab.
-    m.frm->RubricaCmb->setFocus();
-    QTest::keyClick(m.frm->RubricaCmb, Qt::Key_Down);
+    m.combo()->setFocus();
+    QTest::keyClick(m.combo(), Qt::Key_Down);
     QCOMPARE(m.txt(0)->text(), QString());
     QCOMPARE(m.enabled(), before);
   }
@@ -186,7 +185,7 @@ class TestSearch : public QObject {
     m.state.NomeDaCercare = "ROSSI";
     m.frm->Form_Activate();
     QVERIFY(inFront(m));
-    QCOMPARE(items(m.frm->RubricaCmb), (QStringList{"0001 ROSSI MARIO ", "0002 ROSSI "}));
+    QCOMPARE(items(m.combo()), (QStringList{"0001 ROSSI MARIO ", "0002 ROSSI "}));
     m.state.NomeDaCercare = "VERDI";
     m.frm->Form_Activate();
     QVERIFY(!inFront(m));
@@ -209,21 +208,35 @@ class TestSearch : public QObject {
     QCOMPARE(m.fake.inputCalls.size(), std::size_t(1));
   }
 
+  // Every record can be reached: hits and the full list run to the last
+  // record, lines from position 10000 on with five digits.
   void positionBeyondFourDigits() {
     MainWindowFixture m;
-    RecordTable t(10000, makeRecord("ALTRO"));
-    t[9999] = makeRecord("ULTIMO");
+    RecordTable t(10001, makeRecord("ALTRO"));
+    t[9998] = makeRecord("ULTIMO NOVE", "VIA A");
+    t[10000] = makeRecord("ULTIMO", "VIA B");
     writeBytes(m.archive(), recordsBytes(t));
     m.fake.inputs.push_back(QStringLiteral("ULTIMO"));
     m.click(3);
-    QCOMPARE(m.fake.messages.size(), std::size_t(1));
-    QCOMPARE(m.fake.messages[0].caption, QStringLiteral("Sub TrovaRecord"));
-    QCOMPARE(m.fake.messages[0].text, QStringLiteral("Errore N.ro 5 Chiamata di routine o argomento non validi\r\n"));
-    QCOMPARE(m.fake.messages[0].icon, MsgIcon::Exclamation);
-    m.click(7);  // the full list stops at position 10000 with the same report
-    QCOMPARE(m.fake.countMessages(QStringLiteral("Sub TrovaRecord")), 2);
-    QVERIFY(!m.frm->ElencoAperto);
-    QVERIFY(!inFront(m));
+    QVERIFY(m.fake.messages.empty());
+    QCOMPARE(items(m.combo()), (QStringList{"9999 ULTIMO NOVE VIA A", "10001 ULTIMO VIA B"}));
+    m.combo()->setCurrentIndex(1);
+    emit m.combo()->activated(1);
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(10001));
+    QCOMPARE(m.txt(1)->text(), QStringLiteral("VIA B"));
+    m.fake.inputs.push_back(QStringLiteral("ULTIMO "));  // one hit: shown at once
+    m.click(6);
+    m.click(3);
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(10001));
+    m.click(6);
+    m.click(7);  // the full list holds every record
+    QVERIFY(m.chooser()->fullListOpen());
+    QCOMPARE(m.combo()->count(), 10001);
+    QCOMPARE(m.combo()->itemText(10000), QStringLiteral("10001 ULTIMO VIA B"));
+    m.combo()->setCurrentIndex(10000);
+    emit m.combo()->activated(10000);
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(10001));
+    QVERIFY(m.fake.messages.empty());
   }
 
   void emptyTableIsTheIndexError() {

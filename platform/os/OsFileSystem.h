@@ -10,7 +10,7 @@ class OsFileSystem : public FileSystem {
   std::optional<Error> openReadInto(const std::string& path, const ReadTarget& target) override;
 #endif
   std::optional<Error> readAll(const std::string& path, std::string& data) override;
-  std::optional<Error> replace(const std::string& path, const std::string& data) override;
+  std::optional<Error> replace(const std::string& path, std::string_view data) override;
   bool exists(const std::string& path) override;
   std::optional<Error> remove(const std::string& path) override;
 };

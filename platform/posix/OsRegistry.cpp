@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "model/SysInfo.h"
+
 namespace {
 
 constexpr long ErrorSuccess = 0;
@@ -62,8 +64,7 @@ std::string programmaInstallato() {
 class PosixRegistry : public Registry {
  public:
   long openKey(std::uint32_t root, const std::string& subKey, std::uint32_t, std::uintptr_t& key) override {
-    if (root != HkeyLocalMachine || !sameText(subKey, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"))
-      return ErrorFileNotFound;
+    if (root != HkeyLocalMachine || !sameText(subKey, sysinfo::KeySysInfo)) return ErrorFileNotFound;
     programma_ = programmaInstallato();
     if (programma_.empty()) return ErrorFileNotFound;
     key = KeySysInfo;
@@ -73,7 +74,7 @@ class PosixRegistry : public Registry {
   long queryValue(std::uintptr_t key, const std::string& name, std::uint32_t& type, unsigned char* data,
                   std::uint32_t& size) override {
     if (key != KeySysInfo) return ErrorInvalidHandle;
-    if (!sameText(name, "PATH")) return ErrorFileNotFound;
+    if (!sameText(name, sysinfo::ValSysInfo)) return ErrorFileNotFound;
     // A text value as the registry stores it: the bytes and their terminator.
     const auto length = static_cast<std::uint32_t>(programma_.size() + 1);
     type = TypeSz;

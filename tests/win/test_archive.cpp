@@ -17,6 +17,9 @@ using winsupport::writeBytes;
 
 namespace {
 
+// Failed stands for an error, as the windows' routines report it.
+archive::LoadResult resultOf(const Result<archive::LoadResult>& l) { return l ? *l : archive::LoadResult::Failed; }
+
 std::string records(std::initializer_list<const char*> names) {
   RecordTable t;
   for (const char* n : names) t.push_back(makeRecord(n));
@@ -52,8 +55,8 @@ TEST_CASE(countingRuleOnRealFiles) {
     REQUIRE(writeBytes(path, bytes));
     RecordTable t{makeRecord("STALE")};
     std::int16_t num = -7;
-    const archive::Load l = archive::load(fs, path, t, num);
-    CHECK(l.result == r.result);
+    const auto l = archive::load(fs, path, t, num);
+    CHECK(resultOf(l) == r.result);
     CHECK_EQ(t.size(), static_cast<std::size_t>(r.count));
     CHECK_EQ(num, r.count == 0 ? std::int16_t{-7} : r.count);
     // A record cut short keeps zero bytes where the file has none.
@@ -70,13 +73,13 @@ TEST_CASE(largestArchiveAndOneByteMore) {
   REQUIRE(writeBytes(path, std::string(full, 'B')));
   RecordTable t;
   std::int16_t num = 0;
-  CHECK(archive::load(fs, path, t, num).result == archive::LoadResult::Loaded);
+  CHECK(resultOf(archive::load(fs, path, t, num)) == archive::LoadResult::Loaded);
   CHECK_EQ(num, std::int16_t{32767});
 
   REQUIRE(writeBytes(path, std::string(full + 1, 'B')));
-  const archive::Load l = archive::load(fs, path, t, num);
-  CHECK(l.result == archive::LoadResult::Failed);
-  CHECK(l.error.has_value()) && CHECK_EQ(l.error->number, 6);
+  const auto l = archive::load(fs, path, t, num);
+  CHECK(resultOf(l) == archive::LoadResult::Failed);
+  CHECK(!l.ok()) && CHECK_EQ(l.error().number, 6);
   CHECK(t.empty());
   CHECK_EQ(num, std::int16_t{32767});
 }
@@ -88,8 +91,8 @@ TEST_CASE(missingArchiveIsCreatedEmpty) {
   const std::string path = dir.file("Rubrica2.dat");
   RecordTable t;
   std::int16_t num = 12;
-  const archive::Load l = archive::load(fs, path, t, num);
-  CHECK(l.result == archive::LoadResult::Empty);
+  const auto l = archive::load(fs, path, t, num);
+  CHECK(resultOf(l) == archive::LoadResult::Empty);
   CHECK_EQ(num, std::int16_t{12});
   CHECK(fs.exists(path));
   std::string d;
@@ -115,7 +118,7 @@ TEST_CASE(deleteMovesLastRecordAndEmptyLeavesZeroBytes) {
   REQUIRE(writeBytes(path, records({"R1", "R2", "R3", "R4", "R5"})));
   RecordTable t;
   std::int16_t num = 0;
-  REQUIRE(archive::load(fs, path, t, num).result == archive::LoadResult::Loaded);
+  REQUIRE(resultOf(archive::load(fs, path, t, num)) == archive::LoadResult::Loaded);
   REQUIRE(archive::removeRecord(t, 2));
   CHECK(!archive::truncate(fs, path));
   CHECK(!archive::save(fs, path, t));
@@ -149,9 +152,9 @@ TEST_CASE(failuresLeaveTheFileAsItWas) {
     const HANDLE other = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     REQUIRE(other != INVALID_HANDLE_VALUE);
-    const archive::Load l = archive::load(fs, path, t, num);
-    CHECK(l.result == archive::LoadResult::Failed);
-    CHECK(l.error.has_value()) && CHECK_EQ(l.error->number, 70);
+    const auto l = archive::load(fs, path, t, num);
+    CHECK(resultOf(l) == archive::LoadResult::Failed);
+    CHECK(!l.ok()) && CHECK_EQ(l.error().number, 70);
     CHECK(archive::save(fs, path, RecordTable{makeRecord("N1")}).has_value());
     CloseHandle(other);
     CHECK_EQ(fileBytes(path), old);
@@ -159,15 +162,83 @@ TEST_CASE(failuresLeaveTheFileAsItWas) {
   }
   {
     ROW("missing folder and folder as archive");
-    const archive::Load l = archive::load(fs, dir.file("Manca\\Rubrica.dat"), t, num);
-    CHECK(l.error.has_value()) && CHECK_EQ(l.error->number, 76);
+    const auto l = archive::load(fs, dir.file("Manca\\Rubrica.dat"), t, num);
+    CHECK(!l.ok()) && CHECK_EQ(l.error().number, 76);
     CreateDirectoryA(dir.file("Cartella").c_str(), nullptr);
-    const archive::Load f = archive::load(fs, dir.file("Cartella"), t, num);
-    CHECK(f.error.has_value()) && CHECK_EQ(f.error->number, 75);
+    const auto f = archive::load(fs, dir.file("Cartella"), t, num);
+    CHECK(!f.ok()) && CHECK_EQ(f.error().number, 75);
     std::string d;
     const auto e = fs.readAll(dir.file("Manca.txt"), d);
     CHECK(e.has_value()) && CHECK_EQ(e->number, 53);
   }
+}
+
+TEST_CASE(readOnlyArchiveIsLoaded) {
+  TempFolder dir;
+  OsFileSystem fs;
+  const std::string path = dir.file("Rubrica.dat");
+  const std::string old = records({"R1", "R2", "R3"});
+  REQUIRE(writeBytes(path, old));
+  REQUIRE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  RecordTable t;
+  std::int16_t num = 0;
+  const auto l = archive::load(fs, path, t, num);
+  CHECK(resultOf(l) == archive::LoadResult::Loaded);
+  CHECK_EQ(num, std::int16_t{3});
+  CHECK_EQ(archive::serialize(t), old);
+  t.push_back(makeRecord("R4"));
+  const auto e = archive::save(fs, path, t);
+  CHECK(e.has_value()) && CHECK_EQ(e->number, 70);
+  CHECK_EQ(fileBytes(path), old);
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  CHECK_EQ(winsupport::listFolder(dir.path()), std::string("Rubrica.dat"));
+}
+
+// Killed saves leave their temporary files; the next save removes those of
+// its own file, and nothing else: not other names, not another file's, not
+// one that a running save still holds.
+TEST_CASE(leftoverTemporariesAreRemoved) {
+  TempFolder dir;
+  OsFileSystem fs;
+  const std::string path = dir.file("Rubrica.dat");
+  REQUIRE(writeBytes(path, records({"R1"})));
+  for (const char* n : {"Rubrica.dat.tmp-123-0", "Rubrica.dat.tmp-4567-12", "Rubrica.dat.tmp-abc", "Rubrica.dat.tmp-1-",
+                        "Rubrica2.dat.tmp-1-0", "Rubrica.dat.bak", "Rubrica.dat.tmp-99-1"})
+    REQUIRE(writeBytes(dir.file(n), "x"));
+  const HANDLE held = CreateFileA(dir.file("Rubrica.dat.tmp-99-1").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  REQUIRE(held != INVALID_HANDLE_VALUE);
+  CHECK(!fs.replace(path, records({"N1"})));
+  CHECK_EQ(winsupport::listFolder(dir.path()),
+           std::string("Rubrica.dat Rubrica.dat.bak Rubrica.dat.tmp-1- Rubrica.dat.tmp-99-1 Rubrica.dat.tmp-abc "
+                       "Rubrica2.dat.tmp-1-0"));
+  CloseHandle(held);
+  CHECK(!fs.replace(path, records({"N2"})));
+  CHECK_EQ(winsupport::listFolder(dir.path()),
+           std::string("Rubrica.dat Rubrica.dat.bak Rubrica.dat.tmp-1- Rubrica.dat.tmp-abc Rubrica2.dat.tmp-1-0"));
+  CHECK_EQ(fileBytes(path), records({"N2"}));
+}
+
+// A save through a symbolic link replaces the file it leads to; the link stays.
+TEST_CASE(saveThroughSymbolicLink) {
+  TempFolder dir;
+  OsFileSystem fs;
+  REQUIRE(CreateDirectoryA(dir.file("Dati").c_str(), nullptr));
+  const std::string real = dir.file("Dati\\Vera.dat");
+  const std::string link = dir.file("Rubrica.dat");
+  const std::string old = records({"R1", "R2", "R3"});
+  REQUIRE(writeBytes(real, old));
+  // Wine's CreateSymbolicLinkA says yes and makes nothing.
+  if (!CreateSymbolicLinkA(link.c_str(), real.c_str(), 0) ||
+      GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    minitest::note("no symbolic link can be made here: the save through one is not tried");
+    return;
+  }
+  RecordTable t{makeRecord("N1")};
+  CHECK(!archive::save(fs, link, t));
+  CHECK(GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+  CHECK_EQ(fileBytes(real), archive::serialize(t) + old.substr(163));
+  CHECK_EQ(winsupport::listFolder(dir.file("Dati\\")), std::string("Vera.dat"));
 }
 
 TEST_CASE(existsTakesThePathLiterally) {

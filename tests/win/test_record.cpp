@@ -97,24 +97,24 @@ TEST_CASE(codecRoundTripAndUpperCase) {
 TEST_CASE(searchLinesAndMatches) {
   RecordTable t{makeRecord("ROSSI MARIO", "VIA ROMA 1"), makeRecord("ROSSINI", "  PIAZZA DANTE  "),
                 makeRecord("BIANCHI")};
-  const search::Hits h = search::find(t, "ROSSI");
-  REQUIRE(!h.error);
-  REQUIRE(h.positions == (std::vector<int>{1, 2}));
+  const Result<std::vector<int>> h = search::find(t, "ROSSI");
+  REQUIRE(h.ok());
+  REQUIRE(*h == (std::vector<int>{1, 2}));
   CHECK_EQ(*search::resultLine(1, t[0]), std::string("0001 ROSSI MARIO VIA ROMA 1"));
   const std::string line2 = *search::resultLine(2, t[1]);
   CHECK_EQ(line2, std::string("0002 ROSSINI PIAZZA DANTE"));
   CHECK_EQ(search::positionOf(line2), 2);
   // Comparison is exact: no case folding.
-  CHECK(search::find(t, "rossi").positions.empty());
+  CHECK(search::find(t, "rossi")->empty());
 
-  const search::Hits none = search::find(RecordTable{}, "ROSSI");
-  REQUIRE(none.error.has_value());
-  CHECK_EQ(none.error->number, 9);
+  const Result<std::vector<int>> none = search::find(RecordTable{}, "ROSSI");
+  REQUIRE(!none.ok());
+  CHECK_EQ(none.error().number, 9);
 
-  Error e;
-  CHECK(!search::resultLine(10000, t[0], &e).has_value());
-  CHECK_EQ(e.number, 5);
+  CHECK_EQ(search::resultLine(0, t[0]).error().number, 5);
   CHECK_EQ(*search::resultLine(9999, t[2]), std::string("9999 BIANCHI VIA ROMA 1"));
+  CHECK_EQ(*search::resultLine(10000, t[2]), std::string("10000 BIANCHI VIA ROMA 1"));
+  CHECK_EQ(search::positionOf("10000 BIANCHI"), 10000);
 }
 
 TEST_CASE(safeTargetsOnly) {
@@ -123,6 +123,11 @@ TEST_CASE(safeTargetsOnly) {
     const char* opened;  // nullptr: refused
   } rows[] = {
       {"mailto:rossi@example.org", "mailto:rossi@example.org"},
+      {"mailto:info@attachsrl.it", "mailto:info@attachsrl.it"},
+      {"mailto:a@b.it?%61ttach=C:\\boot.ini", nullptr},
+      {"mailto:a@b.it?subject=x&ATTACHMENT=C:\\boot.ini", nullptr},
+      {"   mailto:rossi@example.org", "mailto:rossi@example.org"},
+      {"   https://www.example.org", "https://www.example.org"},
       {"www.example.org", "http://www.example.org"},
       {"https://www.example.org/a?b=1", "https://www.example.org/a?b=1"},
       {"HTTP://EXAMPLE.ORG", "HTTP://EXAMPLE.ORG"},

@@ -1,0 +1,47 @@
+#include "forms/MainMenus.h"
+
+#include <QMenuBar>
+
+#include "forms/ArchiveNames.h"
+
+namespace {
+
+QAction* addItem(QMenu* menu, const char* caption, const char* name, const char* separatorBefore = nullptr) {
+  if (separatorBefore) menu->addSeparator()->setObjectName(QString::fromUtf8(separatorBefore));
+  QAction* a = menu->addAction(QString::fromUtf8(caption));
+  a->setObjectName(QString::fromUtf8(name));
+  return a;
+}
+
+QMenu* addMenu(QMenuBar* bar, const char* caption, const char* name) {
+  QMenu* m = bar->addMenu(QString::fromUtf8(caption));
+  m->setObjectName(QString::fromUtf8(name));
+  return m;
+}
+
+}  // namespace
+
+MainMenus buildMainMenus(QMenuBar* bar) {
+  MainMenus m;
+  m.mnuFile = addMenu(bar, "&File", "mnuFile");
+  for (int i = 0; i < 3; ++i) {
+    QAction* a = m.mnuFile->addAction(QString::fromUtf8(kArchivi[i].caption));
+    a->setObjectName(QStringLiteral("mnuOptions_%1").arg(i));
+    a->setCheckable(true);
+    m.mnuOptions[static_cast<std::size_t>(i)] = a;
+  }
+  m.mnuStampa = addItem(m.mnuFile, "Stampa...", "mnuStampa", "mnuBarStampa");
+  m.mnuEsportaPdf = addItem(m.mnuFile, "Esporta PDF...", "mnuEsportaPdf");
+  m.mnuEsci = addItem(m.mnuFile, "Esci", "mnuEsci", "mnuBar1");
+  m.mnuStrume = addMenu(bar, "Strumenti", "mnuStrume");
+  m.mnuPers = addItem(m.mnuStrume, "Personalizza...", "mnuPers");
+  m.mnuElenco = addItem(m.mnuStrume, "Elenco", "mnuElenco", "mnuBar0");
+  m.mnuEsporta = addItem(m.mnuStrume, "Esporta...", "mnuEsporta");
+  m.mnuImporta = addItem(m.mnuStrume, "Importa...", "mnuImporta");
+  m.mnuEraseRub = addItem(m.mnuStrume, "Cancella Archivio", "mnuEraseRub", "mnuBar2");
+  m.mnuTelefono = addItem(m.mnuStrume, "Chiama con l'applicazione telefono", "mnuTelefono", "mnuBar3");
+  m.mnuTelefono->setCheckable(true);
+  m.mnuInfo = addMenu(bar, "&Infos...", "mnuInfo");
+  m.mnuInformazioni = addItem(m.mnuInfo, "Informazioni", "mnuInformazioni");
+  return m;
+}

@@ -1,0 +1,73 @@
+#include "forms/NameChooser.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QListView>
+
+#include "forms/FormHelpers.h"
+#include "forms/ResultLinesModel.h"
+#include "model/Search.h"
+
+namespace {
+
+constexpr int kListWidth = 416;  // the open list is wider than the box
+
+}  // namespace
+
+NameChooser::NameChooser(QWidget* nameField)
+    : QObject(nameField), nameField_(nameField), combo_(new QComboBox(nameField->parentWidget())) {
+  combo_->setObjectName(QStringLiteral("RubricaCmb"));
+  combo_->setEditable(true);
+  combo_->setInsertPolicy(QComboBox::NoInsert);
+  lines_ = new ResultLinesModel(combo_);
+  combo_->setModel(lines_);
+  combo_->setFont(fontCourier(9.75));
+  // Thousands of lines: measure one, not each of them.
+  combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  if (auto* list = qobject_cast<QListView*>(combo_->view())) {
+    list->setUniformItemSizes(true);
+    // Lay out the first rows at once and the rest while the user looks.
+    list->setLayoutMode(QListView::Batched);
+    list->setBatchSize(200);
+  }
+  place(combo_, 0, 1230, 3240, 360);
+  combo_->stackUnder(nameField_);
+  connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int) {
+    if (combo_->count() == 0) return;
+    if (combo_->currentText().isEmpty()) combo_->setEditText(combo_->itemText(0));
+    emit chosen(search::positionOf(toAnsi(combo_->currentText())));
+  });
+}
+
+void NameChooser::hide() {
+  combo_->hidePopup();
+  // Behind the name field it can still take the focus (Shift+Tab) and a
+  // choice by the arrow keys: it keeps no line to choose.
+  combo_->clear();
+  combo_->stackUnder(nameField_);
+  combo_->lower();
+  fullListOpen_ = false;
+}
+
+void NameChooser::raiseWide() {
+  combo_->view()->setMinimumWidth(std::max(kListWidth, combo_->width()));
+  combo_->clear();
+  combo_->raise();
+}
+
+void NameChooser::offerHits(const RecordTable& table, const std::vector<int>& positions) {
+  raiseWide();
+  lines_->setLines(table, positions);
+  combo_->setCurrentIndex(-1);
+  combo_->setEditText(lines_->line(0));
+  combo_->showPopup();
+}
+
+void NameChooser::offerAll(const RecordTable& table, const std::vector<int>& positions) {
+  raiseWide();
+  fullListOpen_ = true;
+  lines_->setLines(table, positions);
+  combo_->setCurrentIndex(-1);
+  combo_->setEditText(QStringLiteral("0001 ") + fromAnsi(table.front().textView(RecordRubrica::Nominativo)));
+  combo_->showPopup();
+}
