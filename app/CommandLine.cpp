@@ -106,7 +106,7 @@ struct Run {
       return kUsage;
     }
     if (fs.exists(o.exportFile) &&
-        !confirmed("Il file " + o.exportFile + " esiste già. Sostituirlo?", "il file esiste già"))
+        !confirmed("Il file '" + o.exportFile + "' esiste già. Vuoi sostituirlo?", "il file esiste già"))
       return kFailed;
     RecordTable t;
     if (!load(t)) return kFailed;

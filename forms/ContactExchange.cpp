@@ -10,6 +10,7 @@
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
+#include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "model/Archive.h"
 #include "model/Exchange.h"
@@ -105,14 +106,17 @@ void exportArchive(ProgramState& state, Platform& platform, QWidget* parent) {
   const std::string target = path(chosen);
   if (platform.files().exists(target) &&
       platform.messageBox(
-          parent, QString::fromUtf8("Il file %1 esiste già.").arg(chosen) + crlf() + QStringLiteral("Sostituirlo?"),
+          parent,
+          QString::fromUtf8("Il file '%1' esiste già.").arg(chosen) + crlf() + QStringLiteral("Vuoi sostituirlo?"),
           MsgButtons::YesNo, MsgIcon::Exclamation, kExportCaption) != MsgAnswer::Yes)
     return;
   RecordTable table;
   if (!loadArchive(state, platform, parent, kExportCaption, table)) return;
-  if (parent) parent->setCursor(Qt::WaitCursor);
-  const std::optional<Error> e = platform.files().replace(target, exchange::exportText(table, *format));
-  if (parent) parent->unsetCursor();
+  std::optional<Error> e;
+  {
+    BusyPointer busy(parent);
+    e = platform.files().replace(target, exchange::exportText(table, *format));
+  }
   if (e) {
     mostraErrore(platform, parent, *e, kExportCaption);
     return;
