@@ -92,6 +92,8 @@ struct Run {
   }
 
   bool load(RecordTable& t) {
+    // A missing archive is empty; a script that only reads creates nothing.
+    if (!fs.exists(archivePath)) return true;
     std::int16_t n = 0;
     const auto r = archive::load(fs, archivePath, t, n);
     if (r) return true;

@@ -5,6 +5,7 @@
 #include "ExchangeSupport.h"
 #include "TestSupport.h"
 #include "app/CommandLine.h"
+#include "model/Csv.h"
 
 namespace {
 
@@ -94,6 +95,14 @@ class TestCommandLine : public QObject {
     const Run r = run({"--import", f.file("a.csv"), "--yes"}, f.path);
     QCOMPARE(r.status, std::optional<int>(1));
     QVERIFY2(r.err.find("Errore N.ro ") != std::string::npos, r.err.c_str());
+  }
+
+  void exportOfAMissingArchiveCreatesNothing() {
+    TestFolder f;
+    const Run r = run({"--export", f.file("x.csv"), "--archive", "3"}, f.path);
+    QCOMPARE(r.status, std::optional<int>(0));
+    QVERIFY(!QFile::exists(QString::fromStdString(f.file("Rubrica3.dat"))));
+    QCOMPARE(readBytes(f.file("x.csv")), std::string("\xEF\xBB\xBF") + csv::Header + "\r\n");
   }
 
   void missingFile() {
