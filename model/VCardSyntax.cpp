@@ -174,21 +174,30 @@ bool Unfolder::physical(std::string_view& text) {
 }
 
 bool parseLine(const Line& l, Property& p, std::string_view& raw) {
-  const std::size_t colon = findUnquoted(l.text, ':');
-  if (colon == std::string_view::npos) return false;
-  p.line = l.number;
-  raw = l.text.substr(colon + 1);
-  const std::string_view head = l.text.substr(0, colon);
-  std::size_t semi = findUnquoted(head, ';');
-  std::string_view name = head.substr(0, semi);
+  // One pass: the name up to ";" or ":", then each parameter up to the next
+  // ";" or ":" outside double quotes.
+  const std::string_view t = l.text;
+  std::size_t i = 0;
+  while (i < t.size() && t[i] != ':' && t[i] != ';') ++i;
+  if (i == t.size()) return false;
+  std::string_view name = t.substr(0, i);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(dot + 1);
   p.kind = kindOf(trimView(name));
-  while (semi != std::string_view::npos) {
-    const std::size_t next = findUnquoted(head, ';', semi + 1);
-    addParameter(p, head.substr(semi + 1, next == std::string_view::npos ? std::string_view::npos : next - semi - 1));
-    semi = next;
+  while (t[i] == ';') {
+    const std::size_t start = ++i;
+    bool quoted = false;
+    for (; i < t.size(); ++i) {
+      if (t[i] == '"')
+        quoted = !quoted;
+      else if (!quoted && (t[i] == ';' || t[i] == ':'))
+        break;
+    }
+    if (i == t.size()) return false;
+    addParameter(p, t.substr(start, i - start));
   }
+  p.line = l.number;
+  raw = t.substr(i + 1);
   return true;
 }
 

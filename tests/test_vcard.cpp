@@ -178,6 +178,9 @@ void TestVCard::read_data() {
   QTest::newRow("Windows-1252 without a CHARSET")
       << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Citt\xE0 \x80\r\nEND:VCARD\r\n")
       << QStringList{QString::fromUtf8("Città €|||||||||T|C")};
+  QTest::newRow("a colon inside a quoted parameter")
+      << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nTEL;X-NOTA=\"ore 9:00\";TYPE=cell:333\r\nEND:VCARD\r\n")
+      << QStringList{"A||||||333|||T|C"};
   QTest::newRow("old line ends: CR alone")
       << QByteArray("BEGIN:VCARD\rVERSION:3.0\rFN:A\r B\rTEL:1\rEND:VCARD\r") << QStringList{"AB|||||1||||T|C"};
   QTest::newRow("an empty file holds no cards") << QByteArray("\r\n\r\n") << QStringList{};
