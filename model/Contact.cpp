@@ -10,8 +10,6 @@
 namespace contact {
 namespace {
 
-std::string shown(const RecordRubrica& r, Field f) { return ansi::decode(std::string(r.textView(f))); }
-
 // Puts the text into the field as pasted text goes: in the field's code page
 // ("?" for what it lacks), one line (control characters become blanks),
 // upper-cased where the typing filter upper-cases, trimmed, cut to the
@@ -56,22 +54,6 @@ const std::string& key(const RecordRubrica& r, std::string& k) {
 }
 
 }  // namespace
-
-Contact fromRecord(const RecordRubrica& r) {
-  Contact c;
-  c.name = shown(r, RecordRubrica::Nominativo);
-  c.street = shown(r, RecordRubrica::Indirizzo);
-  c.postalCode = shown(r, RecordRubrica::Cap);
-  c.city = shown(r, RecordRubrica::Citta);
-  c.region = shown(r, RecordRubrica::Prov);
-  c.phone = shown(r, RecordRubrica::Telefono);
-  c.mobile = shown(r, RecordRubrica::Fax);
-  c.email = shown(r, RecordRubrica::EMail);
-  c.web = shown(r, RecordRubrica::Web);
-  c.dialMobile = !r.dialsTelephone();
-  c.supplier = r.isSupplier();
-  return c;
-}
 
 bool isMobileNumber(const std::string& number) {
   std::size_t i = number.find_first_not_of(' ');

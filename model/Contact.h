@@ -19,9 +19,6 @@ struct Contact {
 
 namespace contact {
 
-// The record's texts, trimmed, in UTF-8.
-Contact fromRecord(const RecordRubrica& r);
-
 // An Italian mobile number: a 3 first, after any blanks, "+39" or "0039".
 bool isMobileNumber(const std::string& number);
 

@@ -130,33 +130,9 @@ bool mobile(std::string_view number) { return contact::isMobileNumber(std::strin
 
 }  // namespace
 
-std::string escape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\\' || c == ',' || c == ';') {
-      out += '\\';
-      out += c;
-    } else if (c == '\r' || c == '\n') {
-      out += "\\n";
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 std::string fold(const std::string& text) {
   std::string out;
-  LineWriter w(out);
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = LineWriter::sequence(static_cast<unsigned char>(text[i]), text.size() - i);
-    w.bytes(text.data() + i, n);
-    i += n;
-  }
-  w.end();
+  LineWriter(out).raw(text).end();
   return out;
 }
 

@@ -30,8 +30,6 @@ ReadResult read(const std::string& bytes);
 // the file; the sink gives false to stop. After an error what was handed over is to be dropped.
 std::optional<FormatError> read(const std::string& bytes, const contact::Sink& sink);
 
-// The text with `\`, `,`, `;` and line breaks escaped as version 3.0 wants.
-std::string escape(const std::string& text);
 // A content line folded at 75 octets, never inside a character, CRLF after each part.
 std::string fold(const std::string& line);
 

@@ -28,13 +28,17 @@ class TestVCard : public QObject {
                            << "A\\nB";
     QTest::newRow("LF") << "A\nB"
                         << "A\\nB";
+    QTest::newRow("CR alone") << "A\rB"
+                              << "A\\nB";
     QTest::newRow("all at once") << ",;\\\r\n"
                                  << "\\,\\;\\\\\\n";
   }
   void escape() {
     QFETCH(QString, text);
     QFETCH(QString, escaped);
-    QCOMPARE(card(vcard::escape(text.toStdString())), escaped);
+    // As the name of a record: the FN line carries it escaped.
+    const QString c = card(vcard::writeCard(fullRecord({text.toStdString()})));
+    QVERIFY2(c.contains("\r\nFN:" + escaped + "\r\n"), qPrintable(c));
   }
 
   void fold_data() {
