@@ -74,6 +74,7 @@ struct Run {
   std::ostream& err;
   OsFileSystem fs;
   std::string archivePath, archiveName;
+  shared::Fingerprint loaded;  // of the archive as the last load read it
 
   // "Sì" from --yes or from the person at the terminal; without either, no.
   bool confirmed(const std::string& question, const char* refusal) {
@@ -95,9 +96,14 @@ struct Run {
     // A missing archive is empty; a script that only reads creates nothing.
     if (!fs.exists(archivePath)) return true;
     std::int16_t n = 0;
-    const auto r = archive::load(fs, archivePath, t, n);
-    if (r) return true;
-    err << "rubrica: " << archivePath << ": " << errorText(r.error()) << "\n";
+    std::optional<Error> failed;
+    loaded = shared::fingerprintOfReading(fs, archivePath, [&] {
+      const auto r = archive::load(fs, archivePath, t, n);
+      if (!r) failed = r.error();
+      return r.ok();
+    });
+    if (!failed) return true;
+    err << "rubrica: " << archivePath << ": " << errorText(*failed) << "\n";
     return false;
   }
 
@@ -145,8 +151,19 @@ struct Run {
     for (char& ch : question)
       if (ch == '\r' || ch == '\n') ch = ' ';
     if (!confirmed(question, "importazione rifiutata")) return kFailed;
-    if (auto e = exchange::appendAndSave(fs, archivePath, t, plan)) {
-      err << "rubrica: " << archivePath << ": " << errorText(*e) << "\n";
+    const shared::WriteOutcome w = exchange::appendAndSave(fs, archivePath, loaded, t, plan);
+    if (w.kind == shared::WriteOutcome::Kind::Changed) {
+      err << "rubrica: " << archivePath
+          << ": l'archivio è stato modificato da un altro utente durante l'importazione; nulla è stato scritto.\n";
+      return kFailed;
+    }
+    if (w.kind == shared::WriteOutcome::Kind::Busy) {
+      err << "rubrica: " << archivePath << ": l'archivio è in uso da "
+          << (w.holder.empty() ? std::string("un altro utente") : w.holder) << " ; riprovare tra qualche istante.\n";
+      return kFailed;
+    }
+    if (w.kind == shared::WriteOutcome::Kind::Failed) {
+      err << "rubrica: " << archivePath << ": " << errorText(*w.error) << "\n";
       return kFailed;
     }
     out << exchange::report(plan, archiveName) << "\n";
@@ -170,7 +187,7 @@ std::optional<int> runCommandLine(const std::vector<std::string>& args, const st
         << "Provare 'rubrica --help'.\n";
     return kUsage;
   }
-  Run run{o, terminal, in, out, err, OsFileSystem(), std::string(), kArchivi[o.archive - 1].caption};
+  Run run{o, terminal, in, out, err, OsFileSystem(), std::string(), kArchivi[o.archive - 1].caption, {}};
   std::string dir = folder;
   if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '/';
   run.archivePath = dir + kArchivi[o.archive - 1].file;

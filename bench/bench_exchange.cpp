@@ -98,7 +98,9 @@ void BM_Import(benchmark::State& st) {
     archive::load(f.fs, f.emptyPath, t, n);
     contact::ImportPlan plan;
     exchange::planFromFile(t, data, exchange::formatToRead(in, data), plan);
-    if (exchange::appendAndSave(f.fs, f.emptyPath, t, plan)) st.SkipWithError("not written");
+    shared::Fingerprint known;
+    if (exchange::appendAndSave(f.fs, f.emptyPath, known, t, plan).kind != shared::WriteOutcome::Kind::Done)
+      st.SkipWithError("not written");
   }
   if (readBytes(f.emptyPath) != f.archiveBytes) st.SkipWithError("the import differs from the archive");
 }

@@ -12,6 +12,7 @@
 
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
+#include "forms/SharedArchive.h"
 #include "model/Archive.h"
 #include "model/Exchange.h"
 #include "model/ProgramState.h"
@@ -151,7 +152,11 @@ bool importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent)
     return false;
   }
   RecordTable table;
-  if (!loadArchive(state, platform, parent, kImportCaption, table)) return false;
+  bool ok = false;
+  shared::Fingerprint loaded = shared::fingerprintOfReading(platform.files(), state.FileRubrica, [&] {
+    return ok = loadArchive(state, platform, parent, kImportCaption, table);
+  });
+  if (!ok) return false;
   contact::ImportPlan plan;
   exchange::Planned planned;
   {
@@ -172,11 +177,20 @@ bool importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent)
   if (platform.messageBox(parent, text(exchange::question(plan, name)), MsgButtons::YesNo, MsgIcon::None,
                           kImportCaption) != MsgAnswer::Yes)
     return false;
-  if (auto e = exchange::appendAndSave(platform.files(), state.FileRubrica, table, plan)) {
-    mostraErrore(platform, parent, *e, kImportCaption);
-    return false;
-  }
+  // Another instance may have saved since this table was read: then nothing
+  // is written, and the window's own table is read again.
+  const auto written = writeArchive(
+      state, platform, parent, kImportCaption,
+      [&](std::string& out) -> std::optional<Error> {
+        out = exchange::appendedBytes(table, plan);
+        return std::nullopt;
+      },
+      nullptr, &loaded);
+  if (written == shared::WriteOutcome::Kind::Changed) return true;
+  if (written != shared::WriteOutcome::Kind::Done) return false;
+  table.insert(table.end(), plan.records.begin(), plan.records.end());
   state.Archivio = std::move(table);
+  state.archiveOnDisk = loaded;
   state.NumRecord = static_cast<std::int16_t>(state.Archivio.size());
   tell(platform, parent, text(exchange::report(plan, name)), MsgIcon::Information, kImportCaption);
   return true;

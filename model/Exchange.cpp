@@ -78,16 +78,28 @@ Planned planFromFile(const RecordTable& archive, const std::string& bytes, Forma
   return result;
 }
 
-std::optional<Error> appendAndSave(FileSystem& fs, const std::string& archivePath, RecordTable& archive,
-                                   const contact::ImportPlan& plan) {
+std::string appendedBytes(const RecordTable& archive, const contact::ImportPlan& plan) {
   // The file as it will be: the archive's records, then the new ones.
   std::string bytes;
   bytes.reserve((archive.size() + plan.records.size()) * RecordRubrica::Size);
   for (const RecordTable* t : std::initializer_list<const RecordTable*>{&archive, &plan.records})
     for (const RecordRubrica& r : *t) bytes.append(r.bytes.data(), r.bytes.size());
-  if (auto e = fs.replace(archivePath, bytes)) return e;
-  archive.insert(archive.end(), plan.records.begin(), plan.records.end());
-  return std::nullopt;
+  return bytes;
+}
+
+shared::WriteOutcome appendAndSave(FileSystem& fs, const std::string& archivePath, shared::Fingerprint& known,
+                                   RecordTable& archive, const contact::ImportPlan& plan,
+                                   const shared::LockOptions& options) {
+  const shared::WriteOutcome r = shared::guardedReplace(
+      fs, archivePath, known,
+      [&](std::string& out) -> std::optional<Error> {
+        out = appendedBytes(archive, plan);
+        return std::nullopt;
+      },
+      options);
+  if (r.kind == shared::WriteOutcome::Kind::Done)
+    archive.insert(archive.end(), plan.records.begin(), plan.records.end());
+  return r;
 }
 
 std::string question(const contact::ImportPlan& p, const std::string& archiveName) {

@@ -8,6 +8,7 @@
 #include "model/Contact.h"
 #include "model/Error.h"
 #include "model/FileSystem.h"
+#include "model/GuardedWrite.h"
 #include "model/VCard.h"
 
 namespace exchange {
@@ -30,9 +31,15 @@ struct Planned {
 Planned planFromFile(const RecordTable& archive, const std::string& bytes, Format format, contact::ImportPlan& plan,
                      const contact::Progress& progress = nullptr);
 
-// The plan's records after the archive's, in one crash-safe write.
-std::optional<Error> appendAndSave(FileSystem& fs, const std::string& archivePath, RecordTable& archive,
-                                   const contact::ImportPlan& plan);
+// The archive's records, then the plan's: the file as the import leaves it.
+std::string appendedBytes(const RecordTable& archive, const contact::ImportPlan& plan);
+
+// appendedBytes in one crash-safe write, under the lock and only while the
+// file is still the one `known` was taken of; the archive table gets the
+// new records when it is Done.
+shared::WriteOutcome appendAndSave(FileSystem& fs, const std::string& archivePath, shared::Fingerprint& known,
+                                   RecordTable& archive, const contact::ImportPlan& plan,
+                                   const shared::LockOptions& options = {});
 
 // The texts the user reads (UTF-8); `archiveName` is the archive's display name.
 // "Importare 120 contatti in 'Rubrica Due'? 3 già presenti, 1 senza nome"

@@ -170,9 +170,37 @@ class TestImport : public QObject {
     RecordTable table = before;
     contact::ImportPlan p;
     p.records = {fullRecord({"B"})};
-    const auto e = exchange::appendAndSave(fs, folder.file("Rubrica.dat"), table, p);
-    QVERIFY(e && e->number == errs::DiskFull);
+    shared::Fingerprint known;
+    const auto w = exchange::appendAndSave(fs, folder.file("Rubrica.dat"), known, table, p);
+    QVERIFY(w.kind == shared::WriteOutcome::Kind::Failed && w.error->number == errs::DiskFull);
     QCOMPARE(readBytes(folder.file("Rubrica.dat")), recordsBytes(before));
+    QCOMPARE(table.size(), std::size_t(1));
+  }
+
+  // Another instance saved between the import's reading and its writing:
+  // nothing is written, nothing of the other save is lost.
+  void importAfterAnotherSaveWritesNothing() {
+    TestFolder folder;
+    const std::string path = folder.file("Rubrica.dat");
+    writeBytes(path, recordsBytes({fullRecord({"A"})}));
+    OsFileSystem fs;
+    RecordTable table;
+    std::int16_t n = 0;
+    shared::Fingerprint known =
+        shared::fingerprintOfReading(fs, path, [&] { return archive::load(fs, path, table, n).ok(); });
+    const std::string other = recordsBytes({fullRecord({"A"}), fullRecord({"C"})});
+    shared::Fingerprint theirs = shared::currentFingerprint(fs, path);
+    QCOMPARE(shared::guardedReplace(fs, path, theirs,
+                                    [&](std::string& out) -> std::optional<Error> {
+                                      out = other;
+                                      return std::nullopt;
+                                    })
+                 .kind,
+             shared::WriteOutcome::Kind::Done);
+    contact::ImportPlan p;
+    p.records = {fullRecord({"B"})};
+    QCOMPARE(exchange::appendAndSave(fs, path, known, table, p).kind, shared::WriteOutcome::Kind::Changed);
+    QCOMPARE(readBytes(path), other);
     QCOMPARE(table.size(), std::size_t(1));
   }
 };

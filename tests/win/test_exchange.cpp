@@ -44,7 +44,8 @@ TEST_CASE(roundTripThroughWindowsFiles) {
     for (std::size_t i = 0; i < original.size() && i < plan.records.size(); ++i) CHECK(plan.records[i] == original[i]);
     const std::string archive = folder.file("Rubrica.dat");
     RecordTable t;
-    REQUIRE(!exchange::appendAndSave(fs, archive, t, plan));
+    shared::Fingerprint known;
+    REQUIRE(exchange::appendAndSave(fs, archive, known, t, plan).kind == shared::WriteOutcome::Kind::Done);
     std::string bytes;
     REQUIRE(winsupport::readBytes(archive, bytes));
     CHECK_EQ(bytes, archive::serialize(original));
