@@ -48,3 +48,6 @@ mkdir "$WORK/program"
 cp "$BUILD/app/rubrica" "$WORK/program/rubrica"
 (cd "$WORK/program" && DISPLAY="$DISPLAY_X" QT_QPA_PLATFORM=xcb "$BENCH/startup_probe" "$RUNS" \
   "$WORK/program/rubrica" "$BENCH/startup_bare" 2>/dev/null)
+echo "-- the same, against a bare window showing one line of text (the font found and loaded)"
+(cd "$WORK/program" && DISPLAY="$DISPLAY_X" QT_QPA_PLATFORM=xcb "$BENCH/startup_probe" "$RUNS" \
+  "$WORK/program/rubrica" "$BENCH/startup_bare_text" 2>/dev/null)
