@@ -34,7 +34,7 @@ DISPLAY=${DISPLAY_X:-} xdpyinfo >/dev/null 2>&1 || { echo "no X display could be
 run() {  # platform, benchmark, filter
   local platform="$1" bin="$2" filter="$3"
   DISPLAY="$DISPLAY_X" QT_QPA_PLATFORM="$platform" "$BENCH/$bin" --benchmark_filter="$filter" 2>/dev/null |
-    grep -E '^BM_'
+    grep -E '^BM_' || { echo "$bin failed on $platform" >&2; return 1; }
 }
 
 echo "== drop-down of names until its popup is painted (baseline: the load of the same archive)"
@@ -44,6 +44,7 @@ echo "== list window until the whole list is laid out, painted and scrollable (b
 for p in offscreen xcb; do run "$p" bench_elenco 'BM_mnuElenco'; done
 echo
 echo "== start-up until the first window is painted, under X (baseline: a bare Qt window)"
+[ -x "$BENCH/startup_probe" ] || { echo "startup_probe not built (Debian packages libxcb1-dev, libxcb-damage0-dev)" >&2; exit 1; }
 mkdir "$WORK/program"
 cp "$BUILD/app/rubrica" "$WORK/program/rubrica"
 (cd "$WORK/program" && DISPLAY="$DISPLAY_X" QT_QPA_PLATFORM=xcb "$BENCH/startup_probe" "$RUNS" \
