@@ -30,10 +30,14 @@ MainMenus buildMainMenus(QMenuBar* bar) {
     a->setCheckable(true);
     m.mnuOptions[static_cast<std::size_t>(i)] = a;
   }
+  m.mnuStampa = addItem(m.mnuFile, "Stampa...", "mnuStampa", "mnuBarStampa");
+  m.mnuEsportaPdf = addItem(m.mnuFile, "Esporta PDF...", "mnuEsportaPdf");
   m.mnuEsci = addItem(m.mnuFile, "Esci", "mnuEsci", "mnuBar1");
   m.mnuStrume = addMenu(bar, "Strumenti", "mnuStrume");
   m.mnuPers = addItem(m.mnuStrume, "Personalizza...", "mnuPers");
   m.mnuElenco = addItem(m.mnuStrume, "Elenco", "mnuElenco", "mnuBar0");
+  m.mnuEsporta = addItem(m.mnuStrume, "Esporta...", "mnuEsporta");
+  m.mnuImporta = addItem(m.mnuStrume, "Importa...", "mnuImporta");
   m.mnuEraseRub = addItem(m.mnuStrume, "Cancella Archivio", "mnuEraseRub", "mnuBar2");
   m.mnuTelefono = addItem(m.mnuStrume, "Chiama con l'applicazione telefono", "mnuTelefono", "mnuBar3");
   m.mnuTelefono->setCheckable(true);

@@ -14,6 +14,7 @@
 #include "forms/ArchiveNames.h"
 #include "forms/CampoTesto.h"
 #include "forms/ContactActions.h"
+#include "forms/ContactExchange.h"
 #include "forms/ConverFrm.h"
 #include "forms/ElencoFrm.h"
 #include "forms/FormHelpers.h"
@@ -23,8 +24,10 @@
 #include "forms/MainWindowControls.h"
 #include "forms/NameChooser.h"
 #include "forms/PersFrm.h"
+#include "forms/PrintArchive.h"
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
+#include "forms/SharedArchive.h"
 #include "model/Ansi.h"
 #include "model/Constants.h"
 #include "model/ProgramState.h"
@@ -75,8 +78,12 @@ void RubricaFrm::buildMenus() {
     connect(m_.mnuOptions[static_cast<std::size_t>(i)], &QAction::triggered, this, [this, i] { mnuOptions_Click(i); });
   const std::pair<QAction*, void (RubricaFrm::*)()> items[] = {
       {m_.mnuEsci, &RubricaFrm::mnuEsci_Click},
+      {m_.mnuStampa, &RubricaFrm::mnuStampa_Click},
+      {m_.mnuEsportaPdf, &RubricaFrm::mnuEsportaPdf_Click},
       {m_.mnuPers, &RubricaFrm::mnuPers_Click},
       {m_.mnuElenco, &RubricaFrm::mnuElenco_Click},
+      {m_.mnuEsporta, &RubricaFrm::mnuEsporta_Click},
+      {m_.mnuImporta, &RubricaFrm::mnuImporta_Click},
       {m_.mnuEraseRub, &RubricaFrm::mnuEraseRub_Click},
       {m_.mnuInformazioni, &RubricaFrm::mnuInformazioni_Click},
   };
@@ -154,6 +161,19 @@ void RubricaFrm::Form_Activate() {
   VerificaFileInt(state_, platform_, this);
   LeggiNomeRubrica();
   CreaBarraStato();
+  watchArchive();
+}
+
+void RubricaFrm::watchArchive() {
+  platform_.watchFile(state_.FileRubrica, [this] { showArchiveState(); });
+  showArchiveState();
+}
+
+void RubricaFrm::showArchiveState() {
+  // Another instance has saved the archive since this one read it: say so,
+  // touching nothing the user is typing.
+  const bool changed = archiveChangedOnDisk(state_, platform_);
+  status_->showArchive(state_.NomeRubrica + (changed ? " (aggiornato)" : ""));
 }
 
 void RubricaFrm::resetToIdle() {
@@ -182,7 +202,7 @@ void RubricaFrm::mnuOptions_Click(int Index) {
                          MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Attenzione"));
     InitFileRub(state_, platform_, this);
   }
-  status_->showArchive(state_.NomeRubrica);
+  watchArchive();
   // Choosing the same archive again leaves the window as it is.
   if (!altroArchivio) return;
   // What the fields show belongs to the archive left behind: back to idle,
@@ -210,6 +230,28 @@ void RubricaFrm::mnuEraseRub_Click() {
 }
 
 void RubricaFrm::mnuEsci_Click() { close(); }
+
+void RubricaFrm::mnuEsporta_Click() {
+  LeggiNomeRubrica();
+  exportArchive(state_, platform_, this);
+}
+
+void RubricaFrm::mnuImporta_Click() {
+  LeggiNomeRubrica();
+  // The table now holds the archive with its new records: back to idle, so
+  // no entry in progress is saved over one of them.
+  if (importIntoArchive(state_, platform_, this)) Form_Activate();
+}
+
+void RubricaFrm::mnuStampa_Click() {
+  LeggiNomeRubrica();
+  printArchive(state_, platform_, this);
+}
+
+void RubricaFrm::mnuEsportaPdf_Click() {
+  LeggiNomeRubrica();
+  exportPdf(state_, platform_, this);
+}
 
 void RubricaFrm::closeEvent(QCloseEvent* e) {
   // Nothing is asked and nothing is saved: an entry in progress is dropped.
@@ -400,6 +442,7 @@ void RubricaFrm::RubricaCmd_Click(int Index) {
     default:
       break;
   }
+  if (Index != 0) showArchiveState();
 }
 
 void RubricaFrm::TrovaRecord() {

@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 #include "platform/os/OsFileSystem.h"
 
+class QFileSystemWatcher;
+
 class QtPlatform : public Platform {
  public:
   QtPlatform();
@@ -22,9 +24,15 @@ class QtPlatform : public Platform {
   std::string programFolder() override;
   void runModal(QDialog& dialog) override;
   bool canCreate(const char*) override { return true; }
+  void watchFile(const std::string& path, std::function<void()> changed) override;
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
+                       QString* selectedFilter) override;
+  QString openFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
+                       QString* selectedFilter) override;
 
  private:
   OsFileSystem files_;
   std::unique_ptr<Registry> registry_;
   std::string folder_;
+  std::unique_ptr<QFileSystemWatcher> watcher_;
 };

@@ -51,6 +51,10 @@ class FakePlatform : public Platform {
   std::deque<QString> inputs;                           // next input box texts; empty (cancel) when none
   std::vector<std::pair<QString, QString>> inputCalls;  // prompt, caption
 
+  std::deque<QString> saveNames;                           // next file names chosen; empty (cancel) when none
+  std::vector<std::pair<QString, QString>> saveNameCalls;  // caption, filter
+  std::deque<QString> openNames;                           // the same for the files to read
+
   QString clipboard;
   int clipboardClears = 0;
 
@@ -80,6 +84,13 @@ class FakePlatform : public Platform {
 
   std::set<std::string> refused;  // control classes that cannot be created
 
+  // Every file dialog, of either kind.
+  struct FileDialogCall {
+    QString kind;  // "save" or "open"
+    QString caption, folder, filters, selectedFilter;
+  };
+  std::vector<FileDialogCall> fileDialogs;
+
   MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
                        const QString& caption) override;
   QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
@@ -94,6 +105,17 @@ class FakePlatform : public Platform {
   std::string programFolder() override { return folder; }
   void runModal(QDialog& dialog) override;
   bool canCreate(const char* controlClass) override;
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
+                       QString* selectedFilter) override;
+  QString openFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
+                       QString* selectedFilter) override;
+  // The watch asked for last; a test calls `watched` as the system would.
+  void watchFile(const std::string& path, std::function<void()> changed) override {
+    watchedPath = path;
+    watched = std::move(changed);
+  }
+  std::string watchedPath;
+  std::function<void()> watched;
 
   // Messages whose caption is this.
   int countMessages(const QString& caption) const;

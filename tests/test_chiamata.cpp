@@ -294,10 +294,22 @@ class TestChiamata : public QObject {
     QCOMPARE(QByteArray::fromStdString(line.received(static_cast<std::size_t>(expected.size()))), expected);
   }
 
-  // A port with nothing behind it: reported, and the dialog is still usable.
+  // A port with nothing behind it, or with a file or folder where the device
+  // should be: reported, nothing written, and the dialog is still usable.
+  void missingDevice_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("regular file") << "file";
+    QTest::newRow("folder") << "folder";
+  }
   void missingDevice() {
+    QFETCH(QString, kind);
     CallFixture m("TCOM2:    ");
-    PortOverride over(2, m.folder.file("nessuna-porta"));
+    const std::string port = m.folder.file("nessuna-porta");
+    const std::string before = "NON TOCCARE";
+    if (kind == "file") writeBytes(port, before);
+    if (kind == "folder") QVERIFY(QDir().mkdir(QString::fromStdString(port)));
+    PortOverride over(2, port);
     m.chiama([](ChiamaFrm& dlg) {
       clickButton(dlg, "AnnullaCmd");
       QVERIFY(dlg.isVisible());
@@ -308,6 +320,8 @@ class TestChiamata : public QObject {
       QCOMPARE(msg.icon, MsgIcon::Exclamation);
       QCOMPARE(msg.text, QStringLiteral("Errore N.ro 68 Periferica non disponibile"));
     }
+    if (kind == "file") QCOMPARE(readBytes(port), before);
+    if (kind == "folder") QVERIFY(QDir(QString::fromStdString(port)).isEmpty());
   }
 
   // A line that takes nothing more gives up as a device error, with the
@@ -344,6 +358,10 @@ class TestChiamata : public QObject {
     QTest::newRow("mail untrimmed, web without scheme")
         << " mario@example.it "
         << "www.example.it" << QStringList{"mailto: mario@example.it ", "http://www.example.it"};
+    QTest::newRow("attach in the address itself opens") << "info@attachsrl.it"
+                                                        << "" << QStringList{"mailto:info@attachsrl.it"};
+    QTest::newRow("percent-encoded attach parameter not opened") << "a@b.it?%61ttach=/x"
+                                                                 << "" << QStringList{};
     QTest::newRow("https as written") << ""
                                       << "https://example.it/a b" << QStringList{"https://example.it/a b"};
     QTest::newRow("file URL not opened") << ""

@@ -114,6 +114,30 @@ class TestHelpers : public QObject {
                                              << "mailto: a@b.it ";
     QTest::newRow("mailto attaching a file") << "mailto:a@b.it?attach=/etc/passwd"
                                              << "";
+    QTest::newRow("attach in the address opens") << "mailto:info@attachsrl.it"
+                                                 << "mailto:info@attachsrl.it";
+    QTest::newRow("attach as a value opens") << "mailto:a@b.it?subject=attach&body=attachment"
+                                             << "mailto:a@b.it?subject=attach&body=attachment";
+    QTest::newRow("percent-encoded attach") << "mailto:a@b.it?%61ttach=/etc/passwd"
+                                            << "";
+    QTest::newRow("attachment in any case, second") << "mailto:a@b.it?subject=x&AtTaChMeNt=/etc/passwd"
+                                                    << "";
+    QTest::newRow("encoded twice") << "mailto:a@b.it?%2561ttach=/etc/passwd"
+                                   << "";
+    QTest::newRow("encoded separator") << "mailto:a@b.it?subject=x%26attach=/etc/passwd"
+                                       << "";
+    QTest::newRow("encoded question mark") << "mailto:a@b.it%3Fattach=/etc/passwd"
+                                           << "";
+    QTest::newRow("attach with no value") << "mailto:a@b.it?attach"
+                                          << "";
+    QTest::newRow("attach with blanks") << "MAILTO:a@b.it?%20attach%20=/etc/passwd"
+                                        << "";
+    QTest::newRow("leading blanks, mail") << "  mailto:a@b.it"
+                                          << "mailto:a@b.it";
+    QTest::newRow("leading blanks, web") << "  https://example.it"
+                                         << "https://example.it";
+    QTest::newRow("leading blanks, no scheme") << "  www.example.it"
+                                               << "http://www.example.it";
     QTest::newRow("no scheme") << "www.example.it"
                                << "http://www.example.it";
     QTest::newRow("host and port") << "www.example.it:8080/x"

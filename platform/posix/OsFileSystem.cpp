@@ -1,10 +1,15 @@
 #include "platform/os/OsFileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -81,12 +86,124 @@ std::optional<Error> readFrom(int fd, std::uint64_t from, std::uint64_t want, st
   return std::nullopt;
 }
 
+// What a save names its temporary files: the file's own name, this mark,
+// and the six letters or digits mkstemp puts in.
+constexpr char TempMark[] = ".tmp-";
+constexpr std::size_t TempRandom = 6;
+
+std::string nameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isTemporaryOf(const std::string& entry, const std::string& name) {
+  const std::string prefix = name + TempMark;
+  if (entry.size() != prefix.size() + TempRandom || entry.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+bool sameFile(int fd, const std::string& path) {
+  struct stat open {
+  }, named{};
+  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+// The temporary files that saves of this file left when they were killed.
+// A running save holds a lock on its own, so it is never taken for one; on
+// a file system without locks nothing is removed.
+void removeLeftovers(const std::string& path) {
+  const std::string folder = folderOf(path);
+  const std::string name = nameOf(path);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!isTemporaryOf(entry->d_name, name)) continue;
+    const std::string leftover = folder + "/" + entry->d_name;
+    // Only a plain file is opened: a device or a pipe of that name is none of ours.
+    struct stat st {};
+    if (::lstat(leftover.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    Fd fd(::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (sameFile(fd.get(), leftover)) ::unlink(leftover.c_str());
+  }
+  ::closedir(dir);
+}
+
+// A new temporary file beside `path`, locked while it is open. -1 and errno
+// when none can be made.
+int makeTemporary(const std::string& path, std::string& tmp) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    tmp = path + TempMark + std::string(TempRandom, 'X');
+    const int fd = ::mkostemp(&tmp[0], O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK) return fd;  // no locks here: go on without
+    } else if (sameFile(fd, tmp)) {
+      return fd;
+    }
+    // Another save's cleaner took it between its creation and the lock.
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// The new file takes the owner and permission bits of the one it replaces;
+// a new one, what the process's umask gives.
+void keepOwnerAndMode(int fd, const struct stat* old) {
+  if (!old) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    return;
+  }
+  if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
+    const int kept = ::fchown(fd, old->st_uid, old->st_gid);  // only root or a group member may
+    (void)kept;
+  }
+  ::fchmod(fd, old->st_mode & 07777);
+}
+
+// Where a path leads once its symbolic links are followed (the path itself
+// when it is none, and a link's target even when that is still missing).
+std::optional<Error> followLinks(const std::string& named, std::string& path) {
+  path = named;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), &target[0], target.size());
+    if (n < 0) return fromErrno(errno, path);
+    if (static_cast<std::size_t>(n) >= target.size()) return makeError(errs::BadFileName);
+    target.resize(static_cast<std::size_t>(n));
+    path = !target.empty() && target[0] == '/' ? target : folderOf(path) + "/" + target;
+  }
+  return makeError(errs::PathFileAccess);  // a loop of links
+}
+
+// A load opens for reading and writing, so a missing file is created; a
+// file that may only be read (no write right, read-only share or medium) is
+// opened for reading instead, so it can at least be shown. A missing file
+// that cannot be created reports why it could not.
+int openForLoad(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd >= 0) return fd;
+  const int refused = errno;
+  if (refused != EACCES && refused != EPERM && refused != EROFS && refused != ETXTBSY) return fd;
+  const int readOnly = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (readOnly < 0) errno = refused;
+  return readOnly;
+}
+
 }  // namespace
 
 std::optional<Error> OsFileSystem::openRead(const std::string& path, std::uint64_t from, std::uint64_t max,
                                             std::string& data, std::uint64_t& length) {
   data.clear();
-  Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  Fd fd(openForLoad(path));
   if (fd.get() < 0) return fromErrno(errno, path);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return fromErrno(errno, path);
@@ -98,7 +215,7 @@ std::optional<Error> OsFileSystem::openRead(const std::string& path, std::uint64
 }
 
 std::optional<Error> OsFileSystem::openReadInto(const std::string& path, const ReadTarget& target) {
-  Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  Fd fd(openForLoad(path));
   if (fd.get() < 0) return fromErrno(errno, path);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return fromErrno(errno, path);
@@ -132,26 +249,28 @@ std::optional<Error> OsFileSystem::readAll(const std::string& path, std::string&
   return readFrom(fd.get(), 0, static_cast<std::uint64_t>(st.st_size), data, path);
 }
 
-std::optional<Error> OsFileSystem::replace(const std::string& path, const std::string& data) {
+std::optional<Error> OsFileSystem::replace(const std::string& named, std::string_view data) {
+  // A symbolic link stays a link: the file it leads to is the one replaced.
+  std::string path;
+  if (auto e = followLinks(named, path)) return e;
   struct stat old {};
   const bool hadOld = ::stat(path.c_str(), &old) == 0;
   if (hadOld && S_ISDIR(old.st_mode)) return makeError(errs::PathFileAccess);
   // An archive that may not be written stays as it is, as an in-place write would.
   if (hadOld && ::access(path.c_str(), W_OK) != 0) return fromErrno(errno, path);
 
-  std::string tmpl = path + ".tmp-XXXXXX";
-  Fd fd(::mkstemp(&tmpl[0]));
+  removeLeftovers(path);
+  std::string tmp;
+  Fd fd(makeTemporary(path, tmp));
   if (fd.get() < 0) return fromErrno(errno, path);
+  // A second descriptor keeps the lock after the first is closed, until the
+  // rename has put the file in place.
+  Fd held(::dup(fd.get()));
   auto fail = [&](int err) {
-    ::unlink(tmpl.c_str());
+    ::unlink(tmp.c_str());
     return fromErrno(err, path);
   };
-  ::fchmod(
-      fd.get(), hadOld ? (old.st_mode & 07777) : 0666 & ~[] {
-        const mode_t m = ::umask(0);
-        ::umask(m);
-        return m;
-      }());
+  keepOwnerAndMode(fd.get(), hadOld ? &old : nullptr);
   std::size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
@@ -163,7 +282,7 @@ std::optional<Error> OsFileSystem::replace(const std::string& path, const std::s
   }
   if (::fsync(fd.get()) != 0) return fail(errno);
   if (::close(fd.release()) != 0) return fail(errno);
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) return fail(errno);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
   // Make the rename itself durable.
   Fd dir(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
@@ -177,5 +296,81 @@ bool OsFileSystem::exists(const std::string& path) {
 
 std::optional<Error> OsFileSystem::remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return fromErrno(errno, path);
+  return std::nullopt;
+}
+
+// The lock file's needs: stat, exclusive create, rename without replacing,
+// and who and where this process is.
+
+std::optional<Error> OsFileSystem::stat(const std::string& path, FileStat& st) {
+  st = FileStat{};
+  struct stat s {};
+  if (::stat(path.c_str(), &s) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return fromErrno(errno, path);
+  }
+  st.exists = true;
+  st.length = static_cast<std::uint64_t>(s.st_size);
+  st.mtimeNs = static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+  return std::nullopt;
+}
+
+std::optional<Error> OsFileSystem::createExclusive(const std::string& path, const std::string& data) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return errno == EEXIST ? makeError(errs::FileExists) : fromErrno(errno, path);
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      ::unlink(path.c_str());
+      return fromErrno(err, path);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd.release()) != 0) {
+    const int err = errno;
+    ::unlink(path.c_str());
+    return fromErrno(err, path);
+  }
+  return std::nullopt;
+}
+
+std::optional<Error> OsFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
+  // A hard link fails when the new name exists; shares that have no hard
+  // links fall back to a check and a rename.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return std::nullopt;
+  }
+  if (errno == EEXIST) return makeError(errs::FileExists);
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) return fromErrno(errno, from);
+  struct stat s {};
+  if (::lstat(to.c_str(), &s) == 0) return makeError(errs::FileExists);
+  if (::rename(from.c_str(), to.c_str()) != 0) return fromErrno(errno, from);
+  return std::nullopt;
+}
+
+std::string OsFileSystem::hostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "localhost";
+  return name;
+}
+
+std::int64_t OsFileSystem::processId() { return static_cast<std::int64_t>(::getpid()); }
+
+bool OsFileSystem::processAlive(std::int64_t pid) {
+  if (pid <= 0 || pid > INT32_MAX) return false;
+  // EPERM: it is there, only not ours to signal.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::optional<Error> OsFileSystem::setModifiedTime(const std::string& path, std::int64_t mtimeNs) {
+  struct timespec times[2]{};
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(mtimeNs / 1000000000);
+  times[1].tv_nsec = static_cast<long>(mtimeNs % 1000000000);
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return fromErrno(errno, path);
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,8 +44,8 @@ Error openError(int e) {
       return makeError(errs::PermissionDenied);
     case ENAMETOOLONG:
       return makeError(errs::BadFileName);
-    case EISDIR:
-      return makeError(errs::PathFileAccess);
+    case EISDIR:  // a folder is no port either
+      return makeError(errs::DeviceUnavailable);
     default:
       return makeError(errs::DeviceIo);
   }
@@ -129,12 +130,22 @@ std::optional<Error> writeSerial(const std::string& portName, const std::string&
   if (path.empty()) return makeError(errs::BadFileName);
   const Clock::time_point deadline = Clock::now() + kTempoMassimo;
 
+  // Only a character device is a port: a regular file, folder or pipe named
+  // by mistake is not even opened, so nothing of it can change.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISCHR(st.st_mode)) return makeError(errs::DeviceUnavailable);
+
   // Never the controlling terminal, and no wait for a carrier on open.
   int fd;
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return openError(errno);
+  // The name may have changed since the look above.
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    ::close(fd);
+    return makeError(errs::DeviceUnavailable);
+  }
 
   // A terminal may translate line ends on output (LF to CR LF): the modem
   // must get the command's bytes as they are, so output processing is off

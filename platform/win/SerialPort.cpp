@@ -38,6 +38,12 @@ std::optional<Error> writeSerial(const std::string& portName, const std::string&
 
   const HANDLE port = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (port == INVALID_HANDLE_VALUE) return openError(GetLastError());
+  // Only a character device is a port: a disk file that the name was made
+  // to lead to must not get the command's bytes written over it.
+  if (GetFileType(port) != FILE_TYPE_CHAR) {
+    CloseHandle(port);
+    return makeError(errs::DeviceUnavailable);
+  }
 
   // Only the timeouts are set: the line's speed, parity and stop bits stay
   // as the system has them. A command that has not gone in a second never

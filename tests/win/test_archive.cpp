@@ -190,6 +190,74 @@ TEST_CASE(failuresLeaveTheFileAsItWas) {
   }
 }
 
+TEST_CASE(readOnlyArchiveIsLoaded) {
+  TempFolder dir;
+  OsFileSystem fs;
+  const std::string path = dir.file("Rubrica.dat");
+  const std::string old = records({"R1", "R2", "R3"});
+  REQUIRE(writeBytes(path, old));
+  REQUIRE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  RecordTable t;
+  std::int16_t num = 0;
+  const auto l = archive::load(fs, path, t, num);
+  CHECK(resultOf(l) == archive::LoadResult::Loaded);
+  CHECK_EQ(num, std::int16_t{3});
+  CHECK_EQ(archive::serialize(t), old);
+  t.push_back(makeRecord("R4"));
+  const auto e = archive::save(fs, path, t);
+  CHECK(e.has_value()) && CHECK_EQ(e->number, 70);
+  CHECK_EQ(fileBytes(path), old);
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  CHECK_EQ(winsupport::listFolder(dir.path()), std::string("Rubrica.dat"));
+}
+
+// Killed saves leave their temporary files; the next save removes those of
+// its own file, and nothing else: not other names, not another file's, not
+// one that a running save still holds.
+TEST_CASE(leftoverTemporariesAreRemoved) {
+  TempFolder dir;
+  OsFileSystem fs;
+  const std::string path = dir.file("Rubrica.dat");
+  REQUIRE(writeBytes(path, records({"R1"})));
+  for (const char* n : {"Rubrica.dat.tmp-123-0", "Rubrica.dat.tmp-4567-12", "Rubrica.dat.tmp-abc", "Rubrica.dat.tmp-1-",
+                        "Rubrica2.dat.tmp-1-0", "Rubrica.dat.bak", "Rubrica.dat.tmp-99-1"})
+    REQUIRE(writeBytes(dir.file(n), "x"));
+  const HANDLE held = CreateFileA(dir.file("Rubrica.dat.tmp-99-1").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  REQUIRE(held != INVALID_HANDLE_VALUE);
+  CHECK(!fs.replace(path, records({"N1"})));
+  CHECK_EQ(winsupport::listFolder(dir.path()),
+           std::string("Rubrica.dat Rubrica.dat.bak Rubrica.dat.tmp-1- Rubrica.dat.tmp-99-1 Rubrica.dat.tmp-abc "
+                       "Rubrica2.dat.tmp-1-0"));
+  CloseHandle(held);
+  CHECK(!fs.replace(path, records({"N2"})));
+  CHECK_EQ(winsupport::listFolder(dir.path()),
+           std::string("Rubrica.dat Rubrica.dat.bak Rubrica.dat.tmp-1- Rubrica.dat.tmp-abc Rubrica2.dat.tmp-1-0"));
+  CHECK_EQ(fileBytes(path), records({"N2"}));
+}
+
+// A save through a symbolic link replaces the file it leads to; the link stays.
+TEST_CASE(saveThroughSymbolicLink) {
+  TempFolder dir;
+  OsFileSystem fs;
+  REQUIRE(CreateDirectoryA(dir.file("Dati").c_str(), nullptr));
+  const std::string real = dir.file("Dati\\Vera.dat");
+  const std::string link = dir.file("Rubrica.dat");
+  const std::string old = records({"R1", "R2", "R3"});
+  REQUIRE(writeBytes(real, old));
+  // Wine's CreateSymbolicLinkA says yes and makes nothing.
+  if (!CreateSymbolicLinkA(link.c_str(), real.c_str(), 0) ||
+      GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    minitest::note("no symbolic link can be made here: the save through one is not tried");
+    return;
+  }
+  RecordTable t{makeRecord("N1")};
+  CHECK(!archive::save(fs, link, t));
+  CHECK(GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+  CHECK_EQ(fileBytes(real), archive::serialize(t) + old.substr(163));
+  CHECK_EQ(winsupport::listFolder(dir.file("Dati\\")), std::string("Vera.dat"));
+}
+
 TEST_CASE(existsTakesThePathLiterally) {
   TempFolder dir;
   OsFileSystem fs;

@@ -75,6 +75,43 @@ TEST_CASE(folderOfAProgramFile) {
   }
 }
 
+TEST_CASE(installedLayoutIsAFolderNamedBin) {
+  struct {
+    const char* program;
+    bool installed;
+  } rows[] = {
+      {"C:\\Programmi\\Rubrica\\bin\\rubrica.exe", true},
+      {"C:\\Programmi\\Rubrica\\BIN\\rubrica.exe", true},
+      {"C:/msys64/usr/bin/rubrica.exe", true},
+      {"C:bin\\rubrica.exe", true},
+      {"C:\\bin\\rubrica.exe", true},
+      {"C:\\ARCHIVI\\rubrica.exe", false},
+      {"C:\\robin\\rubrica.exe", false},
+      {"C:\\bin\\archivi\\rubrica.exe", false},
+      {"C:\\RUBRICA.EXE", false},
+      {"rubrica.exe", false},
+  };
+  for (const auto& r : rows) {
+    ROW(r.program);
+    CHECK_EQ(installedProgram(r.program), r.installed);
+  }
+}
+
+// A copy in a folder named bin keeps its files in the per-user folder even
+// though its own folder can be written.
+TEST_CASE(programInABinFolderUsesTheUserFolder) {
+  TempFolder dir;
+  const std::string record = dir.file("cartella.txt");
+  CreateDirectoryA("C:\\ARCHIVI-BIN", nullptr);
+  CHECK_EQ(field(runCopyAt("C:\\ARCHIVI-BIN\\bin\\recorder.exe", record), "folder"),
+           winsupport::env("APPDATA") + "\\Rubrica\\");
+  CHECK(writableHere("C:\\ARCHIVI-BIN\\bin\\"));
+  DeleteFileA("C:\\ARCHIVI-BIN\\bin\\recorder.exe");
+  RemoveDirectoryA("C:\\ARCHIVI-BIN\\bin");
+  RemoveDirectoryA("C:\\ARCHIVI-BIN");
+  SetEnvironmentVariableA("RUBRICA_RECORD", nullptr);
+}
+
 // The folder comes from the running program's own path
 // (GetModuleFileNameA): a copy in the root of the drive and one in
 // C:\ARCHIVI each report their own. Where Wine differs: it has no access
@@ -160,6 +197,7 @@ TEST_CASE(shellOpensOnlySafeTargets) {
   CHECK(!shellOpen(recorder(), "C:\\"));
   CHECK(!shellOpen("file:///" + recorder(), "C:\\"));
   CHECK(!shellOpen("shell:startup", "C:\\"));
+  CHECK(!shellOpen("mailto:a@b.it?%61ttach=C:\\boot.ini", "C:\\"));
 
   CHECK(shellOpen("mailto:rubrica@example.org", "C:\\"));
   std::string lines = winsupport::waitForBytes(record, 1, 20);
@@ -171,7 +209,13 @@ TEST_CASE(shellOpensOnlySafeTargets) {
   CHECK(shellOpen("www.example.org/rubrica", "C:\\"));
   lines = winsupport::waitForBytes(record, before + 1, 20);
   CHECK_EQ(field(lines.substr(before), "args"), std::string("http://www.example.org/rubrica"));
-  // Only the two safe targets ran anything.
-  CHECK_EQ(std::count(lines.begin(), lines.end(), '\n'), std::ptrdiff_t{2});
+  // Leading blanks go, as for every kind of target; "attach" in the address
+  // itself is no attachment.
+  const std::size_t second = lines.size();
+  CHECK(shellOpen("  mailto:info@attachsrl.it", "C:\\"));
+  lines = winsupport::waitForBytes(record, second + 1, 20);
+  CHECK_EQ(field(lines.substr(second), "args"), std::string("mailto:info@attachsrl.it"));
+  // Only the three safe targets ran anything.
+  CHECK_EQ(std::count(lines.begin(), lines.end(), '\n'), std::ptrdiff_t{3});
   SetEnvironmentVariableA("RUBRICA_RECORD", nullptr);
 }

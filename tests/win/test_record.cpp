@@ -123,6 +123,11 @@ TEST_CASE(safeTargetsOnly) {
     const char* opened;  // nullptr: refused
   } rows[] = {
       {"mailto:rossi@example.org", "mailto:rossi@example.org"},
+      {"mailto:info@attachsrl.it", "mailto:info@attachsrl.it"},
+      {"mailto:a@b.it?%61ttach=C:\\boot.ini", nullptr},
+      {"mailto:a@b.it?subject=x&ATTACHMENT=C:\\boot.ini", nullptr},
+      {"   mailto:rossi@example.org", "mailto:rossi@example.org"},
+      {"   https://www.example.org", "https://www.example.org"},
       {"www.example.org", "http://www.example.org"},
       {"https://www.example.org/a?b=1", "https://www.example.org/a?b=1"},
       {"HTTP://EXAMPLE.ORG", "HTTP://EXAMPLE.ORG"},

@@ -94,6 +94,27 @@ TEST_CASE(missingPortAndBadNames) {
   }
 }
 
+// A port name made to lead to a disk file (a DOS device defined over it) is
+// no port: reported as not available, and the file keeps its bytes.
+TEST_CASE(portLeadingToAFileIsRefused) {
+  if (!preparedByScript()) return;
+  winsupport::TempFolder dir;
+  const std::string file = dir.file("porta.txt");
+  REQUIRE(winsupport::writeBytes(file, "NON TOCCARE"));
+  // COM4 is the missing device: its name is taken over for this test.
+  DefineDosDeviceA(DDD_REMOVE_DEFINITION, "COM4", nullptr);
+  if (!DefineDosDeviceA(0, "COM4", file.c_str())) {
+    minitest::note("no DOS device can be defined over a file here (error " + std::to_string(GetLastError()) +
+                   "): the port is not tried");
+    return;
+  }
+  const auto e = writeSerial("COM4:", "ATH0\r\r\n");
+  DefineDosDeviceA(DDD_REMOVE_DEFINITION, "COM4", file.c_str());
+  CHECK(e.has_value()) && CHECK_EQ(e->number, 68);
+  std::string now;
+  CHECK(winsupport::readBytes(file, now)) && CHECK_EQ(now, std::string("NON TOCCARE"));
+}
+
 TEST_CASE(stalledLineGivesUpInsteadOfHanging) {
   if (!preparedByScript()) return;
   // Far more than a terminal buffers: the write stops when nobody reads.
