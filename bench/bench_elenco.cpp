@@ -1,14 +1,18 @@
-// The name list window opened from the menu on the largest archive, beside
-// the load of the same archive alone. The same window on a one-record
-// archive shows what opening and drawing any window costs.
+// The name list window opened from the menu on the largest archive until the
+// whole list is laid out, painted and scrollable to its last line, beside the
+// same window on a one-record archive (what opening and drawing any window
+// costs), the two timed in turn; and the load of the same archive alone. On
+// the platform QT_QPA_PLATFORM names (offscreen when unset).
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QScrollBar>
 #include <chrono>
 
 #include "FakePlatform.h"
 #include "TestSupport.h"
+#include "WindowWait.h"
 #include "forms/RubricaFrm.h"
 #include "forms/RubricaMdl.h"
 #include "model/Archive.h"
@@ -40,34 +44,65 @@ void BM_CaricaRubrica(benchmark::State& st) {
 }
 
 // Menu "Elenco" to the filled list on screen: the window built, the archive
-// loaded, the list filled, shown and drawn. Closing the window and the main
+// loaded, the list filled, shown, drawn, laid out to its last line (the
+// scroll bar reaches it) and on the display. Closing the window and the main
 // window's activation afterwards are not counted.
-void BM_mnuElenco(benchmark::State& st) {
-  using Clock = std::chrono::steady_clock;
-  const int records = static_cast<int>(st.range(0));
-  Archive a(records);
-  RubricaFrm frm(a.state, a.fake);
-  frm.show();
-  QCoreApplication::processEvents();
+struct ListWindow {
+  Archive archive;
+  RubricaFrm frm;
   int lines = 0;
-  for (auto _ : st) {
-    Clock::time_point start, filled;
-    a.fake.modalScripts.push_back([&](QDialog& d) {
-      filled = Clock::now();
-      lines = d.findChild<QAbstractItemView*>(QStringLiteral("RubricaLst"))->model()->rowCount();
+  explicit ListWindow(int records) : archive(records), frm(archive.state, archive.fake) {
+    frm.show();
+    QCoreApplication::processEvents();
+  }
+  double open() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start, ready;
+    PaintCounter* seen = nullptr;
+    archive.fake.modalScripts.push_back([&](QDialog& d) {
+      const PaintCounter& painted = *seen;
+      auto* list = d.findChild<QAbstractItemView*>(QStringLiteral("RubricaLst"));
+      const int rows = list->model()->rowCount();
+      // Scroll per line: the bar's last value shows the last line at the bottom.
+      auto scrollable = [&] {
+        const int shown = list->viewport()->height() / std::max(1, list->sizeHintForRow(0));
+        return list->verticalScrollBar()->maximum() + shown >= rows;
+      };
+      if (!runUntil([&] { return list->isVisible() && painted.paints > 0 && scrollable(); })) lines = -1;
+      displayRoundTrip();
+      ready = Clock::now();
+      if (lines >= 0) lines = rows;
     });
+    PaintCounter painted(QStringLiteral("RubricaLst"));
+    seen = &painted;
     start = Clock::now();
     frm.mnuElenco_Click();
-    st.SetIterationTime(std::chrono::duration<double>(filled - start).count());
+    return std::chrono::duration<double>(ready - start).count();
   }
-  if (lines != records) st.SkipWithError("the list is not full");
-  st.counters["lines"] = lines;
+};
+
+void BM_mnuElenco(benchmark::State& st) {
+  const int records = static_cast<int>(st.range(0));
+  ListWindow big(records), one(1);
+  double bigTime = 0, oneTime = 0;
+  for (auto _ : st) {
+    oneTime += one.open();
+    const double t = big.open();
+    bigTime += t;
+    st.SetIterationTime(t);
+  }
+  if (big.lines != records || one.lines != 1) st.SkipWithError("the list is not full or never scrollable");
+  const double it = static_cast<double>(std::max<benchmark::IterationCount>(st.iterations(), 1));
+  st.counters["lines"] = big.lines;
+  st.counters["one_record_ms"] = oneTime / it * 1e3;
+  st.counters["ratio"] = bigTime / oneTime;
+  st.SetLabel(platformName());
 }
 
 }  // namespace
 
 BENCHMARK(BM_CaricaRubrica)->Arg(archive::MaxRecords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_mnuElenco)->Arg(archive::MaxRecords)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_mnuElenco)->Arg(archive::MaxRecords)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

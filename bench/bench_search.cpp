@@ -1,12 +1,16 @@
-// "Cerca" with one hit and "Elenco" filling the drop-down list, each beside
-// the load of the same archive, through the real main window (offscreen).
+// "Cerca" with one hit and "Elenco" opening the drop-down list until it is
+// painted, each beside the load of the same archive, through the real main
+// window, on the platform QT_QPA_PLATFORM names (offscreen when unset).
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <chrono>
 
 #include "FakePlatform.h"
 #include "TestSupport.h"
+#include "WindowWait.h"
 #include "forms/CampoTesto.h"
 #include "forms/RubricaFrm.h"
 #include "forms/RubricaMdl.h"
@@ -46,26 +50,50 @@ void BM_CercaOneHit(benchmark::State& st) {
     st.SkipWithError("record not shown");
 }
 
-void BM_ElencoFill(benchmark::State& st) {
+// "Elenco" to the drop-down list on screen: the archive loaded, the list
+// filled, the popup shown, painted and on the display. The load of the same
+// archive is timed in turn as the baseline; closing the list is not counted.
+void BM_ElencoPainted(benchmark::State& st) {
+  using Clock = std::chrono::steady_clock;
   Window w(static_cast<int>(st.range(0)));
+  QCoreApplication::processEvents();
+  auto* combo = w.frm->findChild<QComboBox*>(QStringLiteral("RubricaCmb"));
+  QWidget* popup = combo->view()->window();
+  PaintCounter painted(combo->view()->viewport());
+  double shown = 0, loaded = 0;
+  int lines = 0;
   for (auto _ : st) {
+    const auto l0 = Clock::now();
+    CaricaRubrica(w.state, w.fake, w.frm.get());
+    loaded += std::chrono::duration<double>(Clock::now() - l0).count();
+    painted.paints = 0;
+    const auto t0 = Clock::now();
     w.frm->RubricaCmd_Click(7);  // opens and fills the list
-    st.PauseTiming();
-    const int shown = w.frm->findChild<QComboBox*>(QStringLiteral("RubricaCmb"))->count();
+    if (!runUntil([&] { return popup->isVisible() && painted.paints > 0; })) st.SkipWithError("never painted");
+    displayRoundTrip();
+    const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
+    shown += dt;
+    st.SetIterationTime(dt);
+    lines = combo->count();
     w.frm->RubricaCmd_Click(7);  // closes it again
-    st.ResumeTiming();
-    benchmark::DoNotOptimize(shown);
+    runUntil([&] { return !popup->isVisible(); });
+    QCoreApplication::processEvents();
   }
+  if (lines != st.range(0)) st.SkipWithError("the list is not full");
+  const double it = static_cast<double>(std::max<benchmark::IterationCount>(st.iterations(), 1));
+  st.counters["load_ms"] = loaded / it * 1e3;
+  st.counters["ratio"] = shown / loaded;
+  st.SetLabel(platformName());
 }
 
 }  // namespace
 
 BENCHMARK(BM_Load)->Arg(9999)->Arg(32767)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CercaOneHit)->Arg(9999)->Arg(32767)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ElencoFill)->Arg(9999)->Arg(32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ElencoPainted)->Arg(9999)->Arg(32767)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

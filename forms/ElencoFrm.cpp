@@ -53,6 +53,13 @@ class ElencoFrm::Righe : public QAbstractListModel {
     if (parent.isValid()) return 0;
     return segnaposto_.isEmpty() ? righe_ : 1;
   }
+  // The view asks for every line's index while it lays the list out: the
+  // same answer as the base class without its two virtual calls per line.
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override {
+    const int righe = segnaposto_.isEmpty() ? righe_ : 1;
+    if (parent.isValid() || column != 0 || row < 0 || row >= righe) return QModelIndex();
+    return createIndex(row, column);
+  }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole) return QVariant();
     if (!segnaposto_.isEmpty()) return index.row() == 0 ? QVariant(segnaposto_) : QVariant();
@@ -84,9 +91,6 @@ ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
   RubricaLst->setSelectionMode(QAbstractItemView::SingleSelection);
   // Every line has the same height, so the view need not measure each of them.
   RubricaLst->setUniformItemSizes(true);
-  // The first lines show at once; the rest are laid out while the user reads.
-  RubricaLst->setLayoutMode(QListView::Batched);
-  RubricaLst->setBatchSize(200);
   RubricaLst->setEditTriggers(QAbstractItemView::NoEditTriggers);
   connect(RubricaLst, &QListView::doubleClicked, this, [this] { RubricaLst_DblClick(); });
 

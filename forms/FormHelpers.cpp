@@ -11,6 +11,7 @@
 #include <QSvgRenderer>
 #include <array>
 
+#include "forms/ResourceIcons.h"
 #include "model/Ansi.h"
 #include "model/KeyFilters.h"
 #include "model/ProgramState.h"
@@ -140,7 +141,7 @@ QIcon resourceIcon(int number) {
   const auto it = cache.constFind(number);
   if (it != cache.constEnd()) return *it;
   const QString path = resourcePath(number);
-  const QIcon icon = path.isEmpty() ? QIcon() : QIcon(path);
+  const QIcon icon = path.isEmpty() ? QIcon() : QIcon(new ResourceIconEngine(number, path));
   cache.insert(number, icon);
   return icon;
 }

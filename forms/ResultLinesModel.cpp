@@ -28,6 +28,13 @@ int ResultLinesModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(righe_.size());
 }
 
+// The view asks for every line's index while it lays the list out: the same
+// answer as the base class without its two virtual calls per line.
+QModelIndex ResultLinesModel::index(int row, int column, const QModelIndex& parent) const {
+  if (parent.isValid() || column != 0 || row < 0 || row >= static_cast<int>(righe_.size())) return QModelIndex();
+  return createIndex(row, column);
+}
+
 QVariant ResultLinesModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::EditRole) return QVariant();
   return line(index.row());

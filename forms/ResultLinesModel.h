@@ -17,6 +17,7 @@ class ResultLinesModel : public QAbstractListModel {
   QString line(int row) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 

@@ -17,15 +17,24 @@ Result<LoadResult> load(FileSystem& fs, const std::string& percorso, RecordTable
   auto posto = [&](std::uint64_t lunghezza, std::uint64_t& quanti) -> char* {
     conta = countRecords(lunghezza);
     if (conta == 0 || conta > static_cast<std::uint64_t>(MaxRecords)) return nullptr;
-    // A record cut short by the end of the file keeps zero bytes where its
-    // bytes are missing; bytes past the last counted record are ignored.
-    tabella.resize(static_cast<std::size_t>(conta));
-    quanti = std::min<std::uint64_t>(quanti, conta * RecordRubrica::Size);
-    return reinterpret_cast<char*>(tabella.data());
+    // The bytes go straight into the table's storage, so it is not zeroed
+    // first only to be overwritten. A record cut short by the end of the
+    // file keeps zero bytes where its bytes are missing; bytes past the last
+    // counted record are ignored.
+    tabella.reserve(static_cast<std::size_t>(conta));
+    const std::uint64_t posti = conta * RecordRubrica::Size;
+    quanti = std::min<std::uint64_t>(quanti, posti);
+    char* inizio = reinterpret_cast<char*>(tabella.data());
+    std::memset(inizio + quanti, 0, static_cast<std::size_t>(posti - quanti));
+    return inizio;
   };
   if (auto e = fs.openReadInto(percorso, posto)) {
     tabella.clear();
     return *e;
+  }
+  if (conta > 0 && conta <= static_cast<std::uint64_t>(MaxRecords)) {
+    const KeepStoredBytes letti;
+    tabella.resize(static_cast<std::size_t>(conta));
   }
   if (conta > static_cast<std::uint64_t>(MaxRecords)) return makeError(errs::Overflow);
   if (conta == 0) return LoadResult::Empty;

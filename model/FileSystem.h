@@ -35,15 +35,18 @@ class FileSystem {
   using ReadTarget = std::function<char*(std::uint64_t length, std::uint64_t& count)>;
 
   // openRead from the start of the file, the bytes going straight to their
-  // place instead of through a copy.
+  // place instead of through a copy. Of the count asked for, whatever the
+  // file no longer holds is zero bytes.
   virtual std::optional<Error> openReadInto(const std::string& path, const ReadTarget& target) {
     std::string data;
     std::uint64_t length = 0;
     if (auto e = openRead(path, 0, UINT64_MAX, data, length)) return e;
     std::uint64_t count = data.size();
     char* dest = target(length, count);
-    if (dest && count > 0)
-      std::memcpy(dest, data.data(), static_cast<std::size_t>(std::min<std::uint64_t>(count, data.size())));
+    if (!dest) return std::nullopt;
+    const std::uint64_t got = std::min<std::uint64_t>(count, data.size());
+    if (got > 0) std::memcpy(dest, data.data(), static_cast<std::size_t>(got));
+    std::memset(dest + got, 0, static_cast<std::size_t>(count - got));
     return std::nullopt;
   }
 

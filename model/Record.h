@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/AlignedAllocator.h"
+
 struct Field {
   std::size_t offset;
   std::size_t width;
@@ -55,5 +57,6 @@ std::string trimBlanks(const std::string& s);
 std::string fitWidth(const std::string& s, std::size_t width);
 
 // The record table, indexed from 1 in the program's routines; element 0 of
-// the vector is record 1. An empty table has no bounds.
-using RecordTable = std::vector<RecordRubrica>;
+// the vector is record 1. An empty table has no bounds. The archive is read
+// straight into it, so it starts on a cache line.
+using RecordTable = std::vector<RecordRubrica, AlignedAllocator<RecordRubrica>>;

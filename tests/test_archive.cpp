@@ -122,6 +122,24 @@ class TestArchive : public QObject {
     QCOMPARE(readBytes(s.FileRubrica).size(), std::size_t(4 * 163));
   }
 
+  void reloadShorterKeepsNoOldBytes() {
+    // The second load reuses the table's storage: a record cut short there
+    // gets zero bytes, never what the longer archive had in that place.
+    TestFolder f;
+    ProgramState s;
+    f.fillState(s);
+    FakePlatform fake;
+    writeBytes(s.FileRubrica, std::string(5 * 163, 'x'));
+    QCOMPARE(CaricaRubrica(s, fake, nullptr), archive::LoadResult::Loaded);
+    const std::string bytes = recordsBytes(lettere(1));
+    writeBytes(s.FileRubrica, bytes + bytes.substr(0, 82));
+    QCOMPARE(CaricaRubrica(s, fake, nullptr), archive::LoadResult::Loaded);
+    QCOMPARE(s.Archivio.size(), std::size_t(2));
+    QCOMPARE(recordsBytes(s.Archivio), bytes + bytes.substr(0, 82) + std::string(81, '\0'));
+    // The table starts on a cache line, however the heap lies.
+    QCOMPARE(reinterpret_cast<std::uintptr_t>(s.Archivio.data()) % 64, std::uintptr_t(0));
+  }
+
   void loadMissingAndEmpty() {
     TestFolder f;
     ProgramState s;

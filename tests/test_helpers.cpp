@@ -1,5 +1,8 @@
 // The small helpers every window uses.
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QtTest>
 #include <filesystem>
@@ -158,6 +161,32 @@ class TestHelpers : public QObject {
     QFETCH(QString, target);
     const auto t = safeTarget(target.toStdString());
     QTEST(t ? QString::fromStdString(*t) : QString(), "opened");
+  }
+
+  void iconsAsTheSvgDrawsThem_data() {
+    QTest::addColumn<int>("number");
+    for (int n : {1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23}) QTest::addRow("%02d", n) << n;
+  }
+  void iconsAsTheSvgDrawsThem() {
+    // The pictures rasterised at build time and those drawn on first use
+    // match the SVG icon itself, pixel for pixel, in every mode.
+    QFETCH(int, number);
+    const QStringList found = QDir(QStringLiteral(":/resources"))
+                                  .entryList({QStringLiteral("%1-*.svg").arg(number, 2, 10, QLatin1Char('0'))});
+    QCOMPARE(found.size(), 1);
+    const QIcon svg(QStringLiteral(":/resources/") + found.first());
+    const QIcon icon = resourceIcon(number);
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.availableSizes().isEmpty());  // as the SVG engine: the window icon is sent at the usual sizes
+    for (int side : {16, 24, 32, 48, 64, 128, 256})
+      for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+        const QImage expected = svg.pixmap(QSize(side, side), mode).toImage();
+        QVERIFY(!expected.isNull());
+        QCOMPARE(icon.pixmap(QSize(side, side), mode).toImage(), expected);
+        QCOMPARE(icon.actualSize(QSize(side, side), mode), svg.actualSize(QSize(side, side), mode));
+      }
+    // A size rasterised at build time is really there.
+    QVERIFY(QFile::exists(QStringLiteral(":/icons/%1-32.argb").arg(number, 2, 10, QLatin1Char('0'))));
   }
 };
 

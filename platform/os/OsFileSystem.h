@@ -6,9 +6,7 @@ class OsFileSystem : public FileSystem {
  public:
   std::optional<Error> openRead(const std::string& path, std::uint64_t from, std::uint64_t max, std::string& data,
                                 std::uint64_t& length) override;
-#ifndef _WIN32
   std::optional<Error> openReadInto(const std::string& path, const ReadTarget& target) override;
-#endif
   std::optional<Error> readAll(const std::string& path, std::string& data) override;
   std::optional<Error> replace(const std::string& path, std::string_view data) override;
   bool exists(const std::string& path) override;

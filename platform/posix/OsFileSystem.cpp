@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -233,6 +234,8 @@ std::optional<Error> OsFileSystem::openReadInto(const std::string& path, const R
     if (n == 0) break;
     got += static_cast<std::uint64_t>(n);
   }
+  // A file cut short meanwhile leaves no stale bytes in its place.
+  std::memset(dest + got, 0, static_cast<std::size_t>(count - got));
   return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/win/WinError.h"
@@ -45,25 +46,32 @@ bool isFolder(const std::string& path) {
 // ReadFile takes at most a DWORD at a time; stay well below that.
 constexpr std::uint64_t Chunk = 1u << 30;
 
-std::optional<Error> readFrom(HANDLE h, std::uint64_t from, std::uint64_t want, std::string& data) {
-  data.resize(static_cast<std::size_t>(want));
-  std::size_t got = 0;
-  while (got < data.size()) {
+// Up to `want` bytes from `from` on into `dest`; `got` says how many came.
+std::optional<Error> readInto(HANDLE h, std::uint64_t from, char* dest, std::uint64_t want, std::uint64_t& got) {
+  got = 0;
+  while (got < want) {
     OVERLAPPED at{};
     const std::uint64_t pos = from + got;
     at.Offset = static_cast<DWORD>(pos & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(pos >> 32);
-    const DWORD ask = static_cast<DWORD>(std::min<std::uint64_t>(Chunk, data.size() - got));
+    const DWORD ask = static_cast<DWORD>(std::min<std::uint64_t>(Chunk, want - got));
     DWORD n = 0;
-    if (!ReadFile(h, &data[got], ask, &n, &at)) {
+    if (!ReadFile(h, dest + got, ask, &n, &at)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
       return lastError();
     }
     if (n == 0) break;
     got += n;
   }
-  data.resize(got);
   return std::nullopt;
+}
+
+std::optional<Error> readFrom(HANDLE h, std::uint64_t from, std::uint64_t want, std::string& data) {
+  data.resize(static_cast<std::size_t>(want));
+  std::uint64_t got = 0;
+  const auto e = readInto(h, from, &data[0], want, got);
+  data.resize(e ? 0 : static_cast<std::size_t>(got));
+  return e;
 }
 
 bool hasWildcard(const std::string& path) {
@@ -170,6 +178,24 @@ std::optional<Error> OsFileSystem::openRead(const std::string& path, std::uint64
   length = static_cast<std::uint64_t>(size.QuadPart);
   if (from >= length) return std::nullopt;
   return readFrom(h.get(), from, std::min(max, length - from), data);
+}
+
+std::optional<Error> OsFileSystem::openReadInto(const std::string& path, const ReadTarget& target) {
+  if (isFolder(path)) return makeError(errs::PathFileAccess);
+  Handle h(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return lastError();
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(h.get(), &size)) return lastError();
+  const auto length = static_cast<std::uint64_t>(size.QuadPart);
+  std::uint64_t count = length;
+  char* dest = target(length, count);
+  if (!dest) return std::nullopt;
+  std::uint64_t got = 0;
+  if (auto e = readInto(h.get(), 0, dest, count, got)) return e;
+  // A file cut short meanwhile leaves no stale bytes in its place.
+  std::memset(dest + got, 0, static_cast<std::size_t>(count - got));
+  return std::nullopt;
 }
 
 std::optional<Error> OsFileSystem::readAll(const std::string& path, std::string& data) {

@@ -84,6 +84,23 @@ TEST_CASE(largestArchiveAndOneByteMore) {
   CHECK_EQ(num, std::int16_t{32767});
 }
 
+TEST_CASE(reloadShorterKeepsNoOldBytes) {
+  // The second load reuses the table's storage: the record cut short gets
+  // zero bytes, not what the longer archive had there.
+  TempFolder dir;
+  OsFileSystem fs;
+  const std::string path = dir.file("Rubrica4.dat");
+  REQUIRE(writeBytes(path, std::string(5 * 163, 'x')));
+  RecordTable t;
+  std::int16_t num = 0;
+  CHECK(resultOf(archive::load(fs, path, t, num)) == archive::LoadResult::Loaded);
+  const std::string one = records({"ROSSI"});
+  REQUIRE(writeBytes(path, one + one.substr(0, 82)));
+  CHECK(resultOf(archive::load(fs, path, t, num)) == archive::LoadResult::Loaded);
+  CHECK_EQ(archive::serialize(t), one + one.substr(0, 82) + std::string(81, '\0'));
+  CHECK_EQ(reinterpret_cast<std::uintptr_t>(t.data()) % 64, std::uintptr_t{0});
+}
+
 TEST_CASE(missingArchiveIsCreatedEmpty) {
   // A folder with a blank and an accented letter, as Italian users have.
   TempFolder dir("Societ\xE0 Rossi");

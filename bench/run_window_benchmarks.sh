@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The window benchmarks, each offscreen and then under a private Xvfb with the
+# X11 platform, and the start-up against a bare Qt window under the same X
+# server. Every line gives the program's figure, its baseline from the same
+# run and the ratio.
+#   bench/run_window_benchmarks.sh [BUILD_DIR] [START_UP_RUNS]
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
+RUNS="${2:-30}"
+BENCH="$BUILD/bench"
+
+WORK="$(mktemp -d)"
+XVFB=""
+cleanup() {
+  if [ -n "$XVFB" ]; then kill "$XVFB" 2>/dev/null || true; wait "$XVFB" 2>/dev/null || true; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+for n in $(seq 150 199); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB=$!
+    DISPLAY_X=":$n"
+    for _ in $(seq 50); do DISPLAY=$DISPLAY_X xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    break
+  fi
+done
+DISPLAY=${DISPLAY_X:-} xdpyinfo >/dev/null 2>&1 || { echo "no X display could be started" >&2; exit 1; }
+
+run() {  # platform, benchmark, filter
+  local platform="$1" bin="$2" filter="$3"
+  DISPLAY="$DISPLAY_X" QT_QPA_PLATFORM="$platform" "$BENCH/$bin" --benchmark_filter="$filter" 2>/dev/null |
+    grep -E '^BM_' || { echo "$bin failed on $platform" >&2; return 1; }
+}
+
+echo "== drop-down of names until its popup is painted (baseline: the load of the same archive)"
+for p in offscreen xcb; do run "$p" bench_search 'BM_Load/9999|BM_ElencoPainted'; done
+echo
+echo "== list window until the whole list is laid out, painted and scrollable (baseline: the same window, one record)"
+for p in offscreen xcb; do run "$p" bench_elenco 'BM_mnuElenco'; done
+echo
+echo "== start-up until the first window is painted, under X (baseline: a bare Qt window)"
+[ -x "$BENCH/startup_probe" ] || { echo "startup_probe not built (Debian packages libxcb1-dev, libxcb-damage0-dev)" >&2; exit 1; }
+mkdir "$WORK/program"
+cp "$BUILD/app/rubrica" "$WORK/program/rubrica"
+(cd "$WORK/program" && DISPLAY="$DISPLAY_X" QT_QPA_PLATFORM=xcb "$BENCH/startup_probe" "$RUNS" \
+  "$WORK/program/rubrica" "$BENCH/startup_bare" 2>/dev/null)
+echo "-- the same, against a bare window showing one line of text (the font found and loaded)"
+(cd "$WORK/program" && DISPLAY="$DISPLAY_X" QT_QPA_PLATFORM=xcb "$BENCH/startup_probe" "$RUNS" \
+  "$WORK/program/rubrica" "$BENCH/startup_bare_text" 2>/dev/null)

@@ -1,0 +1,41 @@
+// Build step: draws pictures of the program's resources at the sizes the
+// windows ask for at start-up, as raw premultiplied ARGB32 pixels, so the
+// program shows them without parsing SVG.
+//   rasterise_icons OUTPUT_DIR NUMBER:FILE.svg:SIDE[,SIDE...] ...
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdio>
+
+#include "forms/ResourceIcons.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: rasterise_icons OUTPUT_DIR NUMBER:FILE.svg:SIDE[,SIDE...] ...\n");
+    return 2;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  for (int i = 2; i < argc; ++i) {
+    const QStringList parts = QString::fromLocal8Bit(argv[i]).split(QLatin1Char(':'));
+    if (parts.size() != 3) return 2;
+    const int number = parts[0].toInt();
+    for (const QString& s : parts[2].split(QLatin1Char(','))) {
+      const int side = s.toInt();
+      const QImage img = ResourceIconEngine::rasterise(parts[1], QSize(side, side));
+      // Only square pictures are kept: the program looks these up by side.
+      if (img.isNull() || img.size() != QSize(side, side)) {
+        std::fprintf(stderr, "rasterise_icons: %s does not fill %d x %d\n", qPrintable(parts[1]), side, side);
+        return 1;
+      }
+      QFile f(out + rasterisedPath(number, side).mid(QStringLiteral(":/icons").size()));
+      if (!f.open(QIODevice::WriteOnly) ||
+          f.write(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes()) != img.sizeInBytes()) {
+        std::fprintf(stderr, "rasterise_icons: cannot write %s\n", qPrintable(f.fileName()));
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
