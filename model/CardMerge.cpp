@@ -21,8 +21,10 @@ std::string upper(std::string s) {
 std::size_t findUnquoted(const std::string& s, char what, std::size_t from = 0) {
   bool quoted = false;
   for (std::size_t i = from; i < s.size(); ++i) {
-    if (s[i] == '"') quoted = !quoted;
-    else if (s[i] == what && !quoted) return i;
+    if (s[i] == '"')
+      quoted = !quoted;
+    else if (s[i] == what && !quoted)
+      return i;
   }
   return std::string::npos;
 }
@@ -106,7 +108,8 @@ std::vector<Prop> parse(const std::string& card) {
     std::string line = card.substr(i, end - i);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     i = end + 1;
-    const bool softBreak = !text.empty() && text.back() == '=' && upper(text).find("QUOTED-PRINTABLE") != std::string::npos;
+    const bool softBreak =
+        !text.empty() && text.back() == '=' && upper(text).find("QUOTED-PRINTABLE") != std::string::npos;
     if (!props.empty() && (softBreak || (!line.empty() && (line[0] == ' ' || line[0] == '\t')))) {
       props.back().raw.push_back(line);
       if (softBreak) text.pop_back();
@@ -181,9 +184,12 @@ struct Card {
   }
   // Sets, removes (empty value) or adds the property.
   void put(Prop* p, const std::string& value, const std::string& newLine) {
-    if (p && value.empty()) p->removed = true;
-    else if (p) p->setValue(value);
-    else if (!value.empty()) add(newLine + value);
+    if (p && value.empty())
+      p->removed = true;
+    else if (p)
+      p->setValue(value);
+    else if (!value.empty())
+      add(newLine + value);
   }
   std::string write() const {
     std::string out;
@@ -297,8 +303,10 @@ void writeAddress(Card& c, const RecordRubrica& now) {
     v += (i ? ";" : "") + parts[i];
     anything = anything || !parts[i].empty();
   }
-  if (anything) adr->setValue(v);
-  else adr->removed = true;
+  if (anything)
+    adr->setValue(v);
+  else
+    adr->removed = true;
 }
 
 }  // namespace
@@ -311,8 +319,10 @@ std::string merge(const std::string& card, const RecordRubrica& now, const Recor
   if (differs(now, before, R::Nominativo)) {
     const std::string name = text(now, R::Nominativo);
     // FN is required: it stays, empty if need be.
-    if (Prop* fn = c.first("FN")) fn->setValue(name);
-    else c.add("FN:" + name);
+    if (Prop* fn = c.first("FN"))
+      fn->setValue(name);
+    else
+      c.add("FN:" + name);
     if (Prop* n = c.first("N")) n->setValue(name + ";;;;");
   }
   if (differs(now, before, R::Indirizzo) || differs(now, before, R::Cap) || differs(now, before, R::Citta) ||

@@ -11,7 +11,7 @@
 namespace cardserver {
 
 struct Listing {
-  bool complete = true;  // every card listed; else only the changes since the token
+  bool complete = true;                      // every card listed; else only the changes since the token
   std::map<std::string, std::string> cards;  // href -> etag
   std::vector<std::string> removed;          // when not complete
   std::string token;                         // for the next listing, empty when none

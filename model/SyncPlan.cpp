@@ -14,8 +14,7 @@ namespace {
 std::string fileFor(const std::string& collection, const std::string& uid) {
   std::string name = uid.rfind("urn:uuid:", 0) == 0 ? uid.substr(9) : uid;
   std::string safe;
-  for (const char c : name)
-    safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
+  for (const char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
   std::string base = collection;
   if (base.empty() || base.back() != '/') base += '/';
   return base + safe + ".vcf";
@@ -112,9 +111,12 @@ void Decider::entry(std::size_t e) {
       conflict(e, ConflictKind::DeletedHere, c);
   } else if (serverDeleted) {
     const auto ch = choice(en.href);
-    if (!localChanged || ch == Choice::KeepServer) plan.localDeletes.push_back({m, ie});
-    else if (ch == Choice::KeepLocal) uploadNew(m);
-    else conflict(e, ConflictKind::DeletedThere, nullptr);
+    if (!localChanged || ch == Choice::KeepServer)
+      plan.localDeletes.push_back({m, ie});
+    else if (ch == Choice::KeepLocal)
+      uploadNew(m);
+    else
+      conflict(e, ConflictKind::DeletedThere, nullptr);
   } else if (!serverChanged && !localChanged) {
     plan.keeps.push_back({m, ie, en.href, en.etag, en.uid});
   } else if (!serverChanged && !c) {  // the card to lay the edit on did not come: next time
@@ -123,8 +125,10 @@ void Decider::entry(std::size_t e) {
     const RecordRubrica& local = table[static_cast<std::size_t>(m)];
     plan.uploads.push_back({m, ie, en.href, en.etag, cardtext::merge(c->text, local, en.record), en.uid});
   } else if (!localChanged) {
-    if (cardtext::sameContent(*c->record, en.record)) plan.keeps.push_back({m, ie, en.href, c->etag, en.uid});
-    else plan.downloads.push_back({m, ie, en.href, c->etag, en.uid, *c->record});
+    if (cardtext::sameContent(*c->record, en.record))
+      plan.keeps.push_back({m, ie, en.href, c->etag, en.uid});
+    else
+      plan.downloads.push_back({m, ie, en.href, c->etag, en.uid, *c->record});
   } else {
     bothChanged(e, *c);
   }

@@ -47,8 +47,8 @@ struct Conflict {
 };
 
 struct Upload {
-  int record;   // table index
-  int entry;    // the entry it updates, -1 for a new card
+  int record;                            // table index
+  int entry;                             // the entry it updates, -1 for a new card
   std::string href, ifMatch, card, uid;  // ifMatch empty: a new card
 };
 struct ServerDelete {

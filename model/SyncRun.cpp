@@ -40,16 +40,20 @@ bool Round::write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optio
     const syncplan::Upload& u = plan.uploads[i];
     const auto r = server.put(u.href, u.card, u.ifMatch);
     if (!r) return error = r.error(), false;
-    if (r->outcome == cardserver::Written::Changed) retry = true;
-    else out.uploaded[i] = r->etag, ++rep.sent;
+    if (r->outcome == cardserver::Written::Changed)
+      retry = true;
+    else
+      out.uploaded[i] = r->etag, ++rep.sent;
     if (opt.progress) opt.progress(++done, total);
   }
   for (std::size_t i = 0; i < plan.serverDeletes.size(); ++i) {
     const syncplan::ServerDelete& d = plan.serverDeletes[i];
     const auto r = server.remove(d.href, d.etag);
     if (!r) return error = r.error(), false;
-    if (r->outcome == cardserver::Written::Changed) retry = true;
-    else out.deleted[i] = true, ++rep.deleted;
+    if (r->outcome == cardserver::Written::Changed)
+      retry = true;
+    else
+      out.deleted[i] = true, ++rep.deleted;
     if (opt.progress) opt.progress(++done, total);
   }
   return true;
@@ -75,8 +79,7 @@ bool Round::run() {
   const syncplan::NewUid uid = opt.newUid ? opt.newUid : syncplan::NewUid(cardtext::newUid);
   const syncplan::Plan plan = syncplan::decide(table, st, matches, listing, cards, opt.choices, uid);
   if (syncplan::deletesMostOf(plan, table.size()) &&
-      !(opt.confirmDeletes &&
-        opt.confirmDeletes(plan.localDeletes.size(), plan.serverDeletes.size())))
+      !(opt.confirmDeletes && opt.confirmDeletes(plan.localDeletes.size(), plan.serverDeletes.size())))
     return rep.declined = true, false;
 
   syncplan::Outcome out;
@@ -128,8 +131,7 @@ std::string resultLine(const Report& r) {
                      plural(r.deleted, "eliminato", "eliminati") + ", " +
                      plural(static_cast<int>(r.conflicts.size()), "conflitto", "conflitti");
   if (r.leftOnServer > 0)
-    line += "; " + plural(r.leftOnServer, "contatto resta", "contatti restano") +
-            " sul server: l'archivio è pieno";
+    line += "; " + plural(r.leftOnServer, "contatto resta", "contatti restano") + " sul server: l'archivio è pieno";
   return line;
 }
 

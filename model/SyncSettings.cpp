@@ -57,10 +57,14 @@ Accounts parse(const std::string& bytes) {
     const std::size_t eq = line.find('=');
     if (!current || eq == std::string::npos) continue;
     const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
-    if (key == "Server") current->server = value;
-    else if (key == "Utente") current->user = value;
-    else if (key == "Attiva") current->enabled = value == "1";
-    else if (key == "Rubrica") current->addressBook = value;
+    if (key == "Server")
+      current->server = value;
+    else if (key == "Utente")
+      current->user = value;
+    else if (key == "Attiva")
+      current->enabled = value == "1";
+    else if (key == "Rubrica")
+      current->addressBook = value;
     else if (key == "Certificati") {
       std::size_t from = 0;
       while (from < value.size()) {
@@ -89,16 +93,21 @@ std::optional<std::string> addressProblem(const std::string& server) {
   const std::string s = lower(trim(server));
   if (s.empty()) return std::string("Manca l'indirizzo del server");
   std::string rest;
-  if (s.rfind("https://", 0) == 0) rest = s.substr(8);
-  else if (s.rfind("http://", 0) == 0) rest = s.substr(7);
-  else return std::string("L'indirizzo del server deve iniziare con https://");
+  if (s.rfind("https://", 0) == 0)
+    rest = s.substr(8);
+  else if (s.rfind("http://", 0) == 0)
+    rest = s.substr(7);
+  else
+    return std::string("L'indirizzo del server deve iniziare con https://");
   std::string host = rest.substr(0, rest.find_first_of("/?#"));
   const std::size_t at = host.rfind('@');
   if (at != std::string::npos) return std::string("Il nome utente va nel suo campo, non nell'indirizzo");
   if (host.empty()) return std::string("Manca il nome del server nell'indirizzo");
   if (s[4] == 's') return std::nullopt;
-  if (host[0] == '[') host = host.substr(0, host.find(']') + 1);
-  else host = host.substr(0, host.find(':'));
+  if (host[0] == '[')
+    host = host.substr(0, host.find(']') + 1);
+  else
+    host = host.substr(0, host.find(':'));
   const bool loopback4 = host.rfind("127.", 0) == 0 && host.find_first_not_of("0123456789.") == std::string::npos;
   if (host == "localhost" || host == "[::1]" || loopback4) return std::nullopt;
   return std::string("Senza https la password viaggerebbe in chiaro: http è ammesso solo verso questo computer");

@@ -11,10 +11,10 @@
 #include "model/FileSystem.h"
 
 struct SyncAccount {
-  std::string server;       // as the user typed it
+  std::string server;  // as the user typed it
   std::string user;
   bool enabled = false;
-  std::string addressBook;  // the address book's href, empty until chosen
+  std::string addressBook;                // the address book's href, empty until chosen
   std::vector<std::string> fingerprints;  // SHA-256, hex lower case
 };
 

@@ -67,8 +67,10 @@ std::string unquote(const std::string& s) {
 std::vector<std::string> fields(const std::string& line) {
   std::vector<std::string> out(1);
   for (const char c : line) {
-    if (c == '\t') out.emplace_back();
-    else out.back() += c;
+    if (c == '\t')
+      out.emplace_back();
+    else
+      out.back() += c;
   }
   return out;
 }
@@ -82,8 +84,9 @@ Error damaged(int line) {
 std::string pathFor(const std::string& archivePath) {
   const std::size_t slash = archivePath.find_last_of("/\\");
   const std::size_t dot = archivePath.rfind('.');
-  const std::string stem =
-      dot == std::string::npos || (slash != std::string::npos && dot < slash) ? archivePath : archivePath.substr(0, dot);
+  const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                               ? archivePath
+                               : archivePath.substr(0, dot);
   return stem + ".sync";
 }
 

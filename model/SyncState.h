@@ -13,7 +13,7 @@
 
 struct SyncEntry {
   std::string href, etag, uid;
-  bool local = false;   // the card has a record in the archive
+  bool local = false;    // the card has a record in the archive
   RecordRubrica record;  // as last synced, when local
   int position = 0;      // its place in the archive then (from 1), when local
 };
