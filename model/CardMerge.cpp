@@ -242,6 +242,9 @@ void setPref(Card& c, Prop& p) {
 void writeCalls(Card& c, const RecordRubrica& now) {
   Prop* phone = c.phone();
   Prop* second = c.second();
+  // The reader dials the second number only when it alone is preferred.
+  const bool dialsSecond = second && second->has("PREF") && !(phone && phone->has("PREF"));
+  if (dialsSecond == !now.dialsTelephone()) return;
   if (phone) dropPref(*phone);
   if (second) dropPref(*second);
   Prop* dialled = now.dialsTelephone() ? phone : second;
