@@ -13,8 +13,8 @@ class FakeCardServer : public CardServer {
   };
   std::map<std::string, Stored> cards;
   int writes = 0;
-  int failAtWrite = -1;      // the write with this number (from 0) fails as a dropped connection
-  bool down = false;         // every call fails
+  int failAtWrite = -1;  // the write with this number (from 0) fails as a dropped connection
+  bool down = false;     // every call fails
   std::function<void(const std::string& href)> beforeWrite;  // another client's change, just in time
 
   std::string store(const std::string& href, const std::string& text) {

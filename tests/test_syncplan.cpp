@@ -61,14 +61,15 @@ class TestSyncPlan : public QObject {
     QTest::newRow("Cancella moved the last record into the hole")
         << QStringList{"ROSSI|06|A@1", "BIANCHI|02|B@2", "VERDI|011|C@3"} << QStringList{"ROSSI|06|A", "VERDI|011|C"}
         << std::vector<int>{0, -1, 1};
-    QTest::newRow("an edit that keeps the name") << QStringList{"ROSSI|06|A@1"} << QStringList{"ROSSI|07|VIA NUOVA"}
-                                                 << std::vector<int>{0};
-    QTest::newRow("a new name, the same telephone") << QStringList{"ROSSI|06|A@1"} << QStringList{"ROSSO|06|A"}
-                                                    << std::vector<int>{0};
+    QTest::newRow("an edit that keeps the name")
+        << QStringList{"ROSSI|06|A@1"} << QStringList{"ROSSI|07|VIA NUOVA"} << std::vector<int>{0};
+    QTest::newRow("a new name, the same telephone")
+        << QStringList{"ROSSI|06|A@1"} << QStringList{"ROSSO|06|A"} << std::vector<int>{0};
     QTest::newRow("new name and new telephone: another contact")
         << QStringList{"ROSSI|06|A@1"} << QStringList{"NERI|09|A"} << std::vector<int>{-1};
-    QTest::newRow("equal records go by their place") << QStringList{"ROSSI|06|A@2", "ROSSI|06|A@1"}
-                                                     << QStringList{"ROSSI|06|A", "ROSSI|06|A"} << std::vector<int>{1, 0};
+    QTest::newRow("equal records go by their place")
+        << QStringList{"ROSSI|06|A@2", "ROSSI|06|A@1"} << QStringList{"ROSSI|06|A", "ROSSI|06|A"}
+        << std::vector<int>{1, 0};
     QTest::newRow("the same name twice: the telephone decides")
         << QStringList{"ROSSI|06|A@1", "ROSSI|07|B@2"} << QStringList{"ROSSI|07|X", "ROSSI|06|Y"}
         << std::vector<int>{1, 0};
@@ -99,17 +100,39 @@ class TestSyncPlan : public QObject {
     QTest::addColumn<QString>("local");   // same, edited, deleted
     QTest::addColumn<QString>("server");  // same, edited, photo (unmapped only), deleted
     QTest::addColumn<QString>("expected");
-    QTest::newRow("nothing changed") << "same" << "same" << "keep";
-    QTest::newRow("edited here") << "edited" << "same" << "upload";
-    QTest::newRow("edited there") << "same" << "edited" << "download";
-    QTest::newRow("photo added there") << "same" << "photo" << "keep";
-    QTest::newRow("edited here, photo added there") << "edited" << "photo" << "upload";
-    QTest::newRow("edited on both sides") << "edited" << "edited" << "conflict";
-    QTest::newRow("deleted here") << "deleted" << "same" << "delete there";
-    QTest::newRow("deleted there") << "same" << "deleted" << "delete here";
-    QTest::newRow("deleted on both sides") << "deleted" << "deleted" << "nothing";
-    QTest::newRow("deleted here, edited there") << "deleted" << "edited" << "conflict";
-    QTest::newRow("edited here, deleted there") << "edited" << "deleted" << "conflict";
+    QTest::newRow("nothing changed") << "same"
+                                     << "same"
+                                     << "keep";
+    QTest::newRow("edited here") << "edited"
+                                 << "same"
+                                 << "upload";
+    QTest::newRow("edited there") << "same"
+                                  << "edited"
+                                  << "download";
+    QTest::newRow("photo added there") << "same"
+                                       << "photo"
+                                       << "keep";
+    QTest::newRow("edited here, photo added there") << "edited"
+                                                    << "photo"
+                                                    << "upload";
+    QTest::newRow("edited on both sides") << "edited"
+                                          << "edited"
+                                          << "conflict";
+    QTest::newRow("deleted here") << "deleted"
+                                  << "same"
+                                  << "delete there";
+    QTest::newRow("deleted there") << "same"
+                                   << "deleted"
+                                   << "delete here";
+    QTest::newRow("deleted on both sides") << "deleted"
+                                           << "deleted"
+                                           << "nothing";
+    QTest::newRow("deleted here, edited there") << "deleted"
+                                                << "edited"
+                                                << "conflict";
+    QTest::newRow("edited here, deleted there") << "edited"
+                                                << "deleted"
+                                                << "conflict";
   }
   void decide() {
     QFETCH(QString, local);
@@ -242,8 +265,8 @@ class TestSyncPlan : public QObject {
     const std::string out = cardtext::merge(kPhotoCard, now, before);
     for (const char* kept :
          {"FN:ROSSI MARIO\r\n", "N:Rossi;Mario;;;\r\n", "TEL;TYPE=HOME:0699999\r\n", "TEL;TYPE=CELL:3331112222\r\n",
-          "item1.X-ABLabel:lavoro\r\n", "e c\r\n ontinua qui\r\n", "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAA=\r\n",
-          "CATEGORIES:VIP,Cliente\r\n", "UID:u1\r\n"})
+          "item1.X-ABLabel:lavoro\r\n", "e c\r\n ontinua qui\r\n",
+          "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAA=\r\n", "CATEGORIES:VIP,Cliente\r\n", "UID:u1\r\n"})
       QVERIFY2(out.find(kept) != std::string::npos, kept);
     QVERIFY(out.find("item1.EMAIL;TYPE=INTERNET:new@example.com\r\n") != std::string::npos);
     QVERIFY(out.find("TEL;TYPE=WORK,VOICE,PREF:06777\r\n") != std::string::npos);
@@ -255,11 +278,19 @@ class TestSyncPlan : public QObject {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("present");
     QTest::addColumn<QString>("absent");
-    QTest::newRow("dial the mobile") << 7 << "F" << "TEL;TYPE=CELL;TYPE=PREF:3331112222" << "VOICE,PREF";
-    QTest::newRow("a supplier now") << 8 << "F" << "CATEGORIES:VIP,Fornitore" << "Cliente";
+    QTest::newRow("dial the mobile") << 7 << "F"
+                                     << "TEL;TYPE=CELL;TYPE=PREF:3331112222"
+                                     << "VOICE,PREF";
+    QTest::newRow("a supplier now") << 8 << "F"
+                                    << "CATEGORIES:VIP,Fornitore"
+                                    << "Cliente";
     // The card's other number is what the telephone field shows from now on.
-    QTest::newRow("telephone emptied") << 5 << "" << "TEL;TYPE=HOME:0699999" << "06123";
-    QTest::newRow("an untouched name keeps its parts") << 1 << "VIA VERDI 3" << "N:Rossi;Mario;;;" << "\nN:ROSSI";
+    QTest::newRow("telephone emptied") << 5 << ""
+                                       << "TEL;TYPE=HOME:0699999"
+                                       << "06123";
+    QTest::newRow("an untouched name keeps its parts") << 1 << "VIA VERDI 3"
+                                                       << "N:Rossi;Mario;;;"
+                                                       << "\nN:ROSSI";
   }
   void mergeOfCodesAndRemovals() {
     QFETCH(int, field);
@@ -344,7 +375,9 @@ class TestSyncPlan : public QObject {
   }
 
   void stateFileRoundTripAndDamage() {
-    SyncState s{"/ab/", "tok\ten", {entry("ROSSI|06|A", 1, "/ab/a\tb%.vcf"), SyncEntry{"/ab/far.vcf", "\"9\"", "", false, {}, 0}}};
+    SyncState s{"/ab/",
+                "tok\ten",
+                {entry("ROSSI|06|A", 1, "/ab/a\tb%.vcf"), SyncEntry{"/ab/far.vcf", "\"9\"", "", false, {}, 0}}};
     const auto back = syncstate::parse(syncstate::serialize(s));
     QVERIFY(back);
     QCOMPARE(back->token, s.token);
