@@ -35,6 +35,7 @@ MainMenus buildMainMenus(QMenuBar* bar) {
   m.mnuPers = addItem(m.mnuStrume, "Personalizza...", "mnuPers");
   m.mnuElenco = addItem(m.mnuStrume, "Elenco", "mnuElenco", "mnuBar0");
   m.mnuEraseRub = addItem(m.mnuStrume, "Cancella Archivio", "mnuEraseRub", "mnuBar2");
+  m.mnuSincronizza = addItem(m.mnuStrume, "Sincronizza...", "mnuSincronizza", "mnuBarSync");
   m.mnuTelefono = addItem(m.mnuStrume, "Chiama con l'applicazione telefono", "mnuTelefono", "mnuBar3");
   m.mnuTelefono->setCheckable(true);
   m.mnuInfo = addMenu(bar, "&Infos...", "mnuInfo");

@@ -16,6 +16,7 @@ struct MainMenus {
   QAction* mnuPers = nullptr;
   QAction* mnuElenco = nullptr;
   QAction* mnuEraseRub = nullptr;
+  QAction* mnuSincronizza = nullptr;
   QAction* mnuTelefono = nullptr;  // checkable: "Chiama" through the phone application
   QAction* mnuInformazioni = nullptr;
 };

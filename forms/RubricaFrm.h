@@ -36,6 +36,7 @@ class RubricaFrm : public QMainWindow {
   void mnuElenco_Click();
   void mnuInformazioni_Click();
   void mnuEraseRub_Click();
+  void mnuSincronizza_Click();
   void RubricaCmd_Click(int Index);
   void RubricaLbl_MouseUp(int Index, Qt::MouseButton Button, int Shift);
   void RubricaCmb_Click(int posizione);

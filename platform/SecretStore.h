@@ -16,3 +16,17 @@ bool write(const QString& key, const QString& password);
 bool remove(const QString& key);
 
 }  // namespace secretstore
+
+// The same behind an interface, so a window can be tested without a store.
+class PasswordKeeper {
+ public:
+  virtual ~PasswordKeeper() = default;
+  virtual std::optional<QString> read(const QString& key) = 0;
+  virtual bool write(const QString& key, const QString& password) = 0;
+};
+
+class SystemPasswordKeeper : public PasswordKeeper {
+ public:
+  std::optional<QString> read(const QString& key) override { return secretstore::read(key); }
+  bool write(const QString& key, const QString& password) override { return secretstore::write(key, password); }
+};
