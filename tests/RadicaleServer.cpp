@@ -1,7 +1,9 @@
 #include "RadicaleServer.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QThread>
@@ -19,7 +21,16 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   if (f.open(QIODevice::WriteOnly)) f.write(bytes);
 }
 
+// The server flushes every card to disk; in memory that costs nothing.
+QString scratchTemplate() {
+  const QFileInfo shm(QStringLiteral("/dev/shm"));
+  if (shm.isDir() && shm.isWritable()) return QStringLiteral("/dev/shm/rubrica-radicale-XXXXXX");
+  return QDir::tempPath() + QStringLiteral("/rubrica-radicale-XXXXXX");
+}
+
 }  // namespace
+
+RadicaleServer::RadicaleServer() : dir_(scratchTemplate()) {}
 
 bool RadicaleServer::start() {
   const QString radicale = QStandardPaths::findExecutable(QStringLiteral("radicale"));

@@ -16,6 +16,7 @@ class RadicaleServer {
   static constexpr const char* User = "user";
   static constexpr const char* Password = "segreta";
 
+  RadicaleServer();
   bool start();
   void stop();
   ~RadicaleServer() { stop(); }
