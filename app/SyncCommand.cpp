@@ -99,11 +99,12 @@ int runSyncCommand(int argc, char** argv) {
   request.options.confirmDeletes = [&args](std::size_t, std::size_t) { return args.confirm; };
   const syncservice::Result result = syncservice::run(fs, request);
   const syncrun::Report& r = result.report;
-  if (r.declined)
-    return std::fprintf(stderr,
-                        "La sincronizzazione eliminerebbe più della metà dei contatti: nulla è cambiato. "
-                        "Ripetere con --conferma per procedere.\n"),
-           3;
+  if (r.declined) {
+    std::fprintf(stderr,
+                 "La sincronizzazione eliminerebbe più della metà dei contatti: nulla è cambiato. "
+                 "Ripetere con --conferma per procedere.\n");
+    return 3;
+  }
   if (r.error) {
     std::string text = "Sincronizzazione non riuscita: " + r.error->description;
     if (!result.untrustedFingerprint.isEmpty()) text += "\nAccettare il certificato dalla finestra Sincronizzazione.";

@@ -82,7 +82,7 @@ HttpResponse QtHttpTransport::once(const HttpRequest& request) {
   if (!reply->isFinished()) loop.exec();
   timer.stop();
   answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  answer.body = reply->readAll();
+  if (reply->isOpen()) answer.body = reply->readAll();
   for (const auto& h : reply->rawHeaderPairs())
     answer.headers.append(QPair<QByteArray, QByteArray>(h.first.toLower(), h.second));
   if (timedOut) {

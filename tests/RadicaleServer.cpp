@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSslCertificate>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -32,17 +33,34 @@ QString scratchTemplate() {
 
 RadicaleServer::RadicaleServer() : dir_(scratchTemplate()) {}
 
-bool RadicaleServer::start() {
+bool RadicaleServer::start(bool tls) {
   const QString radicale = QStandardPaths::findExecutable(QStringLiteral("radicale"));
   if (radicale.isEmpty() || !dir_.isValid()) return false;
   port_ = freePort();
+  tls_ = tls;
+  QString ssl;
+  if (tls) {
+    QProcess openssl;
+    openssl.setStandardOutputFile(QProcess::nullDevice());
+    openssl.setStandardErrorFile(QProcess::nullDevice());
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-keyout",
+                   dir_.filePath("key.pem"), "-out", dir_.filePath("cert.pem")});
+    const int made =
+        openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit ? openssl.exitCode() : -1;
+    const auto certs = QSslCertificate::fromPath(dir_.filePath("cert.pem"));
+    if (made != 0 || certs.isEmpty()) return false;
+    fingerprint_ = QString::fromLatin1(certs.first().digest(QCryptographicHash::Sha256).toHex());
+    ssl = QStringLiteral("ssl = True\ncertificate = %1\nkey = %2\n")
+              .arg(dir_.filePath("cert.pem"), dir_.filePath("key.pem"));
+  }
   writeFile(dir_.filePath("users"), QByteArray(User) + ":" + Password + "\n");
   const QString config = QStringLiteral(
-                             "[server]\nhosts = 127.0.0.1:%1\n[auth]\ntype = htpasswd\nhtpasswd_filename = %2\n"
+                             "[server]\n%4hosts = 127.0.0.1:%1\n[auth]\ntype = htpasswd\nhtpasswd_filename = %2\n"
                              "htpasswd_encryption = plain\n[storage]\nfilesystem_folder = %3\n"
                              "[rights]\ntype = owner_only\n[web]\ntype = none\n[logging]\nlevel = warning\n")
                              .arg(port_)
-                             .arg(dir_.filePath("users"), dir_.filePath("store"));
+                             .arg(dir_.filePath("users"), dir_.filePath("store"), ssl);
   writeFile(dir_.filePath("config"), config.toUtf8());
   process_.setProcessChannelMode(QProcess::MergedChannels);
   process_.start(radicale, {QStringLiteral("--config"), dir_.filePath("config")});
@@ -74,7 +92,7 @@ void RadicaleServer::stop() {
 
 HttpResponse RadicaleServer::send(const QByteArray& method, const QString& path, const QByteArray& body,
                                   const QList<QPair<QByteArray, QByteArray>>& headers) {
-  QtHttpTransport http(QString::fromLatin1(User), QString::fromLatin1(Password), {});
+  QtHttpTransport http(QString::fromLatin1(User), QString::fromLatin1(Password), {fingerprint_});
   HttpRequest r{method, QUrl(url()).resolved(QUrl(path)), headers, body};
   if (!body.isEmpty() && method == "PUT") r.setHeader("Content-Type", "text/vcard; charset=utf-8");
   return http.send(r);

@@ -17,11 +17,13 @@ class RadicaleServer {
   static constexpr const char* Password = "segreta";
 
   RadicaleServer();
-  bool start();
+  // With `tls`, https with a certificate of its own that no authority signed.
+  bool start(bool tls = false);
   void stop();
   ~RadicaleServer() { stop(); }
 
-  QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port_); }
+  QString url() const { return QStringLiteral("%1://127.0.0.1:%2/").arg(tls_ ? "https" : "http").arg(port_); }
+  QString fingerprint() const { return fingerprint_; }  // SHA-256 of the certificate, with tls
   int port() const { return port_; }
   QString collectionFolder() const { return dir_.path() + "/store/collection-root/user/rubrica"; }
   // Another client's request, with the right password.
@@ -37,5 +39,7 @@ class RadicaleServer {
   QTemporaryDir dir_;
   QProcess process_;
   int port_ = 0;
+  bool tls_ = false;
+  QString fingerprint_;
   QString log_;
 };

@@ -93,6 +93,25 @@ class TestSyncServer : public QObject {
     return r.report.error ? QString::fromStdString(r.report.error->description)
                           : QString::fromStdString(syncrun::resultLine(r.report));
   }
+  // The program alone in the test folder, archive 2 set to sync with the server.
+  void prepareProgram() {
+    QFile::copy(QStringLiteral(RUBRICA_BINARY), QString::fromStdString(dir_->file("rubrica")));
+    QFile::setPermissions(QString::fromStdString(dir_->file("rubrica")), QFile::ReadOwner | QFile::ExeOwner);
+    syncsettings::Accounts a;
+    a[1] = SyncAccount{server_->url().toStdString(), RadicaleServer::User, true, "/user/rubrica/", {}};
+    writeBytes(dir_->file("Sincronizza.ini"), syncsettings::serialize(a));
+  }
+  // Exit code and standard output of "rubrica --sync --archive 2" plus `extra`.
+  std::pair<int, QString> runProgram(const QStringList& extra, const QString& password = RadicaleServer::Password) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RUBRICA_PASSWORD", password);
+    env.remove("DISPLAY");
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString(dir_->file("rubrica")), QStringList{"--sync", "--archive", "2"} + extra);
+    if (!p.waitForFinished(60000)) return {-1, QString()};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+  }
   void put(const QString& file, const QByteArray& card) {
     QVERIFY(server_->send("PUT", "/user/rubrica/" + file, card).status / 100 == 2);
   }
@@ -259,6 +278,54 @@ class TestSyncServer : public QObject {
     QCOMPARE(readBytes(dir_->file("Rubrica.sync")), state);
   }
 
+  void aSilentServerTimesOut() {
+    QTcpServer silent;  // takes the connection and never answers
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    writeBytes(archive_, recordsBytes({full("ROSSI MARIO", "06123")}));
+    syncservice::Request r;
+    r.account = SyncAccount{QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()).toStdString(),
+                            RadicaleServer::User,
+                            true,
+                            "/user/rubrica/",
+                            {}};
+    r.password = RadicaleServer::Password;
+    r.archivePath = archive_;
+    r.timeoutMs = 1000;
+    const auto result = syncservice::run(fs_, r);
+    QVERIFY(result.report.error);
+    QVERIFY2(line(result).contains("non ha risposto entro"), qPrintable(line(result)));
+    QCOMPARE(readBytes(archive_), recordsBytes({full("ROSSI MARIO", "06123")}));
+  }
+
+  void anUnverifiedCertificateIsRefusedUntilAccepted() {
+    RadicaleServer tls;
+    if (!tls.start(true)) QFAIL("radicale with https did not start");
+    writeBytes(archive_, recordsBytes({full("ROSSI MARIO", "06123")}));
+    syncservice::Request r;
+    r.account = SyncAccount{tls.url().toStdString(), RadicaleServer::User, true, "/user/rubrica/", {}};
+    r.password = RadicaleServer::Password;
+    r.archivePath = archive_;
+    const auto refused = syncservice::run(fs_, r);
+    QVERIFY(refused.report.error);
+    QCOMPARE(refused.untrustedFingerprint, tls.fingerprint());
+    QVERIFY(!fs_.exists(dir_->file("Rubrica.sync")));
+    r.account.fingerprints = {tls.fingerprint().toStdString()};
+    QCOMPARE(line(syncservice::run(fs_, r)), QStringLiteral("1 inviato, 0 ricevuti, 0 eliminati, 0 conflitti"));
+  }
+
+  void anEmptiedArchiveDeletesOnTheServerOnlyWhenConfirmed() {
+    prepareProgram();
+    writeBytes(dir_->file("Rubrica2.dat"), recordsBytes({full("A", "1"), full("B", "2")}));
+    QCOMPARE(runProgram({}).first, 0);
+    writeBytes(dir_->file("Rubrica2.dat"), std::string());  // "Cancella Archivio"
+    QCOMPARE(runProgram({}).first, 3);
+    QCOMPARE(server_->cards().size(), 2);
+    const auto confirmed = runProgram({"--conferma"});
+    QCOMPARE(confirmed.first, 0);
+    QCOMPARE(confirmed.second, QStringLiteral("0 inviati, 0 ricevuti, 2 eliminati, 0 conflitti\n"));
+    QCOMPARE(server_->cards().size(), 0);
+  }
+
   void theCommandLineSyncs_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("exitCode");
@@ -270,21 +337,11 @@ class TestSyncServer : public QObject {
     QFETCH(QString, password);
     QFETCH(int, exitCode);
     QFETCH(QString, out);
-    QFile::copy(QStringLiteral(RUBRICA_BINARY), QString::fromStdString(dir_->file("rubrica")));
-    QFile::setPermissions(QString::fromStdString(dir_->file("rubrica")), QFile::ReadOwner | QFile::ExeOwner);
+    prepareProgram();
     writeBytes(dir_->file("Rubrica2.dat"), recordsBytes({full("A", "1"), full("B", "2")}));
-    syncsettings::Accounts a;
-    a[1] = SyncAccount{server_->url().toStdString(), RadicaleServer::User, true, "/user/rubrica/", {}};
-    writeBytes(dir_->file("Sincronizza.ini"), syncsettings::serialize(a));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("RUBRICA_PASSWORD", password);
-    env.remove("DISPLAY");
-    p.setProcessEnvironment(env);
-    p.start(QString::fromStdString(dir_->file("rubrica")), {"--sync", "--archive", "2"});
-    QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitCode(), exitCode);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), out);
+    const auto run = runProgram({}, password);
+    QCOMPARE(run.first, exitCode);
+    QCOMPARE(run.second, out);
     QCOMPARE(server_->cards().size(), exitCode == 0 ? 2 : 0);
   }
 };
