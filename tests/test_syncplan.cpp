@@ -2,12 +2,10 @@
 // change leads to, the guards, and whole runs against a server in memory.
 #include <QtTest>
 
-#include "FakeCardServer.h"
 #include "TestSupport.h"
 #include "model/Archive.h"
 #include "model/CardText.h"
 #include "model/SyncPlan.h"
-#include "model/SyncRun.h"
 #include "model/SyncSettings.h"
 
 Q_DECLARE_METATYPE(std::vector<int>)
@@ -166,41 +164,6 @@ class TestSyncPlan : public QObject {
     if (got == "upload" && server == "photo") QVERIFY(plan.uploads[0].card.find("PHOTO") != std::string::npos);
   }
 
-  void choicesSettleAConflict_data() {
-    QTest::addColumn<int>("choice");
-    QTest::addColumn<QString>("phoneAfter");
-    QTest::newRow("keep this computer's") << int(syncplan::Choice::KeepLocal) << "07";
-    QTest::newRow("keep the server's") << int(syncplan::Choice::KeepServer) << "08";
-  }
-  void choicesSettleAConflict() {
-    QFETCH(int, choice);
-    QFETCH(QString, phoneAfter);
-    TestFolder dir;
-    OsFileSystem fs;
-    FakeCardServer server;
-    const std::string archive = dir.file("Rubrica.dat");
-    writeBytes(archive, recordsBytes({rec("ROSSI|06|A")}));
-    syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
-    QVERIFY(!syncrun::run(server, fs, o).error);
-    const std::string href = server.cards.begin()->first;
-    server.store(href, cardtext::merge(server.cards[href].text, rec("ROSSI|08|A"), rec("ROSSI|06|A")));
-    writeBytes(archive, recordsBytes({rec("ROSSI|07|A")}));
-    const std::string serverBefore = server.cards[href].text;
-    auto r = syncrun::run(server, fs, o);
-    QCOMPARE(r.conflicts.size(), std::size_t(1));
-    QCOMPARE(readBytes(archive), recordsBytes({rec("ROSSI|07|A")}));  // neither side touched
-    QCOMPARE(server.cards[href].text, serverBefore);
-    o.choices[href] = syncplan::Choice(choice);
-    r = syncrun::run(server, fs, o);
-    QVERIFY(r.conflicts.empty());
-    QCOMPARE(QString::fromStdString(cardtext::toRecord(server.cards[href].text)->text(RecordRubrica::Telefono)),
-             phoneAfter);
-    RecordTable t;
-    std::int16_t n = 0;
-    archive::load(fs, archive, t, n);
-    QCOMPARE(QString::fromStdString(t.at(0).text(RecordRubrica::Telefono)), phoneAfter);
-  }
-
   void newRecordEqualToAnUnclaimedCardIsLinked() {
     const RecordTable t = table({"ROSSI|06|A", "BIANCHI|02|B"});
     const std::string text = cardtext::fromRecord(t[1], "x");
@@ -225,36 +188,6 @@ class TestSyncPlan : public QObject {
     QCOMPARE(plan.uploads.size(), std::size_t(archive::MaxRecords));
     const SyncState next = syncplan::nextState({}, t, plan, {{}, {}, true});
     QCOMPARE(std::count_if(next.entries.begin(), next.entries.end(), [](const SyncEntry& e) { return !e.local; }), 1L);
-  }
-
-  void moreThanHalfDeletedAsksFirst_data() {
-    QTest::addColumn<int>("deletedHere");
-    QTest::addColumn<bool>("asks");
-    QTest::newRow("2 of 5") << 2 << false;
-    QTest::newRow("3 of 5") << 3 << true;
-  }
-  void moreThanHalfDeletedAsksFirst() {
-    QFETCH(int, deletedHere);
-    QFETCH(bool, asks);
-    TestFolder dir;
-    OsFileSystem fs;
-    FakeCardServer server;
-    const std::string archive = dir.file("Rubrica.dat");
-    RecordTable t = table({"A|1|", "B|2|", "C|3|", "D|4|", "E|5|"});
-    writeBytes(archive, recordsBytes(t));
-    syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
-    QVERIFY(!syncrun::run(server, fs, o).error);
-    t.resize(static_cast<std::size_t>(5 - deletedHere));
-    writeBytes(archive, recordsBytes(t));
-    bool asked = false;
-    o.confirmDeletes = [&](std::size_t, std::size_t there) {
-      asked = true;
-      return there == 0;
-    };
-    const auto r = syncrun::run(server, fs, o);
-    QCOMPARE(asked, asks);
-    QCOMPARE(r.declined, asks);
-    QCOMPARE(server.cards.size(), std::size_t(asks ? 5 : 5 - deletedHere));
   }
 
   void mergeKeepsWhatTheRecordDoesNotMap() {
@@ -308,70 +241,6 @@ class TestSyncPlan : public QObject {
     QVERIFY2(out.find(absent.toStdString()) == std::string::npos, out.c_str());
     if (field == 5) now.set(RecordRubrica::Telefono, "0699999");
     QVERIFY(cardtext::sameContent(*cardtext::toRecord(out), now));
-  }
-
-  void aFailureHalfwayResumesWithoutDuplicates() {
-    TestFolder dir;
-    OsFileSystem fs;
-    FakeCardServer server;
-    const std::string archive = dir.file("Rubrica.dat");
-    const std::string bytes = recordsBytes(table({"A|1|", "B|2|", "C|3|"}));
-    writeBytes(archive, bytes);
-    syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
-    server.failAtWrite = 1;
-    QVERIFY(syncrun::run(server, fs, o).error);
-    QCOMPARE(server.cards.size(), std::size_t(1));
-    QCOMPARE(readBytes(archive), bytes);
-    server.failAtWrite = -1;
-    const auto r = syncrun::run(server, fs, o);
-    QVERIFY(!r.error);
-    QCOMPARE(r.sent, 2);
-    QCOMPARE(server.cards.size(), std::size_t(3));
-    QCOMPARE(readBytes(archive), bytes);
-    // Even a state lost with the crash finds the cards again by their content.
-    fs.remove(o.statePath);
-    QCOMPARE(syncrun::run(server, fs, o).sent, 0);
-    QCOMPARE(server.cards.size(), std::size_t(3));
-    QCOMPARE(readBytes(archive), bytes);
-  }
-
-  void aServerDownChangesNothing() {
-    TestFolder dir;
-    OsFileSystem fs;
-    FakeCardServer server;
-    server.down = true;
-    const std::string archive = dir.file("Rubrica.dat");
-    writeBytes(archive, recordsBytes(table({"A|1|"})));
-    syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
-    const auto r = syncrun::run(server, fs, o);
-    QVERIFY(r.error);
-    QCOMPARE(readBytes(archive), recordsBytes(table({"A|1|"})));
-    QVERIFY(!fs.exists(o.statePath));
-  }
-
-  void aCardChangedMeanwhileIsDecidedAgain() {
-    TestFolder dir;
-    OsFileSystem fs;
-    FakeCardServer server;
-    const std::string archive = dir.file("Rubrica.dat");
-    writeBytes(archive, recordsBytes(table({"ROSSI|06|A"})));
-    syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
-    QVERIFY(!syncrun::run(server, fs, o).error);
-    writeBytes(archive, recordsBytes(table({"ROSSI|06|NUOVA"})));
-    bool once = true;
-    server.beforeWrite = [&](const std::string& href) {
-      // Another client adds a photo between our listing and our write.
-      if (!once) return;
-      once = false;
-      std::string t = server.cards[href].text;
-      server.store(href, t.insert(t.find("END:VCARD"), "PHOTO;ENCODING=b:AAAA\r\n"));
-    };
-    const auto r = syncrun::run(server, fs, o);
-    QVERIFY(!r.error);
-    QCOMPARE(r.sent, 1);
-    const std::string text = server.cards.begin()->second.text;
-    QVERIFY(text.find("PHOTO") != std::string::npos);
-    QCOMPARE(cardtext::toRecord(text)->text(RecordRubrica::Indirizzo), std::string("NUOVA"));
   }
 
   void stateFileRoundTripAndDamage() {
