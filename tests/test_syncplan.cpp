@@ -1,5 +1,5 @@
 // The sync decisions on tables: finding records again, what each side's
-// change leads to, the guards, and whole runs against a server in memory.
+// change leads to, the limits and guards, the card merge, the files.
 #include <QtTest>
 
 #include "TestSupport.h"
