@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <map>
 
+#include "FakeCardServer.h"
 #include "RadicaleServer.h"
 #include "TestSupport.h"
 #include "model/Archive.h"
 #include "model/CardText.h"
+#include "model/SyncState.h"
 #include "platform/SyncService.h"
 
 namespace {
@@ -109,12 +111,50 @@ void BM_BarePut(benchmark::State& state) {
   }
 }
 
+// The program's own share at the full size, with the server in memory: the
+// first sync beside writing the same cards, an incremental sync beside
+// reading the archive and the state it compares.
+void BM_InMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    TestFolder dir;
+    OsFileSystem fs;
+    FakeCardServer server;
+    const RecordTable table = archiveOf(archive::MaxRecords);
+    const std::string archive = dir.file("Rubrica.dat");
+    writeBytes(archive, recordsBytes(table));
+    syncrun::Options o{archive, syncstate::pathFor(archive), "/ab/", {}, nullptr, nullptr, nullptr};
+    QElapsedTimer t;
+    t.start();
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < table.size(); ++i)
+      bytes += cardtext::fromRecord(table[i], "urn:uuid:b" + std::to_string(i)).size();
+    seconds["32767 cards written"] = t.elapsed() / 1000.0;
+    benchmark::DoNotOptimize(bytes);
+    t.restart();
+    if (syncrun::run(server, fs, o).sent != archive::MaxRecords) return state.SkipWithError("first sync failed");
+    seconds["in-memory first"] = t.elapsed() / 1000.0;
+    RecordTable changed = table;
+    changed[100].set(RecordRubrica::Telefono, "06999999");
+    writeBytes(archive, recordsBytes(changed));
+    t.restart();
+    std::string a, b;
+    fs.readAll(archive, a);
+    fs.readAll(o.statePath, b);
+    seconds["archive+state read"] = t.elapsed() / 1000.0;
+    t.restart();
+    if (syncrun::run(server, fs, o).sent != 1) return state.SkipWithError("incremental sync failed");
+    seconds["in-memory incremental"] = t.elapsed() / 1000.0;
+    state.SetIterationTime(seconds["in-memory incremental"]);
+  }
+}
+
+BENCHMARK(BM_InMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePut)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_FirstSync)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void ratio(const char* what, const char* base) {
   if (!seconds.count(what) || !seconds.count(base)) return;
-  std::printf("%-18s %8.3f s   %-14s %8.3f s   ratio %.2f (target 2)\n", what, seconds[what], base, seconds[base],
+  std::printf("%-22s %8.3f s   %-20s %8.3f s   ratio %.2f\n", what, seconds[what], base, seconds[base],
               seconds[what] / seconds[base]);
 }
 
@@ -127,5 +167,8 @@ int main(int argc, char** argv) {
   std::printf("\n%d records\n", records());
   ratio("first sync", "bare PUTs");
   ratio("incremental sync", "bare PROPFIND");
+  std::printf("\nThe program's own work at 32767 records, server in memory:\n");
+  ratio("in-memory first", "32767 cards written");
+  ratio("in-memory incremental", "archive+state read");
   return 0;
 }
