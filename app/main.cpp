@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "app/PdfCommand.h"
 #include "app/SyncCommand.h"
 #include "forms/FormHelpers.h"
 #include "forms/RubricaFrm.h"
@@ -11,6 +12,7 @@
 #include "platform/QtPlatform.h"
 
 int main(int argc, char** argv) {
+  if (isPdfCommand(argc, argv)) return runPdfCommand(argc, argv);
   if (isSyncCommand(argc, argv)) return runSyncCommand(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(costanti::NomeProgramma));

@@ -2,6 +2,7 @@
 
 #include "model/Archive.h"
 #include "model/CardText.h"
+#include "model/GuardedWrite.h"
 
 namespace syncrun {
 namespace {
@@ -26,7 +27,10 @@ struct Round {
   Report& rep;
   bool retry = false;
 
+  shared::Fingerprint loaded;  // the archive as this round read it
+
   std::optional<Error> saveState(const SyncState& s) { return syncstate::save(fs, opt.statePath, s); }
+  std::optional<Error> writeArchive(const RecordTable& next);
   bool run();
   bool write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optional<Error>& error);
 };
@@ -59,11 +63,41 @@ bool Round::write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optio
   return true;
 }
 
+FileStat statOf(FileSystem& fs, const std::string& path) {
+  FileStat st;
+  if (fs.stat(path, st)) st = shared::Unmatchable;
+  return st;
+}
+
+// Only over the archive as this round read it, under its lock: an edit saved
+// by another instance meanwhile is never overwritten.
+std::optional<Error> Round::writeArchive(const RecordTable& next) {
+  const shared::WriteOutcome w = shared::guardedReplace(fs, opt.archivePath, loaded, [&next](std::string& out) {
+    out = archive::serialize(next);
+    return std::optional<Error>();
+  });
+  switch (w.kind) {
+    case shared::WriteOutcome::Kind::Done:
+      return std::nullopt;
+    case shared::WriteOutcome::Kind::Changed:
+      return Error{0,
+                   "L'archivio è stato modificato da un altro utente durante la sincronizzazione: "
+                   "nulla è cambiato in questo archivio, riprovare"};
+    case shared::WriteOutcome::Kind::Busy:
+      return Error{0, "L'archivio è in uso da " + (w.holder.empty() ? std::string("un altro utente") : w.holder) +
+                          "; riprovare tra qualche istante"};
+    default:
+      return w.error ? *w.error : Error{0, "Scrittura dell'archivio non riuscita"};
+  }
+}
+
 bool Round::run() {
   RecordTable table;
   std::int16_t count = 0;
-  const auto loaded = archive::load(fs, opt.archivePath, table, count);
-  if (!loaded) return rep.error = loaded.error(), false;
+  const FileStat before = statOf(fs, opt.archivePath);
+  const auto read = archive::load(fs, opt.archivePath, table, count);
+  if (!read) return rep.error = read.error(), false;
+  loaded = shared::fingerprintOfRead(opt.archivePath, before, statOf(fs, opt.archivePath));
   auto state = syncstate::load(fs, opt.statePath);
   if (!state) return rep.error = state.error(), false;
   SyncState& st = state.value();
@@ -92,9 +126,8 @@ bool Round::run() {
   if (!plan.downloads.empty() || !plan.localDeletes.empty()) {
     std::vector<int> at;
     const RecordTable next = syncplan::applyLocal(table, plan, at);
-    // The archive is written whole in one step. Where archives are shared,
-    // the check that the file is still the one loaded belongs right here.
-    if (auto e = fs.replace(opt.archivePath, archive::serialize(next))) {
+    // Written whole: records the server deleted leave no tail behind.
+    if (auto e = writeArchive(next)) {
       if (auto s = saveState(syncplan::nextState(st, table, plan, out))) return rep.error = *s, false;
       return rep.error = *e, false;
     }
@@ -120,7 +153,7 @@ std::string plural(int n, const char* one, const char* many) { return std::to_st
 Report run(CardServer& server, FileSystem& fs, const Options& options) {
   Report rep;
   for (int i = 0; i < kRounds; ++i) {
-    Round round{server, fs, options, rep};
+    Round round{server, fs, options, rep, false, {}};
     if (!round.run() || !round.retry) break;
   }
   return rep;

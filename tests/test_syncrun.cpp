@@ -159,6 +159,30 @@ class TestSyncRun : public QObject {
     QVERIFY(text.find("PHOTO") != std::string::npos);
     QCOMPARE(cardtext::toRecord(text)->text(RecordRubrica::Indirizzo), std::string("NUOVA"));
   }
+  void anArchiveSavedMeanwhileIsNotOverwritten() {
+    TestFolder dir;
+    OsFileSystem fs;
+    FakeCardServer server;
+    const std::string archive = dir.file("Rubrica.dat");
+    writeBytes(archive, recordsBytes(table({"ROSSI|06|A"})));
+    syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
+    QVERIFY(!syncrun::run(server, fs, o).error);
+    server.store("/ab/new.vcf", cardtext::fromRecord(rec("NERI|09|N"), "n"));  // comes down
+    writeBytes(archive, recordsBytes(table({"ROSSI|07|A"})));                  // goes up
+    const std::string otherSave = recordsBytes(table({"ROSSI|07|A", "BIANCHI|02|B"}));
+    server.beforeWrite = [&](const std::string&) { writeBytes(archive, otherSave); };
+    const auto r = syncrun::run(server, fs, o);
+    QVERIFY(r.error);
+    QVERIFY(QString::fromStdString(r.error->description).contains("modificato da un altro utente"));
+    QCOMPARE(readBytes(archive), otherSave);
+    server.beforeWrite = nullptr;
+    QVERIFY(!syncrun::run(server, fs, o).error);
+    RecordTable t;
+    std::int16_t n = 0;
+    archive::load(fs, archive, t, n);
+    QCOMPARE(t.size(), std::size_t(3));
+    QCOMPARE(server.cards.size(), std::size_t(3));
+  }
 };
 
 QTEST_GUILESS_MAIN(TestSyncRun)

@@ -181,7 +181,8 @@ class TestSyncServer : public QObject {
     writeBytes(archive_, recordsBytes({full("A", "1"), full("B", "2"), full("C", "3"), full("D", "4")}));
     sync();
     RecordTable t = records();
-    QVERIFY(!archive::deleteRecord(fs_, archive_, t, 1));  // "Cancella": D moves into the hole
+    QVERIFY(archive::removeRecord(t, 1));  // "Cancella": D moves into the hole
+    writeBytes(archive_, recordsBytes(t));
     QCOMPARE(server_->send("DELETE", "/user/rubrica/" + server_->fileOf("B")).status / 100, 2);
     QCOMPARE(line(sync()), QStringLiteral("0 inviati, 0 ricevuti, 2 eliminati, 0 conflitti"));
     QStringList names;
