@@ -120,6 +120,39 @@ class TestSincronizzaFrm : public QObject {
     QCOMPARE(server_->cards().size(), 0);
   }
 
+  void aCertificateAcceptedOnceIsRemembered() {
+    RadicaleServer tls;
+    if (!tls.start(true)) QFAIL("radicale with https did not start");
+    FakePasswords passwords;
+    SincronizzaFrm f(state_, *platform_, passwords);
+    fill(f, RadicaleServer::Password);
+    find<QLineEdit>(f, "ServerTxt")->setText(tls.url());
+    platform_->answers = {MsgAnswer::Yes};
+    QTest::mouseClick(find<QPushButton>(f, "SincronizzaCmd"), Qt::LeftButton);
+    QCOMPARE(result(f), QStringLiteral("1 inviato, 0 ricevuti, 0 eliminati, 0 conflitti"));
+    QVERIFY(platform_->messages.at(0).text.contains(tls.fingerprint()));
+    QVERIFY(readBytes(dir_->file("Sincronizza.ini")).find("Certificati=" + tls.fingerprint().toStdString()) !=
+            std::string::npos);
+    // Remembered: the next sync asks nothing.
+    QTest::mouseClick(find<QPushButton>(f, "SincronizzaCmd"), Qt::LeftButton);
+    QCOMPARE(result(f), QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti"));
+    QCOMPARE(platform_->messages.size(), std::size_t(1));
+  }
+
+  void aRefusedCertificateChangesNothing() {
+    RadicaleServer tls;
+    if (!tls.start(true)) QFAIL("radicale with https did not start");
+    FakePasswords passwords;
+    SincronizzaFrm f(state_, *platform_, passwords);
+    fill(f, RadicaleServer::Password);
+    find<QLineEdit>(f, "ServerTxt")->setText(tls.url());
+    platform_->answers = {MsgAnswer::No};
+    QTest::mouseClick(find<QPushButton>(f, "SincronizzaCmd"), Qt::LeftButton);
+    QVERIFY(result(f).startsWith("Sincronizzazione non riuscita"));
+    QVERIFY(readBytes(dir_->file("Sincronizza.ini")).find("Certificati=\r\n") != std::string::npos);
+    QVERIFY(!QFile::exists(QString::fromStdString(dir_->file("Rubrica.sync"))));
+  }
+
   void aConflictIsSettledCardByCard() {
     FakePasswords passwords;
     SincronizzaFrm f(state_, *platform_, passwords);
