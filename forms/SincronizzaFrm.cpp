@@ -146,7 +146,11 @@ bool SincronizzaFrm::saveSettings() {
   SyncAccount& a = accounts_[static_cast<std::size_t>(archive_)];
   const std::string oldServer = a.server;
   a = accountFromFields();
-  if (a.server != oldServer) a.fingerprints.clear();  // accepted for another server
+  if (a.server != oldServer) {  // fingerprints and address book belonged to the other server
+    a.fingerprints.clear();
+    a.addressBook.clear();
+    RubricheLst->clear();
+  }
   if (auto e = syncsettings::save(platform_.files(), platform_.programFolder() + syncsettings::FileName, accounts_)) {
     platform_.messageBox(this, u8(errorText(*e)), MsgButtons::Ok, MsgIcon::Exclamation, kCaption);
     return false;

@@ -11,11 +11,18 @@
 namespace syncplan {
 namespace {
 
+// The collection is known by its full address (so a state never carries
+// over to another server); card hrefs are paths on that server.
 std::string fileFor(const std::string& collection, const std::string& uid) {
   std::string name = uid.rfind("urn:uuid:", 0) == 0 ? uid.substr(9) : uid;
   std::string safe;
   for (const char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
   std::string base = collection;
+  const std::size_t scheme = base.find("://");
+  if (scheme != std::string::npos) {
+    const std::size_t path = base.find('/', scheme + 3);
+    base = path == std::string::npos ? std::string("/") : base.substr(path);
+  }
   if (base.empty() || base.back() != '/') base += '/';
   return base + safe + ".vcf";
 }

@@ -14,7 +14,8 @@
 namespace syncrun {
 
 struct Options {
-  std::string archivePath, statePath, collection;
+  std::string archivePath, statePath;
+  std::string collection;  // the address book's full address: a state of another one starts afresh
   syncplan::Choices choices;
   // Asked before a sync that deletes more than half of either side; false stops it.
   std::function<bool(std::size_t here, std::size_t there)> confirmDeletes;

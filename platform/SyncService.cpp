@@ -61,7 +61,7 @@ Result run(FileSystem& fs, Request request) {
   syncrun::Options& o = request.options;
   o.archivePath = request.archivePath;
   o.statePath = syncstate::pathFor(request.archivePath);
-  o.collection = book;
+  o.collection = collectionUrl(request.account).toStdString();
   out.report = syncrun::run(client, fs, o);
   out.untrustedFingerprint = http.refused;
   return out;

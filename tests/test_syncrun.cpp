@@ -159,6 +159,24 @@ class TestSyncRun : public QObject {
     QVERIFY(text.find("PHOTO") != std::string::npos);
     QCOMPARE(cardtext::toRecord(text)->text(RecordRubrica::Indirizzo), std::string("NUOVA"));
   }
+  void aStateNeverCarriesOverToAnotherServer() {
+    TestFolder dir;
+    OsFileSystem fs;
+    FakeCardServer first, second;
+    const std::string archive = dir.file("Rubrica.dat");
+    const std::string bytes = recordsBytes(table({"A|1|", "B|2|"}));
+    writeBytes(archive, bytes);
+    syncrun::Options o{archive, dir.file("Rubrica.sync"), "https://a.example/ab/", {}, nullptr, nullptr, nextUid};
+    QVERIFY(!syncrun::run(first, fs, o).error);
+    // The same path on another server: its empty book says nothing of deletions here.
+    o.collection = "https://b.example/ab/";
+    const auto r = syncrun::run(second, fs, o);
+    QCOMPARE(r.sent, 2);
+    QCOMPARE(r.deleted, 0);
+    QCOMPARE(readBytes(archive), bytes);
+    QCOMPARE(second.cards.begin()->first.rfind("/ab/", 0), std::size_t(0));
+  }
+
   void anArchiveSavedMeanwhileIsNotOverwritten() {
     TestFolder dir;
     OsFileSystem fs;
