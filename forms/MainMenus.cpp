@@ -36,6 +36,8 @@ MainMenus buildMainMenus(QMenuBar* bar) {
   m.mnuStrume = addMenu(bar, "Strumenti", "mnuStrume");
   m.mnuPers = addItem(m.mnuStrume, "Personalizza...", "mnuPers");
   m.mnuElenco = addItem(m.mnuStrume, "Elenco", "mnuElenco", "mnuBar0");
+  m.mnuEsporta = addItem(m.mnuStrume, "Esporta...", "mnuEsporta");
+  m.mnuImporta = addItem(m.mnuStrume, "Importa...", "mnuImporta");
   m.mnuEraseRub = addItem(m.mnuStrume, "Cancella Archivio", "mnuEraseRub", "mnuBar2");
   m.mnuSincronizza = addItem(m.mnuStrume, "Sincronizza...", "mnuSincronizza", "mnuBarSync");
   m.mnuTelefono = addItem(m.mnuStrume, "Chiama con l'applicazione telefono", "mnuTelefono", "mnuBar3");

@@ -17,6 +17,8 @@ struct MainMenus {
   QAction* mnuEsci = nullptr;
   QAction* mnuPers = nullptr;
   QAction* mnuElenco = nullptr;
+  QAction* mnuEsporta = nullptr;
+  QAction* mnuImporta = nullptr;
   QAction* mnuEraseRub = nullptr;
   QAction* mnuSincronizza = nullptr;
   QAction* mnuTelefono = nullptr;  // checkable: "Chiama" through the phone application

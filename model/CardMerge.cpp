@@ -126,7 +126,20 @@ std::vector<Prop> parse(const std::string& card) {
   return props;
 }
 
-std::string text(const RecordRubrica& r, Field f) { return vcard::escape(ansi::decode(std::string(r.textView(f)))); }
+// A field's text as a version 3.0 value: backslash, comma, semicolon and line breaks escaped.
+std::string escape(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\' || c == ',' || c == ';') out += '\\';
+    if (c == '\n' || c == '\r')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string text(const RecordRubrica& r, Field f) { return escape(ansi::decode(std::string(r.textView(f)))); }
 bool differs(const RecordRubrica& a, const RecordRubrica& b, Field f) { return a.textView(f) != b.textView(f); }
 
 // Splits a structured value on unescaped semicolons, escapes kept.

@@ -1,6 +1,7 @@
 #include "model/Contact.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <cstring>
 
 #include "model/Ansi.h"
 #include "model/Archive.h"
@@ -9,51 +10,50 @@
 namespace contact {
 namespace {
 
-std::string shown(const RecordRubrica& r, Field f) { return ansi::decode(std::string(r.textView(f))); }
-
-// A field holds one line: line breaks and other control characters become blanks.
-std::string oneLine(std::string s) {
-  for (char& ch : s)
-    if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
-  return s;
-}
-
-// The text in the field's code page and width, upper-cased where the
-// field's typing filter upper-cases.
-std::string fieldText(const std::string& utf8, std::size_t width, bool upper, bool& wasCut) {
-  std::string t = trimBlanks(utf8::toAnsiLossy(oneLine(utf8)));
-  if (upper) t = ansi::upperAll(t);
-  if (t.size() > width) {
-    wasCut = true;
-    t = trimBlanks(t.substr(0, width));
+// Puts the text into the field as pasted text goes: in the field's code page
+// ("?" for what it lacks), one line (control characters become blanks),
+// upper-cased where the typing filter upper-cases, trimmed, cut to the
+// width and blank-filled. True when it had to be cut.
+bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) {
+  char* out = r.bytes.data() + f.offset;
+  std::size_t n = 0, kept = 0;  // bytes written; up to the last non-blank
+  bool cut = false;
+  for (std::size_t i = 0; i < utf8Text.size();) {
+    std::uint8_t byte = static_cast<std::uint8_t>(utf8Text[i]);
+    if (byte < 0x80) {
+      ++i;
+      if (byte < 0x20)
+        byte = ' ';
+      else if (upper && byte >= 'a' && byte <= 'z')
+        byte = static_cast<std::uint8_t>(byte - 32);
+    } else {
+      const char32_t c = utf8::next(utf8Text, i);
+      const auto b = ansi::fromUnicode(c);
+      byte = b ? *b : '?';
+      if (upper) byte = ansi::upper(byte);
+    }
+    if (byte == ' ' && n == 0) continue;  // leading blanks
+    if (n == f.width) {
+      if (byte != ' ') cut = true;
+      if (cut) break;
+      continue;
+    }
+    out[n++] = static_cast<char>(byte);
+    if (byte != ' ') kept = n;
   }
-  return t;
+  std::memset(out + kept, ' ', f.width - kept);
+  return cut;
 }
 
-std::string key(const RecordRubrica& r) {
-  std::string k(r.textView(RecordRubrica::Nominativo));
+// Name and telephone, the two texts that make a contact already present.
+const std::string& key(const RecordRubrica& r, std::string& k) {
+  k.assign(r.textView(RecordRubrica::Nominativo));
   k += '\0';
   k += r.textView(RecordRubrica::Telefono);
   return k;
 }
 
 }  // namespace
-
-Contact fromRecord(const RecordRubrica& r) {
-  Contact c;
-  c.name = shown(r, RecordRubrica::Nominativo);
-  c.street = shown(r, RecordRubrica::Indirizzo);
-  c.postalCode = shown(r, RecordRubrica::Cap);
-  c.city = shown(r, RecordRubrica::Citta);
-  c.region = shown(r, RecordRubrica::Prov);
-  c.phone = shown(r, RecordRubrica::Telefono);
-  c.mobile = shown(r, RecordRubrica::Fax);
-  c.email = shown(r, RecordRubrica::EMail);
-  c.web = shown(r, RecordRubrica::Web);
-  c.dialMobile = !r.dialsTelephone();
-  c.supplier = r.isSupplier();
-  return c;
-}
 
 bool isMobileNumber(const std::string& number) {
   std::size_t i = number.find_first_not_of(' ');
@@ -76,7 +76,7 @@ bool namesSupplier(const std::string& category) {
 RecordRubrica toRecord(const Contact& c, bool& wasCut) {
   RecordRubrica r;
   wasCut = false;
-  auto put = [&](Field f, const std::string& text, bool upper) { r.set(f, fieldText(text, f.width, upper, wasCut)); };
+  auto put = [&](Field f, const std::string& text, bool upper) { wasCut = putField(r, f, text, upper) || wasCut; };
   put(RecordRubrica::Nominativo, c.name, true);
   put(RecordRubrica::Indirizzo, c.street, true);
   put(RecordRubrica::Cap, c.postalCode, false);
@@ -86,35 +86,41 @@ RecordRubrica toRecord(const Contact& c, bool& wasCut) {
   put(RecordRubrica::Fax, c.mobile, false);
   put(RecordRubrica::EMail, c.email, false);
   put(RecordRubrica::Web, c.web, false);
-  r.set(RecordRubrica::Chiamata, c.dialMobile ? "F" : "T");
-  r.set(RecordRubrica::Tipo, c.supplier ? "F" : "C");
+  r.bytes[RecordRubrica::Chiamata.offset] = c.dialMobile ? 'F' : 'T';
+  r.bytes[RecordRubrica::Tipo.offset] = c.supplier ? 'F' : 'C';
   return r;
+}
+
+Planner::Planner(const RecordTable& archive, ImportPlan& plan) : plan_(plan) {
+  present_.reserve(archive.size());
+  for (const RecordRubrica& r : archive) present_.insert(key(r, key_));
+  room_ = archive.size() < static_cast<std::size_t>(archive::MaxRecords) ? archive::MaxRecords - archive.size() : 0;
+}
+
+void Planner::add(const Contact& c) {
+  bool wasCut = false;
+  const RecordRubrica r = toRecord(c, wasCut);
+  if (r.textView(RecordRubrica::Nominativo).empty() && r.textView(RecordRubrica::Telefono).empty() &&
+      r.textView(RecordRubrica::Fax).empty()) {
+    ++plan_.withoutName;
+  } else if (present_.count(key(r, key_))) {
+    ++plan_.alreadyPresent;
+  } else if (plan_.records.size() >= room_) {
+    ++plan_.leftOut;
+  } else {
+    plan_.records.push_back(r);
+    plan_.cut += wasCut ? 1 : 0;
+  }
 }
 
 bool planImport(const RecordTable& archive, const std::vector<Contact>& contacts, ImportPlan& plan,
                 const Progress& progress) {
-  std::unordered_set<std::string> present;
-  present.reserve(archive.size());
-  for (const RecordRubrica& r : archive) present.insert(key(r));
-  const std::size_t room =
-      archive.size() < static_cast<std::size_t>(archive::MaxRecords) ? archive::MaxRecords - archive.size() : 0;
-  plan.records.reserve(std::min(room, contacts.size()));
+  Planner planner(archive, plan);
+  plan.records.reserve(std::min<std::size_t>(contacts.size(), archive::MaxRecords));
   const std::size_t step = std::max<std::size_t>(1, contacts.size() / 100);
   for (std::size_t i = 0; i < contacts.size(); ++i) {
     if (progress && i % step == 0 && !progress(i, contacts.size())) return false;
-    bool wasCut = false;
-    const RecordRubrica r = toRecord(contacts[i], wasCut);
-    if (r.textView(RecordRubrica::Nominativo).empty() && r.textView(RecordRubrica::Telefono).empty() &&
-        r.textView(RecordRubrica::Fax).empty()) {
-      ++plan.withoutName;
-    } else if (present.count(key(r))) {
-      ++plan.alreadyPresent;
-    } else if (plan.records.size() >= room) {
-      ++plan.leftOut;
-    } else {
-      plan.records.push_back(r);
-      plan.cut += wasCut ? 1 : 0;
-    }
+    planner.add(contacts[i]);
   }
   if (progress) progress(contacts.size(), contacts.size());
   return true;

@@ -1,6 +1,7 @@
 #include "model/Utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "model/Ansi.h"
 
@@ -16,7 +17,8 @@ int sequenceLength(std::uint8_t b) {
   return 0;
 }
 
-// The character at `i`, moving `i` past it; nothing valid gives U+FFFD and one byte.
+}  // namespace
+
 char32_t next(std::string_view s, std::size_t& i) {
   const auto b = static_cast<std::uint8_t>(s[i]);
   const int n = sequenceLength(b);
@@ -41,10 +43,17 @@ char32_t next(std::string_view s, std::size_t& i) {
   return c;
 }
 
-}  // namespace
-
 bool isValid(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
+    // Eight ASCII bytes at a time.
+    if (i + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const auto b = static_cast<std::uint8_t>(s[i]);
     if (b < 0x80) {
       ++i;

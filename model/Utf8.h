@@ -15,6 +15,9 @@ std::string fromUnknown(std::string_view bytes);
 // UTF-8 text as Windows-1252 bytes; a character the code page lacks becomes "?".
 std::string toAnsiLossy(std::string_view text);
 
+// The character at `i`, moving `i` past it; a malformed byte gives U+FFFD.
+char32_t next(std::string_view text, std::size_t& i);
+
 // The byte where a cut at `limit` lands without splitting a character.
 std::size_t safeCut(std::string_view text, std::size_t limit);
 

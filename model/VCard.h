@@ -1,5 +1,6 @@
 #pragma once
 // vCard files: written as version 3.0, read in versions 2.1, 3.0 and 4.0.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,9 +26,10 @@ struct ReadResult {
   std::optional<FormatError> error;
 };
 ReadResult read(const std::string& bytes);
+// The same, each card handed over as it is read with the offset reached in
+// the file; the sink gives false to stop. After an error what was handed over is to be dropped.
+std::optional<FormatError> read(const std::string& bytes, const contact::Sink& sink);
 
-// The text with `\`, `,`, `;` and line breaks escaped as version 3.0 wants.
-std::string escape(const std::string& text);
 // A content line folded at 75 octets, never inside a character, CRLF after each part.
 std::string fold(const std::string& line);
 

@@ -142,6 +142,13 @@ class TestSyncServer : public QObject {
     QCOMPARE(line(sync()), QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti"));
   }
 
+  void twoEqualRecordsAreTwoCards() {
+    writeBytes(archive_, recordsBytes({full("ROSSI MARIO", "06123"), full("ROSSI MARIO", "06123")}));
+    QCOMPARE(line(sync()), QStringLiteral("2 inviati, 0 ricevuti, 0 eliminati, 0 conflitti"));
+    QCOMPARE(server_->cards().size(), 2);
+    QCOMPARE(line(sync()), QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti"));
+  }
+
   void firstSyncDownFillsTheFields() {
     put("a.vcf",
         "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:a\r\nFN:Neri Paola\r\nN:Neri;Paola;;;\r\nTEL;TYPE=work:011 555\r\n"
