@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/PdfCommand.h"
+#include "app/SyncCommand.h"
 #include "forms/FormHelpers.h"
 #include "forms/RubricaFrm.h"
 #include "model/Constants.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv) {
   if (isPdfCommand(argc, argv)) return runPdfCommand(argc, argv);
+  if (isSyncCommand(argc, argv)) return runSyncCommand(argc, argv);
   // --export, --import and --help need no window and no display.
   if (const auto status = runCommandLine(argc, argv)) return *status;
   QApplication app(argc, argv);

@@ -39,6 +39,7 @@ MainMenus buildMainMenus(QMenuBar* bar) {
   m.mnuEsporta = addItem(m.mnuStrume, "Esporta...", "mnuEsporta");
   m.mnuImporta = addItem(m.mnuStrume, "Importa...", "mnuImporta");
   m.mnuEraseRub = addItem(m.mnuStrume, "Cancella Archivio", "mnuEraseRub", "mnuBar2");
+  m.mnuSincronizza = addItem(m.mnuStrume, "Sincronizza...", "mnuSincronizza", "mnuBarSync");
   m.mnuTelefono = addItem(m.mnuStrume, "Chiama con l'applicazione telefono", "mnuTelefono", "mnuBar3");
   m.mnuTelefono->setCheckable(true);
   m.mnuInfo = addMenu(bar, "&Infos...", "mnuInfo");

@@ -20,6 +20,7 @@ struct MainMenus {
   QAction* mnuEsporta = nullptr;
   QAction* mnuImporta = nullptr;
   QAction* mnuEraseRub = nullptr;
+  QAction* mnuSincronizza = nullptr;
   QAction* mnuTelefono = nullptr;  // checkable: "Chiama" through the phone application
   QAction* mnuInformazioni = nullptr;
 };

@@ -28,9 +28,11 @@
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
 #include "forms/SharedArchive.h"
+#include "forms/SincronizzaFrm.h"
 #include "model/Ansi.h"
 #include "model/Constants.h"
 #include "model/ProgramState.h"
+#include "platform/SecretStore.h"
 #include "model/Search.h"
 #include "platform/Platform.h"
 
@@ -85,6 +87,7 @@ void RubricaFrm::buildMenus() {
       {m_.mnuEsporta, &RubricaFrm::mnuEsporta_Click},
       {m_.mnuImporta, &RubricaFrm::mnuImporta_Click},
       {m_.mnuEraseRub, &RubricaFrm::mnuEraseRub_Click},
+      {m_.mnuSincronizza, &RubricaFrm::mnuSincronizza_Click},
       {m_.mnuInformazioni, &RubricaFrm::mnuInformazioni_Click},
   };
   for (const auto& [action, handler] : items) connect(action, &QAction::triggered, this, handler);
@@ -265,6 +268,12 @@ void RubricaFrm::runModal(QDialog& dialog) {
 
 void RubricaFrm::mnuPers_Click() {
   PersFrm dlg(state_, platform_, this);
+  runModal(dlg);
+}
+
+void RubricaFrm::mnuSincronizza_Click() {
+  SystemPasswordKeeper passwords;
+  SincronizzaFrm dlg(state_, platform_, passwords, this);
   runModal(dlg);
 }
 

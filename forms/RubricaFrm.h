@@ -40,6 +40,7 @@ class RubricaFrm : public QMainWindow {
   void mnuEsportaPdf_Click();
   void mnuEsporta_Click();
   void mnuImporta_Click();
+  void mnuSincronizza_Click();
   void RubricaCmd_Click(int Index);
   void RubricaLbl_MouseUp(int Index, Qt::MouseButton Button, int Shift);
   void RubricaCmb_Click(int posizione);

@@ -1,0 +1,360 @@
+// Laying a record's edited fields onto a fetched card. The properties are
+// picked by the same rules the card reader uses to fill the record, so what
+// is written is what the next read finds; everything else is left alone.
+#include <algorithm>
+#include <vector>
+
+#include "model/Ansi.h"
+#include "model/CardText.h"
+#include "model/Contact.h"
+#include "model/VCard.h"
+
+namespace cardtext {
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::size_t findUnquoted(const std::string& s, char what, std::size_t from = 0) {
+  bool quoted = false;
+  for (std::size_t i = from; i < s.size(); ++i) {
+    if (s[i] == '"')
+      quoted = !quoted;
+    else if (s[i] == what && !quoted)
+      return i;
+  }
+  return std::string::npos;
+}
+
+struct Prop {
+  std::vector<std::string> raw;  // the physical lines, kept for an untouched property
+  std::string nameWithGroup, name, value;
+  std::vector<std::string> params;  // "KEY=VALUE" or bare, as written
+  bool changed = false, removed = false;
+
+  std::vector<std::string> types() const {
+    std::vector<std::string> out;
+    for (const std::string& p : params) {
+      const std::size_t eq = p.find('=');
+      const std::string key = upper(p.substr(0, eq));
+      if (eq == std::string::npos) {
+        out.push_back(key);
+      } else if (key == "TYPE") {
+        std::string v = upper(p.substr(eq + 1));
+        v.erase(std::remove(v.begin(), v.end(), '"'), v.end());
+        std::size_t from = 0;
+        while (from <= v.size()) {
+          const std::size_t comma = std::min(v.find(',', from), v.size());
+          out.push_back(v.substr(from, comma - from));
+          from = comma + 1;
+        }
+      } else if (key == "PREF") {
+        out.push_back("PREF");
+      }
+    }
+    return out;
+  }
+  bool has(const char* type) const {
+    const auto t = types();
+    return std::find(t.begin(), t.end(), type) != t.end();
+  }
+  std::string line() const {
+    std::string s = nameWithGroup;
+    for (const std::string& p : params) s += ";" + p;
+    return s + ":" + value;
+  }
+  void setValue(const std::string& v) {
+    // The new value is plain UTF-8: any old encoding or charset no longer applies.
+    params.erase(std::remove_if(params.begin(), params.end(),
+                                [](const std::string& p) {
+                                  const std::string u = upper(p);
+                                  return u.rfind("ENCODING=", 0) == 0 || u.rfind("CHARSET=", 0) == 0 ||
+                                         u == "QUOTED-PRINTABLE" || u == "8BIT";
+                                }),
+                 params.end());
+    value = v;
+    changed = true;
+  }
+};
+
+void parseHead(Prop& p, const std::string& text) {
+  const std::size_t colon = findUnquoted(text, ':');
+  const std::string head = text.substr(0, colon);
+  p.value = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+  std::size_t semi = findUnquoted(head, ';');
+  p.nameWithGroup = head.substr(0, semi);
+  const std::size_t dot = p.nameWithGroup.rfind('.');
+  p.name = upper(dot == std::string::npos ? p.nameWithGroup : p.nameWithGroup.substr(dot + 1));
+  while (semi != std::string::npos) {
+    const std::size_t next = findUnquoted(head, ';', semi + 1);
+    p.params.push_back(head.substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1));
+    semi = next;
+  }
+}
+
+std::vector<Prop> parse(const std::string& card) {
+  std::vector<Prop> props;
+  std::string text;
+  std::size_t i = 0;
+  auto finish = [&]() {
+    if (!props.empty()) parseHead(props.back(), text);
+  };
+  while (i < card.size()) {
+    std::size_t end = card.find('\n', i);
+    if (end == std::string::npos) end = card.size();
+    std::string line = card.substr(i, end - i);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    i = end + 1;
+    const bool softBreak =
+        !text.empty() && text.back() == '=' && upper(text).find("QUOTED-PRINTABLE") != std::string::npos;
+    if (!props.empty() && (softBreak || (!line.empty() && (line[0] == ' ' || line[0] == '\t')))) {
+      props.back().raw.push_back(line);
+      if (softBreak) text.pop_back();
+      text += softBreak ? line : line.substr(1);
+      continue;
+    }
+    if (line.empty()) continue;
+    finish();
+    props.push_back(Prop{});
+    props.back().raw.push_back(line);
+    text = line;
+  }
+  finish();
+  return props;
+}
+
+// A field's text as a version 3.0 value: backslash, comma, semicolon and line breaks escaped.
+std::string escape(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\' || c == ',' || c == ';') out += '\\';
+    if (c == '\n' || c == '\r')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string text(const RecordRubrica& r, Field f) { return escape(ansi::decode(std::string(r.textView(f)))); }
+bool differs(const RecordRubrica& a, const RecordRubrica& b, Field f) { return a.textView(f) != b.textView(f); }
+
+// Splits a structured value on unescaped semicolons, escapes kept.
+std::vector<std::string> components(const std::string& v) {
+  std::vector<std::string> parts(1);
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '\\' && i + 1 < v.size()) {
+      parts.back() += v.substr(i++, 2);
+    } else if (v[i] == ';') {
+      parts.emplace_back();
+    } else {
+      parts.back() += v[i];
+    }
+  }
+  return parts;
+}
+
+struct Card {
+  std::vector<Prop> props;
+  std::vector<Prop> added;
+  bool version4 = false;
+
+  Prop* first(const char* name) {
+    for (Prop& p : props)
+      if (p.name == name && !p.removed) return &p;
+    return nullptr;
+  }
+  // The first of its kind, a later one of the better type over one without it.
+  Prop* preferring(const char* name, const char* better, const char* const* skip) {
+    Prop* kept = nullptr;
+    for (Prop& p : props) {
+      if (p.name != name || p.removed) continue;
+      bool skipped = false;
+      for (const char* const* s = skip; *s; ++s) skipped = skipped || p.has(*s);
+      if (skipped) continue;
+      if (!kept || (!kept->has(better) && p.has(better))) kept = &p;
+    }
+    return kept;
+  }
+  Prop* phone() {
+    static const char* const skip[] = {"CELL", "FAX", "PAGER", nullptr};
+    return preferring("TEL", "WORK", skip);
+  }
+  Prop* second() {
+    for (const char* kind : {"CELL", "FAX"})
+      for (Prop& p : props)
+        if (p.name == "TEL" && !p.removed && p.has(kind)) return &p;
+    return nullptr;
+  }
+  void add(const std::string& line) {
+    Prop p;
+    parseHead(p, line);
+    p.changed = true;
+    added.push_back(p);
+  }
+  // Sets, removes (empty value) or adds the property.
+  void put(Prop* p, const std::string& value, const std::string& newLine) {
+    if (p && value.empty())
+      p->removed = true;
+    else if (p)
+      p->setValue(value);
+    else if (!value.empty())
+      add(newLine + value);
+  }
+  std::string write() const {
+    std::string out;
+    auto emit = [&out](const Prop& p) {
+      if (p.removed) return;
+      if (p.changed) {
+        out += vcard::fold(p.line());
+        return;
+      }
+      for (const std::string& l : p.raw) out += l + "\r\n";
+    };
+    for (const Prop& p : props) {
+      if (p.name == "END")
+        for (const Prop& a : added) emit(a);
+      emit(p);
+    }
+    return out;
+  }
+};
+
+void dropPref(Prop& p) {
+  std::vector<std::string> kept;
+  for (const std::string& param : p.params) {
+    const std::size_t eq = param.find('=');
+    const std::string key = upper(param.substr(0, eq));
+    if (key == "PREF") continue;
+    if (key != "TYPE" || eq == std::string::npos) {
+      kept.push_back(param);
+      continue;
+    }
+    std::string v = param.substr(eq + 1), out;
+    std::size_t from = 0;
+    while (from <= v.size()) {
+      const std::size_t comma = std::min(v.find(',', from), v.size());
+      const std::string t = v.substr(from, comma - from);
+      if (upper(t) != "PREF" && upper(t) != "\"PREF\"") out += (out.empty() ? "" : ",") + t;
+      from = comma + 1;
+    }
+    if (!out.empty()) kept.push_back(param.substr(0, eq + 1) + out);
+  }
+  p.params = kept;
+  p.changed = true;
+}
+
+void setPref(Card& c, Prop& p) {
+  dropPref(p);
+  p.params.push_back(c.version4 ? "PREF=1" : "TYPE=PREF");
+}
+
+void writeCalls(Card& c, const RecordRubrica& now) {
+  Prop* phone = c.phone();
+  Prop* second = c.second();
+  // The reader dials the second number only when it alone is preferred.
+  const bool dialsSecond = second && second->has("PREF") && !(phone && phone->has("PREF"));
+  if (dialsSecond == !now.dialsTelephone()) return;
+  if (phone) dropPref(*phone);
+  if (second) dropPref(*second);
+  Prop* dialled = now.dialsTelephone() ? phone : second;
+  if (dialled) setPref(c, *dialled);
+}
+
+void writeCategory(Card& c, const RecordRubrica& now) {
+  Prop* target = nullptr;
+  for (Prop& p : c.props) {
+    if (p.name != "CATEGORIES" || p.removed) continue;
+    std::string kept;
+    for (const std::string& cat : components(p.value)) {
+      std::size_t from = 0;
+      while (from <= cat.size()) {
+        std::size_t comma = from;
+        while (comma < cat.size() && !(cat[comma] == ',' && (comma == 0 || cat[comma - 1] != '\\'))) ++comma;
+        const std::string one = cat.substr(from, comma - from);
+        const std::string low = upper(one);
+        if (!one.empty() && low != "CLIENTE" && low != "CUSTOMER" && !contact::namesSupplier(one))
+          kept += (kept.empty() ? "" : ",") + one;
+        from = comma + 1;
+      }
+    }
+    p.setValue(kept);
+    if (kept.empty()) p.removed = true;
+    if (!target) target = &p;
+  }
+  const std::string mine = now.isSupplier() ? "Fornitore" : "Cliente";
+  if (target && !target->value.empty()) {
+    target->value += "," + mine;
+    target->removed = false;
+  } else if (target) {
+    target->setValue(mine);
+    target->removed = false;
+  } else {
+    c.add("CATEGORIES:" + mine);
+  }
+}
+
+void writeAddress(Card& c, const RecordRubrica& now) {
+  static const char* const none[] = {nullptr};
+  Prop* adr = c.preferring("ADR", "WORK", none);
+  const std::string street = text(now, RecordRubrica::Indirizzo), city = text(now, RecordRubrica::Citta),
+                    region = text(now, RecordRubrica::Prov), code = text(now, RecordRubrica::Cap);
+  const bool empty = street.empty() && city.empty() && region.empty() && code.empty();
+  if (!adr) {
+    if (!empty) c.add("ADR;TYPE=WORK:;;" + street + ";" + city + ";" + region + ";" + code + ";");
+    return;
+  }
+  std::vector<std::string> parts = components(adr->value);
+  parts.resize(std::max<std::size_t>(parts.size(), 7));
+  parts[2] = street;
+  parts[3] = city;
+  parts[4] = region;
+  parts[5] = code;
+  std::string v;
+  bool anything = false;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    v += (i ? ";" : "") + parts[i];
+    anything = anything || !parts[i].empty();
+  }
+  if (anything)
+    adr->setValue(v);
+  else
+    adr->removed = true;
+}
+
+}  // namespace
+
+std::string merge(const std::string& card, const RecordRubrica& now, const RecordRubrica& before) {
+  Card c;
+  c.props = parse(card);
+  if (Prop* version = c.first("VERSION")) c.version4 = version->value.rfind("4", 0) == 0;
+  using R = RecordRubrica;
+  if (differs(now, before, R::Nominativo)) {
+    const std::string name = text(now, R::Nominativo);
+    // FN is required: it stays, empty if need be.
+    if (Prop* fn = c.first("FN"))
+      fn->setValue(name);
+    else
+      c.add("FN:" + name);
+    if (Prop* n = c.first("N")) n->setValue(name + ";;;;");
+  }
+  if (differs(now, before, R::Indirizzo) || differs(now, before, R::Cap) || differs(now, before, R::Citta) ||
+      differs(now, before, R::Prov))
+    writeAddress(c, now);
+  const bool phoneChanged = differs(now, before, R::Telefono), secondChanged = differs(now, before, R::Fax);
+  if (phoneChanged) c.put(c.phone(), text(now, R::Telefono), "TEL;TYPE=WORK,VOICE:");
+  if (secondChanged) {
+    const std::string number = text(now, R::Fax);
+    c.put(c.second(), number, contact::isMobileNumber(number) ? "TEL;TYPE=CELL:" : "TEL;TYPE=FAX:");
+  }
+  if (phoneChanged || secondChanged || now.dialsTelephone() != before.dialsTelephone()) writeCalls(c, now);
+  if (now.isSupplier() != before.isSupplier()) writeCategory(c, now);
+  if (differs(now, before, R::EMail)) c.put(c.first("EMAIL"), text(now, R::EMail), "EMAIL;TYPE=INTERNET:");
+  if (differs(now, before, R::Web)) c.put(c.first("URL"), text(now, R::Web), "URL:");
+  return c.write();
+}
+
+}  // namespace cardtext

@@ -1,0 +1,43 @@
+#pragma once
+// The address book on the server as the sync needs it; the CardDAV client in
+// platform/ is one, tests have one in memory.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/Error.h"
+
+namespace cardserver {
+
+struct Listing {
+  bool complete = true;                      // every card listed; else only the changes since the token
+  std::map<std::string, std::string> cards;  // href -> etag
+  std::vector<std::string> removed;          // when not complete
+  std::string token;                         // for the next listing, empty when none
+};
+
+struct Card {
+  std::string href, etag, text;
+};
+
+enum class Written { Done, Changed /* 412: changed meanwhile */ };
+struct WriteResult {
+  Written outcome = Written::Done;
+  std::string etag;  // the new one, empty when the server gave none
+};
+
+}  // namespace cardserver
+
+class CardServer {
+ public:
+  virtual ~CardServer() = default;
+  // With an empty token (or one the server no longer knows) the whole list.
+  virtual Result<cardserver::Listing> list(const std::string& token) = 0;
+  // Cards gone meanwhile are left out.
+  virtual Result<std::vector<cardserver::Card>> fetch(const std::vector<std::string>& hrefs) = 0;
+  // An empty ifMatch writes a new card, refused when one is there.
+  virtual Result<cardserver::WriteResult> put(const std::string& href, const std::string& card,
+                                              const std::string& ifMatch) = 0;
+  virtual Result<cardserver::WriteResult> remove(const std::string& href, const std::string& etag) = 0;
+};

@@ -1,0 +1,116 @@
+#include "model/SyncSettings.h"
+
+#include <sstream>
+
+namespace syncsettings {
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  const auto a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return std::string();
+  return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
+// Line ends would start a new key: a value keeps to its line.
+std::string oneLine(std::string s) {
+  for (char& c : s)
+    if (c == '\r' || c == '\n') c = ' ';
+  return s;
+}
+
+}  // namespace
+
+std::string serialize(const Accounts& a) {
+  std::string out;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const SyncAccount& s = a[i];
+    out += "[Archivio" + std::to_string(i + 1) + "]\r\n";
+    out += "Server=" + oneLine(s.server) + "\r\n";
+    out += "Utente=" + oneLine(s.user) + "\r\n";
+    out += std::string("Attiva=") + (s.enabled ? "1" : "0") + "\r\n";
+    out += "Rubrica=" + oneLine(s.addressBook) + "\r\n";
+    std::string prints;
+    for (const std::string& f : s.fingerprints) prints += (prints.empty() ? "" : ",") + oneLine(f);
+    out += "Certificati=" + prints + "\r\n\r\n";
+  }
+  return out;
+}
+
+Accounts parse(const std::string& bytes) {
+  Accounts a;
+  std::istringstream in(bytes);
+  std::string line;
+  SyncAccount* current = nullptr;
+  while (std::getline(in, line)) {
+    line = trim(line);
+    if (line.size() == 11 && line.rfind("[Archivio", 0) == 0 && line[10] == ']') {
+      const int n = line[9] - '0';
+      current = n >= 1 && n <= 3 ? &a[static_cast<std::size_t>(n - 1)] : nullptr;
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (!current || eq == std::string::npos) continue;
+    const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
+    if (key == "Server")
+      current->server = value;
+    else if (key == "Utente")
+      current->user = value;
+    else if (key == "Attiva")
+      current->enabled = value == "1";
+    else if (key == "Rubrica")
+      current->addressBook = value;
+    else if (key == "Certificati") {
+      std::size_t from = 0;
+      while (from < value.size()) {
+        const std::size_t comma = std::min(value.find(',', from), value.size());
+        const std::string f = lower(trim(value.substr(from, comma - from)));
+        if (!f.empty()) current->fingerprints.push_back(f);
+        from = comma + 1;
+      }
+    }
+  }
+  return a;
+}
+
+Result<Accounts> load(FileSystem& fs, const std::string& path) {
+  if (!fs.exists(path)) return Accounts{};
+  std::string bytes;
+  if (auto e = fs.readAll(path, bytes)) return *e;
+  return parse(bytes);
+}
+
+std::optional<Error> save(FileSystem& fs, const std::string& path, const Accounts& a) {
+  return fs.replace(path, serialize(a));
+}
+
+std::optional<std::string> addressProblem(const std::string& server) {
+  const std::string s = lower(trim(server));
+  if (s.empty()) return std::string("Manca l'indirizzo del server");
+  std::string rest;
+  if (s.rfind("https://", 0) == 0)
+    rest = s.substr(8);
+  else if (s.rfind("http://", 0) == 0)
+    rest = s.substr(7);
+  else
+    return std::string("L'indirizzo del server deve iniziare con https://");
+  std::string host = rest.substr(0, rest.find_first_of("/?#"));
+  const std::size_t at = host.rfind('@');
+  if (at != std::string::npos) return std::string("Il nome utente va nel suo campo, non nell'indirizzo");
+  if (host.empty()) return std::string("Manca il nome del server nell'indirizzo");
+  if (s[4] == 's') return std::nullopt;
+  if (host[0] == '[')
+    host = host.substr(0, host.find(']') + 1);
+  else
+    host = host.substr(0, host.find(':'));
+  const bool loopback4 = host.rfind("127.", 0) == 0 && host.find_first_not_of("0123456789.") == std::string::npos;
+  if (host == "localhost" || host == "[::1]" || loopback4) return std::nullopt;
+  return std::string("Senza https la password viaggerebbe in chiaro: http è ammesso solo verso questo computer");
+}
+
+}  // namespace syncsettings

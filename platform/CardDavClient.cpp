@@ -1,0 +1,198 @@
+#include "platform/CardDavClient.h"
+
+#include "platform/DavXml.h"
+
+namespace {
+
+constexpr int kFetchBatch = 500;
+
+HttpRequest request(const QByteArray& method, const QUrl& url, const QByteArray& depth, const QByteArray& body) {
+  HttpRequest r{method, url, {}, body};
+  if (!depth.isEmpty()) r.setHeader("Depth", depth);
+  if (!body.isEmpty()) r.setHeader("Content-Type", "application/xml; charset=utf-8");
+  return r;
+}
+
+QByteArray propfind(const char* props) {
+  return QByteArray(
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+             "<D:propfind xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\"><D:prop>") +
+         props + "</D:prop></D:propfind>";
+}
+
+bool isMultiStatus(const HttpResponse& r) { return r.status == 207; }
+
+// Etags as the server quotes them: the same text goes back in If-Match.
+std::string etagOf(const QString& s) { return s.trimmed().toStdString(); }
+
+QString pathOf(const QUrl& u) { return u.path(QUrl::FullyEncoded); }
+
+// Every href as its absolute path, however the server spells it, so the same
+// card always has the same name.
+std::string hrefOf(const QUrl& base, const QString& href) {
+  return pathOf(base.resolved(QUrl::fromEncoded(href.toUtf8()))).toStdString();
+}
+
+}  // namespace
+
+CardDavClient::CardDavClient(HttpTransport& http, const QUrl& collection) : http_(http), collection_(collection) {}
+
+Error CardDavClient::failure(const HttpResponse& r) {
+  const int s = r.status;
+  QString text;
+  if (s == 0)
+    text = r.error;
+  else if (s == 401)
+    text = QStringLiteral("Nome utente o password non accettati dal server (401)");
+  else if (s == 403)
+    text = QStringLiteral("Il server nega l'accesso (403)");
+  else if (s == 404)
+    text = QStringLiteral("Rubrica non trovata sul server (404)");
+  else if (s >= 500)
+    text = QStringLiteral("Errore del server (%1): riprovare più tardi").arg(s);
+  else
+    text = QStringLiteral("Risposta inattesa del server (%1)").arg(s);
+  return Error{s, text.toStdString()};
+}
+
+QUrl CardDavClient::at(const std::string& href) const {
+  return collection_.resolved(QUrl::fromEncoded(QByteArray::fromStdString(href)));
+}
+
+Result<cardserver::Listing> CardDavClient::list(const std::string& token) {
+  bool unsupported = false;
+  auto byReport = bySyncCollection(token, unsupported);
+  if (!unsupported) return byReport;
+  return byPropfind();
+}
+
+Result<cardserver::Listing> CardDavClient::bySyncCollection(const std::string& token, bool& unsupported) {
+  const QByteArray body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:sync-collection xmlns:D=\"DAV:\"><D:sync-token>" +
+      davxml::escape(QString::fromStdString(token)).toUtf8() +
+      "</D:sync-token><D:sync-level>1</D:sync-level><D:prop><D:getetag/></D:prop>"
+      "</D:sync-collection>";
+  const HttpResponse r = http_.send(request("REPORT", collection_, "0", body));
+  if (!isMultiStatus(r)) {
+    // A token the server has forgotten: start again from the whole list.
+    if (!token.empty() && (r.status == 403 || r.status == 409) && r.body.contains("valid-sync-token"))
+      return bySyncCollection(std::string(), unsupported);
+    unsupported =
+        r.status == 400 || r.status == 403 || r.status == 405 || r.status == 409 || r.status == 415 || r.status == 501;
+    return failure(r);
+  }
+  const MultiStatus ms = davxml::parse(r.body);
+  if (!ms.valid) return Error{0, "Risposta del server non leggibile (sync-collection)"};
+  cardserver::Listing l;
+  l.complete = token.empty();
+  l.token = ms.syncToken.toStdString();
+  const QString self = pathOf(collection_);
+  for (const DavResponse& d : ms.responses) {
+    if (QString::fromStdString(hrefOf(collection_, d.href)) == self || d.href.endsWith(QLatin1Char('/'))) continue;
+    if (d.status == 404)
+      l.removed.push_back(hrefOf(collection_, d.href));
+    else if (d.props.contains(QStringLiteral("getetag")))
+      l.cards[hrefOf(collection_, d.href)] = etagOf(d.props["getetag"]);
+  }
+  return l;
+}
+
+Result<cardserver::Listing> CardDavClient::byPropfind() {
+  const HttpResponse r = http_.send(request("PROPFIND", collection_, "1", propfind("<D:getetag/><D:resourcetype/>")));
+  if (!isMultiStatus(r)) return failure(r);
+  const MultiStatus ms = davxml::parse(r.body);
+  if (!ms.valid) return Error{0, "Risposta del server non leggibile (PROPFIND)"};
+  cardserver::Listing l;
+  for (const DavResponse& d : ms.responses)
+    if (!d.resourceTypes.contains(QStringLiteral("collection")) && d.props.contains(QStringLiteral("getetag")))
+      l.cards[hrefOf(collection_, d.href)] = etagOf(d.props["getetag"]);
+  return l;
+}
+
+Result<std::vector<cardserver::Card>> CardDavClient::fetch(const std::vector<std::string>& hrefs) {
+  std::vector<cardserver::Card> out;
+  for (std::size_t from = 0; from < hrefs.size(); from += kFetchBatch) {
+    QByteArray body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<C:addressbook-multiget xmlns:D=\"DAV:\" "
+        "xmlns:C=\"urn:ietf:params:xml:ns:carddav\"><D:prop><D:getetag/><C:address-data/></D:prop>";
+    for (std::size_t i = from; i < std::min(hrefs.size(), from + kFetchBatch); ++i)
+      body += "<D:href>" + davxml::escape(QString::fromStdString(hrefs[i])).toUtf8() + "</D:href>";
+    body += "</C:addressbook-multiget>";
+    const HttpResponse r = http_.send(request("REPORT", collection_, "1", body));
+    if (!isMultiStatus(r)) return failure(r);
+    const MultiStatus ms = davxml::parse(r.body);
+    if (!ms.valid) return Error{0, "Risposta del server non leggibile (addressbook-multiget)"};
+    for (const DavResponse& d : ms.responses)
+      if (d.props.contains(QStringLiteral("address-data")))
+        out.push_back({hrefOf(collection_, d.href), etagOf(d.props["getetag"]), d.props["address-data"].toStdString()});
+  }
+  return out;
+}
+
+Result<cardserver::WriteResult> CardDavClient::put(const std::string& href, const std::string& card,
+                                                   const std::string& ifMatch) {
+  HttpRequest req{"PUT", at(href), {}, QByteArray::fromStdString(card)};
+  req.setHeader("Content-Type", "text/vcard; charset=utf-8");
+  if (ifMatch.empty())
+    req.setHeader("If-None-Match", "*");
+  else
+    req.setHeader("If-Match", QByteArray::fromStdString(ifMatch));
+  const HttpResponse r = http_.send(req);
+  if (r.status == 412) return cardserver::WriteResult{cardserver::Written::Changed, {}};
+  if (r.status < 200 || r.status >= 300) return failure(r);
+  return cardserver::WriteResult{cardserver::Written::Done, r.header("etag").toStdString()};
+}
+
+Result<cardserver::WriteResult> CardDavClient::remove(const std::string& href, const std::string& etag) {
+  HttpRequest req{"DELETE", at(href), {}, {}};
+  if (!etag.empty()) req.setHeader("If-Match", QByteArray::fromStdString(etag));
+  const HttpResponse r = http_.send(req);
+  if (r.status == 412) return cardserver::WriteResult{cardserver::Written::Changed, {}};
+  if (r.status == 404 || (r.status >= 200 && r.status < 300)) return cardserver::WriteResult{};
+  return failure(r);
+}
+
+namespace {
+
+// The single href a property holds, resolved against the address asked.
+Result<QUrl> hrefProperty(HttpTransport& http, const QUrl& url, const char* prop, const QString& name) {
+  const HttpResponse r = http.send(request("PROPFIND", url, "0", propfind(prop)));
+  if (!isMultiStatus(r)) return CardDavClient::failure(r);
+  const MultiStatus ms = davxml::parse(r.body);
+  for (const DavResponse& d : ms.responses)
+    if (!d.props.value(name).isEmpty()) return url.resolved(QUrl::fromEncoded(d.props.value(name).toUtf8()));
+  return Error{0, "Il server non indica " + name.toStdString()};
+}
+
+}  // namespace
+
+Result<std::vector<AddressBook>> CardDavClient::discover(HttpTransport& http, const QUrl& start) {
+  std::vector<QUrl> tries;
+  if (start.path().isEmpty() || start.path() == QLatin1String("/"))
+    tries.push_back(start.resolved(QUrl("/.well-known/carddav")));
+  tries.push_back(start);
+  std::optional<Error> firstError;
+  QUrl principal;
+  for (const QUrl& u : tries) {
+    auto p = hrefProperty(http, u, "<D:current-user-principal/>", QStringLiteral("current-user-principal"));
+    if (p) {
+      principal = *p;
+      break;
+    }
+    if (p.error().number == 401) return p.error();
+    if (!firstError) firstError = p.error();
+  }
+  if (principal.isEmpty()) return *firstError;
+  auto home = hrefProperty(http, principal, "<C:addressbook-home-set/>", QStringLiteral("addressbook-home-set"));
+  if (!home) return home.error();
+  const HttpResponse r = http.send(request("PROPFIND", *home, "1", propfind("<D:resourcetype/><D:displayname/>")));
+  if (!isMultiStatus(r)) return failure(r);
+  std::vector<AddressBook> out;
+  for (const DavResponse& d : davxml::parse(r.body).responses)
+    if (d.resourceTypes.contains(QStringLiteral("addressbook"))) {
+      const QString href = QString::fromStdString(hrefOf(*home, d.href));
+      out.push_back({href, d.props.value(QStringLiteral("displayname")).trimmed()});
+    }
+  if (out.empty()) return Error{0, "Nessuna rubrica trovata sul server"};
+  return out;
+}

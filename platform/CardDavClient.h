@@ -1,0 +1,42 @@
+#pragma once
+// One CardDAV address book (RFC 6352) over an HTTP transport: listing by
+// sync-collection (RFC 6578) where offered, else by PROPFIND of the etags;
+// reading by addressbook-multiget; writing only over the version last seen.
+#include <QString>
+#include <QUrl>
+#include <vector>
+
+#include "model/CardServer.h"
+#include "platform/HttpTransport.h"
+
+struct AddressBook {
+  QString href, name;
+};
+
+class CardDavClient : public CardServer {
+ public:
+  // `collection` is the address book's full address.
+  CardDavClient(HttpTransport& http, const QUrl& collection);
+
+  Result<cardserver::Listing> list(const std::string& token) override;
+  Result<std::vector<cardserver::Card>> fetch(const std::vector<std::string>& hrefs) override;
+  Result<cardserver::WriteResult> put(const std::string& href, const std::string& card,
+                                      const std::string& ifMatch) override;
+  Result<cardserver::WriteResult> remove(const std::string& href, const std::string& etag) override;
+
+  // The address books of the user, found from the server's address as RFC
+  // 6764 and 6352 describe: the well-known address, the principal, its
+  // address book home, the collections there.
+  static Result<std::vector<AddressBook>> discover(HttpTransport& http, const QUrl& start);
+
+  // What the user reads for a failed exchange.
+  static Error failure(const HttpResponse& r);
+
+ private:
+  Result<cardserver::Listing> bySyncCollection(const std::string& token, bool& unsupported);
+  Result<cardserver::Listing> byPropfind();
+  QUrl at(const std::string& href) const;
+
+  HttpTransport& http_;
+  QUrl collection_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// Passwords in the system's secret store, never in a file. Where no store
+// runs the caller asks the user each time and keeps the answer in memory.
+#include <QString>
+#include <optional>
+
+namespace secretstore {
+
+// The key a password is kept under: the user at the server.
+QString keyFor(const QString& server, const QString& user);
+
+// The password, or nothing when none is kept or no store answers.
+std::optional<QString> read(const QString& key);
+// False when no store took it.
+bool write(const QString& key, const QString& password);
+bool remove(const QString& key);
+
+}  // namespace secretstore
+
+// The same behind an interface, so a window can be tested without a store.
+class PasswordKeeper {
+ public:
+  virtual ~PasswordKeeper() = default;
+  virtual std::optional<QString> read(const QString& key) = 0;
+  virtual bool write(const QString& key, const QString& password) = 0;
+};
+
+class SystemPasswordKeeper : public PasswordKeeper {
+ public:
+  std::optional<QString> read(const QString& key) override { return secretstore::read(key); }
+  bool write(const QString& key, const QString& password) override { return secretstore::write(key, password); }
+};

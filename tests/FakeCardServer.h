@@ -1,0 +1,63 @@
+#pragma once
+// An address book in memory behind the sync's server interface: cards by
+// href, a fresh etag at every write, failures and meddling on request.
+#include <functional>
+#include <map>
+
+#include "model/CardServer.h"
+
+class FakeCardServer : public CardServer {
+ public:
+  struct Stored {
+    std::string etag, text;
+  };
+  std::map<std::string, Stored> cards;
+  int writes = 0;
+  int failAtWrite = -1;  // the write with this number (from 0) fails as a dropped connection
+  bool down = false;     // every call fails
+  std::function<void(const std::string& href)> beforeWrite;  // another client's change, just in time
+
+  std::string store(const std::string& href, const std::string& text) {
+    cards[href] = {"\"e" + std::to_string(++serial_) + "\"", text};
+    return cards[href].etag;
+  }
+
+  Result<cardserver::Listing> list(const std::string&) override {
+    if (down) return unreachable();
+    cardserver::Listing l;
+    for (const auto& [href, c] : cards) l.cards[href] = c.etag;
+    l.token = "t" + std::to_string(serial_);
+    return l;
+  }
+  Result<std::vector<cardserver::Card>> fetch(const std::vector<std::string>& hrefs) override {
+    if (down) return unreachable();
+    std::vector<cardserver::Card> out;
+    for (const std::string& h : hrefs)
+      if (cards.count(h)) out.push_back({h, cards[h].etag, cards[h].text});
+    return out;
+  }
+  Result<cardserver::WriteResult> put(const std::string& href, const std::string& card,
+                                      const std::string& ifMatch) override {
+    if (auto e = failing()) return *e;
+    if (beforeWrite) beforeWrite(href);
+    const bool there = cards.count(href) > 0;
+    if ((ifMatch.empty() && there) || (!ifMatch.empty() && (!there || cards[href].etag != ifMatch)))
+      return cardserver::WriteResult{cardserver::Written::Changed, {}};
+    return cardserver::WriteResult{cardserver::Written::Done, store(href, card)};
+  }
+  Result<cardserver::WriteResult> remove(const std::string& href, const std::string& etag) override {
+    if (auto e = failing()) return *e;
+    if (beforeWrite) beforeWrite(href);
+    if (cards.count(href) && cards[href].etag != etag) return cardserver::WriteResult{cardserver::Written::Changed, {}};
+    cards.erase(href);
+    return cardserver::WriteResult{};
+  }
+
+ private:
+  static Error unreachable() { return Error{0, "Il server non risponde: connessione rifiutata"}; }
+  std::optional<Error> failing() {
+    if (down || writes++ == failAtWrite) return unreachable();
+    return std::nullopt;
+  }
+  int serial_ = 0;
+};

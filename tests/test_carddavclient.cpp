@@ -1,0 +1,219 @@
+// The CardDAV client's side of the conversation, with a scripted transport:
+// discovery, the listings and their fallbacks, multiget, conditional writes,
+// and answers spelled the way other servers spell them.
+#include <QtTest>
+#include <deque>
+
+#include "platform/CardDavClient.h"
+
+namespace {
+
+struct Step {
+  QByteArray method;
+  QString urlEnds;  // the request's address must end so
+  int status;
+  QByteArray body;
+  QList<QPair<QByteArray, QByteArray>> headers = {};
+};
+
+class ScriptedTransport : public HttpTransport {
+ public:
+  std::deque<Step> steps;
+  std::vector<HttpRequest> seen;
+  HttpResponse send(const HttpRequest& r) override {
+    seen.push_back(r);
+    HttpResponse a;
+    if (steps.empty()) {
+      a.error = QStringLiteral("unexpected request");
+      return a;
+    }
+    const Step s = steps.front();
+    steps.pop_front();
+    if (r.method != s.method || !r.url.toString().endsWith(s.urlEnds)) {
+      a.error = QStringLiteral("expected %1 %2, got %3 %4")
+                    .arg(QString::fromLatin1(s.method), s.urlEnds, QString::fromLatin1(r.method), r.url.toString());
+      return a;
+    }
+    a.status = s.status;
+    a.body = s.body;
+    a.headers = s.headers;
+    return a;
+  }
+  QByteArray header(std::size_t i, const QByteArray& name) const {
+    for (const auto& h : seen.at(i).headers)
+      if (h.first.toLower() == name.toLower()) return h.second;
+    return QByteArray();
+  }
+};
+
+QByteArray multistatus(const QByteArray& responses) {
+  return "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" xmlns:card=\"urn:ietf:params:xml:ns:carddav\">" +
+         responses + "</d:multistatus>";
+}
+
+QByteArray response(const QByteArray& href, const QByteArray& props, const QByteArray& status = "HTTP/1.1 200 OK") {
+  return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop>" + props + "</d:prop><d:status>" + status +
+         "</d:status></d:propstat></d:response>";
+}
+
+const QUrl kBook(QStringLiteral("https://dav.example.com/dav/u/contacts/"));
+
+}  // namespace
+
+class TestCardDavClient : public QObject {
+  Q_OBJECT
+ private slots:
+  void discoveryFollowsPrincipalAndHome() {
+    ScriptedTransport http;
+    http.steps = {
+        {"PROPFIND", "/.well-known/carddav", 207,
+         multistatus(response("/dav/",
+                              "<d:current-user-principal><d:href>/dav/principals/u/</d:href>"
+                              "</d:current-user-principal>"))},
+        {"PROPFIND", "/dav/principals/u/", 207,
+         multistatus(response("/dav/principals/u/",
+                              "<card:addressbook-home-set><d:href>https://dav.example.com/dav/u/</d:href>"
+                              "</card:addressbook-home-set>"))},
+        {"PROPFIND", "/dav/u/", 207,
+         multistatus(
+             response("/dav/u/", "<d:resourcetype><d:collection/></d:resourcetype>") +
+             response("/dav/u/contacts/",
+                      "<d:resourcetype><d:collection/><card:addressbook/></d:resourcetype>"
+                      "<d:displayname>Contatti</d:displayname>") +
+             response("/dav/u/calendar/", "<d:resourcetype><d:collection/></d:resourcetype>") +
+             response("/dav/u/office/", "<d:resourcetype><d:collection/><card:addressbook/></d:resourcetype>"))},
+    };
+    const auto books = CardDavClient::discover(http, QUrl("https://dav.example.com/"));
+    QVERIFY2(books, books ? "" : books.error().description.c_str());
+    QCOMPARE(books->size(), std::size_t(2));
+    QCOMPARE(books->at(0).href, QStringLiteral("/dav/u/contacts/"));
+    QCOMPARE(books->at(0).name, QStringLiteral("Contatti"));
+    QCOMPARE(http.header(0, "Depth"), QByteArray("0"));
+  }
+
+  void aWrongPasswordStopsDiscovery() {
+    ScriptedTransport http;
+    http.steps = {{"PROPFIND", "/.well-known/carddav", 401, {}}};
+    const auto books = CardDavClient::discover(http, QUrl("https://dav.example.com"));
+    QVERIFY(!books);
+    QCOMPARE(books.error().number, 401);
+    QVERIFY(http.steps.empty());
+  }
+
+  void withoutSyncCollectionTheEtagsAreListed() {
+    ScriptedTransport http;
+    http.steps = {
+        {"REPORT", "/contacts/", 501, {}},
+        {"PROPFIND", "/contacts/", 207,
+         multistatus(response("https://dav.example.com/dav/u/contacts/",
+                              "<d:resourcetype><d:collection/></d:resourcetype><d:getetag>\"c\"</d:getetag>") +
+                     response("https://dav.example.com/dav/u/contacts/a.vcf", "<d:getetag>\"1\"</d:getetag>") +
+                     response("b.vcf", "<d:getetag>W/\"2\"</d:getetag>"))},
+    };
+    CardDavClient client(http, kBook);
+    const auto l = client.list("");
+    QVERIFY(l);
+    QVERIFY(l->complete);
+    QCOMPARE(l->cards.size(), std::size_t(2));
+    QCOMPARE(l->cards.at("/dav/u/contacts/a.vcf"), std::string("\"1\""));
+    QCOMPARE(l->cards.at("/dav/u/contacts/b.vcf"), std::string("W/\"2\""));
+  }
+
+  void aForgottenTokenStartsAgainFromTheWholeList() {
+    ScriptedTransport http;
+    http.steps = {
+        {"REPORT", "/contacts/", 403,
+         "<?xml version=\"1.0\"?><d:error xmlns:d=\"DAV:\"><d:valid-sync-token/></d:error>"},
+        {"REPORT", "/contacts/", 207,
+         multistatus(response("/dav/u/contacts/a.vcf", "<d:getetag>\"1\"</d:getetag>") +
+                     "<d:sync-token>tok-2</d:sync-token>")},
+    };
+    CardDavClient client(http, kBook);
+    const auto l = client.list("tok-1");
+    QVERIFY(l);
+    QVERIFY(l->complete);
+    QCOMPARE(l->token, std::string("tok-2"));
+    QVERIFY(QString::fromUtf8(http.seen.at(1).body).contains("<D:sync-token></D:sync-token>"));
+  }
+
+  void aDeltaListsChangesAndRemovals() {
+    ScriptedTransport http;
+    http.steps = {{"REPORT", "/contacts/", 207,
+                   multistatus(response("/dav/u/contacts/a.vcf", "<d:getetag>\"5\"</d:getetag>") +
+                               "<d:response><d:href>/dav/u/contacts/gone.vcf</d:href>"
+                               "<d:status>HTTP/1.1 404 Not Found</d:status></d:response>"
+                               "<d:sync-token>tok-3</d:sync-token>")}};
+    CardDavClient client(http, kBook);
+    const auto l = client.list("tok-2");
+    QVERIFY(l);
+    QVERIFY(!l->complete);
+    QCOMPARE(l->cards.at("/dav/u/contacts/a.vcf"), std::string("\"5\""));
+    QCOMPARE(l->removed, std::vector<std::string>{"/dav/u/contacts/gone.vcf"});
+  }
+
+  void multigetReadsTheCards() {
+    ScriptedTransport http;
+    http.steps = {{"REPORT", "/contacts/", 207,
+                   multistatus(response("/dav/u/contacts/a.vcf",
+                                        "<d:getetag>\"1\"</d:getetag><card:address-data><![CDATA[BEGIN:VCARD\r\n"
+                                        "FN:A &amp; B\r\nEND:VCARD\r\n]]></card:address-data>") +
+                               response("/dav/u/contacts/b.vcf",
+                                        "<d:getetag>\"2\"</d:getetag><card:address-data>BEGIN:VCARD&#13;\n"
+                                        "FN:C &lt;D&gt;&#13;\nEND:VCARD&#13;\n</card:address-data>") +
+                               response("/dav/u/contacts/x.vcf", "<d:getetag/>", "HTTP/1.1 404 Not Found"))}};
+    CardDavClient client(http, kBook);
+    const auto cards = client.fetch({"/dav/u/contacts/a.vcf", "/dav/u/contacts/b.vcf", "/dav/u/contacts/x.vcf"});
+    QVERIFY(cards);
+    QCOMPARE(cards->size(), std::size_t(2));
+    // XML turns CR LF into LF even in CDATA; the card reader takes either.
+    QCOMPARE(cards->at(0).text, std::string("BEGIN:VCARD\nFN:A &amp; B\nEND:VCARD\n"));
+    QCOMPARE(cards->at(1).text, std::string("BEGIN:VCARD\r\nFN:C <D>\r\nEND:VCARD\r\n"));
+    QVERIFY(http.seen.at(0).body.contains("<D:href>/dav/u/contacts/x.vcf</D:href>"));
+  }
+
+  void writesAreConditional_data() {
+    QTest::addColumn<QString>("ifMatch");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("new card") << "" << 201 << "done \"9\"";
+    QTest::newRow("update") << "\"1\"" << 204 << "done \"9\"";
+    QTest::newRow("changed meanwhile") << "\"1\"" << 412 << "changed";
+    QTest::newRow("refused") << "\"1\"" << 403 << "error 403";
+    QTest::newRow("server fault") << "\"1\"" << 503 << "error 503";
+  }
+  void writesAreConditional() {
+    QFETCH(QString, ifMatch);
+    QFETCH(int, status);
+    QFETCH(QString, outcome);
+    ScriptedTransport http;
+    http.steps = {{"PUT", "/contacts/n.vcf", status, {}, {{"etag", "\"9\""}}}};
+    CardDavClient client(http, kBook);
+    const auto r = client.put("/dav/u/contacts/n.vcf", "BEGIN:VCARD\r\nEND:VCARD\r\n", ifMatch.toStdString());
+    QString got;
+    if (!r)
+      got = QStringLiteral("error %1").arg(r.error().number);
+    else if (r->outcome == cardserver::Written::Changed)
+      got = QStringLiteral("changed");
+    else
+      got = QStringLiteral("done ") + QString::fromStdString(r->etag);
+    QCOMPARE(got, outcome);
+    if (ifMatch.isEmpty())
+      QCOMPARE(http.header(0, "If-None-Match"), QByteArray("*"));
+    else
+      QCOMPARE(http.header(0, "If-Match"), ifMatch.toUtf8());
+  }
+
+  void aDeleteOfACardAlreadyGoneIsDone() {
+    ScriptedTransport http;
+    http.steps = {{"DELETE", "/contacts/a.vcf", 404, {}}, {"DELETE", "/contacts/b.vcf", 412, {}}};
+    CardDavClient client(http, kBook);
+    const auto gone = client.remove("/dav/u/contacts/a.vcf", "\"1\"");
+    QVERIFY(gone && gone->outcome == cardserver::Written::Done);
+    const auto changed = client.remove("/dav/u/contacts/b.vcf", "\"1\"");
+    QVERIFY(changed && changed->outcome == cardserver::Written::Changed);
+    QCOMPARE(http.header(1, "If-Match"), QByteArray("\"1\""));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCardDavClient)
+#include "test_carddavclient.moc"
