@@ -34,6 +34,7 @@ MainMenus buildMainMenus(QMenuBar* bar) {
   m.mnuStrume = addMenu(bar, "Strumenti", "mnuStrume");
   m.mnuPers = addItem(m.mnuStrume, "Personalizza...", "mnuPers");
   m.mnuElenco = addItem(m.mnuStrume, "Elenco", "mnuElenco", "mnuBar0");
+  m.mnuConversione = addItem(m.mnuStrume, "Conversione elenco...", "mnuConversione");
   m.mnuEraseRub = addItem(m.mnuStrume, "Cancella Archivio", "mnuEraseRub", "mnuBar2");
   m.mnuTelefono = addItem(m.mnuStrume, "Chiama con l'applicazione telefono", "mnuTelefono", "mnuBar3");
   m.mnuTelefono->setCheckable(true);

@@ -15,6 +15,7 @@ struct MainMenus {
   QAction* mnuEsci = nullptr;
   QAction* mnuPers = nullptr;
   QAction* mnuElenco = nullptr;
+  QAction* mnuConversione = nullptr;  // the conversion window, also reached by the label gesture
   QAction* mnuEraseRub = nullptr;
   QAction* mnuTelefono = nullptr;  // checkable: "Chiama" through the phone application
   QAction* mnuInformazioni = nullptr;

@@ -47,6 +47,8 @@ RubricaFrm::RubricaFrm(ProgramState& state, Platform& platform, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setProperty("Tag", QStringLiteral("99"));
+  // Drawn in the font its controls were measured for, whatever the application's.
+  setFont(programFont());
   buildMenus();
   clientArea_ = new QWidget(this);
   clientArea_->setObjectName(QStringLiteral("clientArea"));
@@ -77,6 +79,7 @@ void RubricaFrm::buildMenus() {
       {m_.mnuEsci, &RubricaFrm::mnuEsci_Click},
       {m_.mnuPers, &RubricaFrm::mnuPers_Click},
       {m_.mnuElenco, &RubricaFrm::mnuElenco_Click},
+      {m_.mnuConversione, &RubricaFrm::mnuConversione_Click},
       {m_.mnuEraseRub, &RubricaFrm::mnuEraseRub_Click},
       {m_.mnuInformazioni, &RubricaFrm::mnuInformazioni_Click},
   };
@@ -240,6 +243,10 @@ void RubricaFrm::mnuInformazioni_Click() {
 void RubricaFrm::RubricaLbl_MouseUp(int Index, Qt::MouseButton, int Shift) {
   constexpr int Ctrl = 2, Alt = 4;
   if (Index != 0 || Shift != (Ctrl | Alt)) return;
+  mnuConversione_Click();
+}
+
+void RubricaFrm::mnuConversione_Click() {
   ConverFrm dlg(state_, platform_, this);
   runModal(dlg);
 }
@@ -430,6 +437,9 @@ void RubricaFrm::TrovaRecord() {
     RecordCorrente = static_cast<std::int16_t>(hits->front());
     MostraRecord(RecordCorrente);
     StatoRecordTrovato();
+    // Where one more key can do no harm: never "Chiama", which would dial
+    // at once, nor "Cancella".
+    c_->RubricaCmd[5]->setFocus();
   } else {
     chooser_->offerHits(state_.Archivio, *hits);
   }
@@ -458,4 +468,5 @@ void RubricaFrm::RubricaCmb_Click(int posizione) {
   MostraRecord(RecordCorrente);
   chooser_->hide();
   StatoRecordTrovato();
+  c_->RubricaCmd[5]->setFocus();
 }
