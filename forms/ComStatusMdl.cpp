@@ -40,6 +40,7 @@ void BarraStato::setText(int partAndType, const QString& text) {
   QAccessibleEvent changed(this, QAccessible::NameChanged);
   changed.setChild(part);
   QAccessible::updateAccessibility(&changed);
+  emit partTextChanged(part);
 }
 
 std::uint32_t BarraStato::textLengthAndType(int part) const {

@@ -28,6 +28,10 @@ class BarraStato : public QWidget {
   int partCount() const { return static_cast<int>(parts_.size()); }
   QRect partRect(int part) const;
 
+ signals:
+  // A part shows another text; screen readers hear of it at the same time.
+  void partTextChanged(int part);
+
  protected:
   void paintEvent(QPaintEvent* e) override;
 
