@@ -39,6 +39,9 @@ NameChooser::NameChooser(QWidget* nameField)
   place(combo_, 0, 1230, 3240, 360);
   combo_->setFocusPolicy(Qt::NoFocus);
   combo_->stackUnder(nameField_);
+  // Typing into the text part is no choice, also when the focus leaves it:
+  // only the list and the arrow keys choose.
+  disconnect(combo_->lineEdit(), &QLineEdit::editingFinished, combo_, nullptr);
   // A line longer than the box shows its start: the number and the name.
   connect(combo_, &QComboBox::currentIndexChanged, this, [this] { combo_->lineEdit()->setCursorPosition(0); });
   connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int) {

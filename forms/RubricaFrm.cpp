@@ -69,7 +69,10 @@ RubricaFrm::RubricaFrm(ProgramState& state, Platform& platform, QWidget* parent)
   Form_Load();
 }
 
-RubricaFrm::~RubricaFrm() = default;
+RubricaFrm::~RubricaFrm() {
+  // The controls' table goes before the widgets: no late signal may reach it.
+  disconnect(chooser_, nullptr, this, nullptr);
+}
 
 void RubricaFrm::buildMenus() {
   m_ = buildMainMenus(menuBar());
