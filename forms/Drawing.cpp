@@ -21,6 +21,11 @@ class DrawnLines : public QObject {
     setObjectName(QStringLiteral("drawnLines"));
     host->installEventFilter(this);
   }
+  std::vector<QRect> rects() const {
+    std::vector<QRect> out;
+    for (const auto& l : lines_) out.push_back(l.first);
+    return out;
+  }
   void add(const QRect& r, const QColor& c) {
     lines_.push_back({r, c});
     host_->update(r);
@@ -47,6 +52,12 @@ void makeLine(QWidget* parent, const QRect& pixels, const QColor& c) {
       dynamic_cast<DrawnLines*>(parent->findChild<QObject*>(QStringLiteral("drawnLines"), Qt::FindDirectChildrenOnly));
   if (!lines) lines = new DrawnLines(parent);
   lines->add(pixels, c);
+}
+
+std::vector<QRect> linesOf(const QWidget* parent) {
+  const auto* lines =
+      dynamic_cast<DrawnLines*>(parent->findChild<QObject*>(QStringLiteral("drawnLines"), Qt::FindDirectChildrenOnly));
+  return lines ? lines->rects() : std::vector<QRect>();
 }
 
 CaptionedFrame::CaptionedFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
@@ -110,20 +121,21 @@ QRect keptInside(const QRect& frame, const QRect& area) {
   return r;
 }
 
+QMargins frameMargins(const QWidget* window) {
+  const QRect inner = window->geometry(), outer = window->frameGeometry();
+  if (window->isVisible() && inner != outer)
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+  // Not shown yet: reckon with a title bar and thin borders.
+  return QMargins(4, std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 24), 4, 4);
+}
+
 void placeOnScreen(QWidget* window, QPoint topLeft) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) {
     window->move(topLeft);
     return;
   }
-  // Before the window is shown its frame is not known yet: reckon with a
-  // title bar and thin borders.
-  QMargins frame(4, std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 24), 4, 4);
-  if (window->isVisible() && window->frameGeometry() != window->geometry())
-    frame = QMargins(window->geometry().left() - window->frameGeometry().left(),
-                     window->geometry().top() - window->frameGeometry().top(),
-                     window->frameGeometry().right() - window->geometry().right(),
-                     window->frameGeometry().bottom() - window->geometry().bottom());
-  const QRect outer(topLeft, window->size().grownBy(frame));
+  const QRect outer(topLeft, window->size().grownBy(frameMargins(window)));
   window->move(keptInside(outer, screen->availableGeometry()).topLeft());
 }

@@ -9,12 +9,15 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <vector>
 
 class QAbstractButton;
 class QLabel;
 
 // A line drawn by `parent` itself, in its pixels, under its child controls.
 void makeLine(QWidget* parent, const QRect& pixels, const QColor& c);
+// The lines `parent` draws.
+std::vector<QRect> linesOf(const QWidget* parent);
 
 // A frame drawn as the home system draws it: the caption at the top left,
 // the etched border through the middle of the caption's line, so that the
@@ -43,6 +46,8 @@ void fitCaptionLabel(QLabel* l, int right);
 // The frame rectangle moved the least way to lie inside `area`; one larger
 // than the area keeps its top left corner inside.
 QRect keptInside(const QRect& frame, const QRect& area);
+// The frame a window has, or is reckoned to get while it is not shown yet.
+QMargins frameMargins(const QWidget* window);
 // Moves a window (frame included) to `topLeft`, then inside the screen's
 // available area.
 void placeOnScreen(QWidget* window, QPoint topLeft);
