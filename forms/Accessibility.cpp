@@ -71,8 +71,8 @@ class StatusBarAccessible : public QAccessibleWidget {
     if (index < 0 || index >= childCount()) return nullptr;
     // Made once per part and kept, so that events and look-ups agree.
     while (static_cast<int>(parts_.size()) <= index)
-      parts_.push_back(QAccessible::registerAccessibleInterface(
-          new StatusPartAccessible(bar(), static_cast<int>(parts_.size()))));
+      parts_.push_back(
+          QAccessible::registerAccessibleInterface(new StatusPartAccessible(bar(), static_cast<int>(parts_.size()))));
     return QAccessible::accessibleInterface(parts_[static_cast<std::size_t>(index)]);
   }
   int indexOfChild(const QAccessibleInterface* c) const override {

@@ -56,10 +56,9 @@ void checkLabel(const QLabel* l) {
     return;
   }
   const QString text = l->buddy() ? plain(l->text()) : l->text();
-  QVERIFY2(widest(fm, text) <= c.width(), qPrintable(QStringLiteral("%1: \"%2\" needs %3 of %4")
-                                                         .arg(nameOf(l), text)
-                                                         .arg(widest(fm, text))
-                                                         .arg(c.width())));
+  QVERIFY2(widest(fm, text) <= c.width(),
+           qPrintable(
+               QStringLiteral("%1: \"%2\" needs %3 of %4").arg(nameOf(l), text).arg(widest(fm, text)).arg(c.width())));
   const int righe = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
   QVERIFY2(fm.height() * righe <= c.height() + 1, qPrintable(nameOf(l) + QStringLiteral(" too low")));
 }
@@ -83,8 +82,7 @@ void checkButton(const QAbstractButton* b) {
 // The caption and the border above what the frame holds.
 void checkFrame(const CaptionedFrame* f) {
   const QFontMetrics fm = f->fontMetrics();
-  if (!f->title().isEmpty())
-    QVERIFY2(8 + fm.horizontalAdvance(f->title()) <= f->width() - 2, qPrintable(nameOf(f)));
+  if (!f->title().isEmpty()) QVERIFY2(8 + fm.horizontalAdvance(f->title()) <= f->width() - 2, qPrintable(nameOf(f)));
   const QRect caption(8, 0, fm.horizontalAdvance(f->title()), fm.height());
   for (const QWidget* c : f->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     QVERIFY2(c->y() > f->borderTop() + 1, qPrintable(nameOf(c) + QStringLiteral(" under the border")));
