@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "app/PdfCommand.h"
 #include "forms/FormHelpers.h"
 #include "forms/RubricaFrm.h"
 #include "model/Constants.h"
@@ -10,6 +11,7 @@
 #include "platform/QtPlatform.h"
 
 int main(int argc, char** argv) {
+  if (isPdfCommand(argc, argv)) return runPdfCommand(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(costanti::NomeProgramma));
   // The standard buttons of message and input boxes speak Italian too.

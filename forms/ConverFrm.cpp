@@ -17,7 +17,9 @@
 #include "forms/CampoTesto.h"
 #include "forms/Drawing.h"
 #include "forms/FormHelpers.h"
+#include "forms/FramePacer.h"
 #include "forms/Reports.h"
+#include "forms/SharedArchive.h"
 #include "model/Listing.h"
 #include "model/ProgramState.h"
 #include "platform/Platform.h"
@@ -111,6 +113,9 @@ void ConverFrm::costruisciControlli() {
   lblPercent->setObjectName(QStringLiteral("lblPercent"));
   lblPercent->setFont(fontSans(18, true));
   place(lblPercent, 2280, 450, 1665, 495);
+  // Fixed, so that a new text never asks the window for a new layout: in a
+  // run that would be one more posted event per entry.
+  lblPercent->setFixedSize(lblPercent->size());
 
   RecFra = new CaptionedFrame(QStringLiteral(" Converti: "), this);
   RecFra->setObjectName(QStringLiteral("RecFra"));
@@ -128,6 +133,7 @@ void ConverFrm::costruisciControlli() {
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setFont(fontSans(9.75));
   place(Label2, 120, 1320, 3825, 300);
+  Label2->setFixedSize(Label2->size());
 
   CapTxt = new CampoTesto(platform_, this);
   CapTxt->setObjectName(QStringLiteral("CapTxt"));
@@ -265,10 +271,38 @@ bool ConverFrm::LeggiFile() {
 }
 
 bool ConverFrm::SalvaElenco() {
-  if (auto e = listing::save(platform_.files(), percorsoDi(state_.FileDaScrivere), state_.Archivio)) {
-    mostraErrore(platform_, this, *e, QStringLiteral("Sub SalvaRubrica"));
+  // Under the lock file, as every write of an archive; the output replaces
+  // whatever the file held, as the user asked, so there is nothing to check.
+  const std::string percorso = percorsoDi(state_.FileDaScrivere);
+  shared::Fingerprint scritto;
+  const auto r = shared::guardedWrite(
+      platform_.files(), percorso, scritto, [&] { return listing::save(platform_.files(), percorso, state_.Archivio); },
+      lockOptions());
+  if (r.kind == shared::WriteOutcome::Kind::Busy) {
+    platform_.messageBox(this, busyText(QString::fromUtf8("L'archivio"), r.holder), MsgButtons::Ok,
+                         MsgIcon::Exclamation, QStringLiteral("Attenzione"));
     return false;
   }
+  if (r.kind != shared::WriteOutcome::Kind::Done) {
+    mostraErrore(platform_, this, *r.error, QStringLiteral("Sub SalvaRubrica"));
+    return false;
+  }
+  // Written over the current archive: the table in memory is that file now.
+  if (percorso == state_.FileRubrica) state_.archiveOnDisk = scritto;
+  return true;
+}
+
+bool ConverFrm::createBar() {
+  if (!platform_.canCreate("msctls_progress32")) return false;
+  hProgresso = new QProgressBar(this);
+  hProgresso->setObjectName(QStringLiteral("hProgresso"));
+  hProgresso->setTextVisible(false);
+  // The classic bar of blocks, which moves only when it is stepped.
+  if (QStyle* classico = QStyleFactory::create(QStringLiteral("Windows"))) {
+    classico->setParent(hProgresso);
+    hProgresso->setStyle(classico);
+  }
+  hProgresso->show();
   return true;
 }
 
@@ -280,20 +314,11 @@ void ConverFrm::ConversioneFile() {
   }
   setCursor(Qt::WaitCursor);
   state_.Archivio.clear();
-  if (!platform_.canCreate("msctls_progress32")) {
+  if (!createBar()) {
     platform_.messageBox(this, QStringLiteral("Uh oh..."), MsgButtons::Ok, MsgIcon::None, QString());
     unsetCursor();
     return;
   }
-  hProgresso = new QProgressBar(this);
-  hProgresso->setObjectName(QStringLiteral("hProgresso"));
-  hProgresso->setTextVisible(false);
-  // The classic bar of blocks, which moves only when it is stepped.
-  if (QStyle* classico = QStyleFactory::create(QStringLiteral("Windows"))) {
-    classico->setParent(hProgresso);
-    hProgresso->setStyle(classico);
-  }
-  hProgresso->show();
   InCorso = true;
   barraTop_ = height() - kBarHeight;
   barraLeft_ = 0;
@@ -306,13 +331,24 @@ void ConverFrm::ConversioneFile() {
   // Below 100 entries the whole-number step would be 0: advance at every entry.
   const std::int32_t passo = std::max<std::int32_t>(1, n / 100);
   state_.Archivio.reserve(static_cast<std::size_t>(n));
+  // Every entry sets the texts and the bar; the screen shows them once a frame.
+  FramePacer pacer({Label2, lblPercent, hProgresso});
+  QString capTesto;
+  std::string cap;
   try {
     for (std::int32_t i = 1; i <= n; ++i) {
       const RecordElenco& voce = state_.RigheElenco[static_cast<std::size_t>(i - 1)];
       state_.Archivio.emplace_back();
-      listing::convertEntry(voce, toAnsi(CapTxt->text()), state_.Archivio.back());
-      Label2->setText(fromAnsi(voce.Nome));
+      // Read anew for every entry: typing during the run counts from the next one.
+      if (CapTxt->text() != capTesto) {
+        capTesto = CapTxt->text();
+        cap = toAnsi(capTesto);
+      }
+      listing::convertEntry(voce, cap, state_.Archivio.back());
+      Label2->setText(fromAnsi(voce.Nome.view()));
+      pacer.beforeYield();
       QCoreApplication::processEvents();
+      pacer.afterYield();
       if (!InCorso) break;
       if (i % passo == 0) {
         // The figure first, so the bar never runs ahead of what it says.
@@ -323,6 +359,8 @@ void ConverFrm::ConversioneFile() {
   } catch (...) {
     // A failure ends the run quietly; what was converted is saved.
   }
+  // What the run last showed is on the screen before the bar goes.
+  pacer.finish(this);
   delete hProgresso;
   hProgresso = nullptr;
   InCorso = false;

@@ -64,6 +64,8 @@ class ConverFrm : public ProgramDialog {
 
  private:
   void costruisciControlli();
+  // The bar along the bottom, shown; false when the system refuses it.
+  bool createBar();
   void NomiMancanti();
   // Both names plain file names of the program folder; refused with a message otherwise.
   bool NomiNelProgramma();

@@ -5,6 +5,7 @@
 #include "forms/FormHelpers.h"
 #include "forms/PersFrm.h"
 #include "forms/Reports.h"
+#include "forms/SharedArchive.h"
 #include "model/ProgramState.h"
 #include "model/Settings.h"
 #include "platform/Platform.h"
@@ -16,6 +17,23 @@ void segnala(Platform& platform, QWidget* parent, const Error& e, const QString&
                crlf() + QStringLiteral("Si prega di comunicare l'errore all'autore del programma."), MsgIcon::Critical);
 }
 
+// Writes the settings file under its lock; `expected` known: only while the
+// file is still that one. Busy is told to the user here.
+shared::WriteOutcome scriviIntest(Platform& platform, QWidget* parent, const std::string& percorso,
+                                  shared::Fingerprint expected, const std::string& bytes) {
+  shared::WriteOutcome r = shared::guardedReplace(
+      platform.files(), percorso, expected,
+      [&bytes](std::string& out) -> std::optional<Error> {
+        out = bytes;
+        return std::nullopt;
+      },
+      lockOptions());
+  if (r.kind == shared::WriteOutcome::Kind::Busy)
+    platform.messageBox(parent, busyText(QStringLiteral("Il file 'Intest.Dat'"), r.holder), MsgButtons::Ok,
+                        MsgIcon::Exclamation, QStringLiteral("Attenzione"));
+  return r;
+}
+
 }  // namespace
 
 std::string percorsoIntest(const ProgramState& state) { return state.PercorsoProgramma + settings::FileName; }
@@ -23,20 +41,28 @@ std::string percorsoIntest(const ProgramState& state) { return state.PercorsoPro
 void VerificaFileInt(ProgramState& state, Platform& platform, QWidget* parent) {
   const std::string percorso = percorsoIntest(state);
   const QString caption = QStringLiteral("VerificaFileInt");
-  if (EsisteFile(platform, percorso)) {
-    std::string bytes;
-    if (auto e = platform.files().readAll(percorso, bytes)) {
-      segnala(platform, parent, *e, caption);
+  if (!EsisteFile(platform, percorso)) {
+    // Created only while still missing: another instance may have saved
+    // its settings since the test above, and then those are read.
+    shared::Fingerprint mancante;
+    mancante.path = percorso;
+    const shared::WriteOutcome r = scriviIntest(platform, parent, percorso, mancante, settings::defaultFile());
+    if (r.kind != shared::WriteOutcome::Kind::Changed) {
+      state.DatiIntest.fill(settings::NoModem);
+      if (r.kind == shared::WriteOutcome::Kind::Failed) segnala(platform, parent, *r.error, caption);
       return;
     }
-    if (auto e = settings::readLines(bytes, state.DatiIntest)) segnala(platform, parent, *e, caption);
+  }
+  std::string bytes;
+  if (auto e = platform.files().readAll(percorso, bytes)) {
+    segnala(platform, parent, *e, caption);
     return;
   }
-  state.DatiIntest.fill(settings::NoModem);
-  if (auto e = platform.files().replace(percorso, settings::defaultFile())) segnala(platform, parent, *e, caption);
+  if (auto e = settings::readLines(bytes, state.DatiIntest)) segnala(platform, parent, *e, caption);
 }
 
 void SalvaFileIntest(const ProgramState& state, Platform& platform, const std::string& testo, QWidget* parent) {
-  if (auto e = platform.files().replace(percorsoIntest(state), settings::fileBytes(testo)))
-    segnala(platform, parent, *e, QStringLiteral("SalvaFileIntest"));
+  const shared::WriteOutcome r = scriviIntest(platform, parent, percorsoIntest(state), {}, settings::fileBytes(testo));
+  if (r.kind == shared::WriteOutcome::Kind::Failed)
+    segnala(platform, parent, *r.error, QStringLiteral("SalvaFileIntest"));
 }

@@ -30,6 +30,8 @@ MainMenus buildMainMenus(QMenuBar* bar) {
     a->setCheckable(true);
     m.mnuOptions[static_cast<std::size_t>(i)] = a;
   }
+  m.mnuStampa = addItem(m.mnuFile, "Stampa...", "mnuStampa", "mnuBarStampa");
+  m.mnuEsportaPdf = addItem(m.mnuFile, "Esporta PDF...", "mnuEsportaPdf");
   m.mnuEsci = addItem(m.mnuFile, "Esci", "mnuEsci", "mnuBar1");
   m.mnuStrume = addMenu(bar, "Strumenti", "mnuStrume");
   m.mnuPers = addItem(m.mnuStrume, "Personalizza...", "mnuPers");

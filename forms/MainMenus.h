@@ -1,5 +1,5 @@
 #pragma once
-// The main window's menu bar: "File" with the three archives, "Strumenti"
+// The main window's menu bar: "File" with the three archives and printing, "Strumenti"
 // and "Infos...". The window connects the items to its routines.
 #include <array>
 
@@ -12,6 +12,8 @@ struct MainMenus {
   QMenu* mnuStrume = nullptr;
   QMenu* mnuInfo = nullptr;
   std::array<QAction*, 3> mnuOptions{};
+  QAction* mnuStampa = nullptr;
+  QAction* mnuEsportaPdf = nullptr;
   QAction* mnuEsci = nullptr;
   QAction* mnuPers = nullptr;
   QAction* mnuElenco = nullptr;

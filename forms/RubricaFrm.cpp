@@ -23,8 +23,10 @@
 #include "forms/MainWindowControls.h"
 #include "forms/NameChooser.h"
 #include "forms/PersFrm.h"
+#include "forms/PrintArchive.h"
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
+#include "forms/SharedArchive.h"
 #include "model/Ansi.h"
 #include "model/Constants.h"
 #include "model/ProgramState.h"
@@ -80,6 +82,8 @@ void RubricaFrm::buildMenus() {
     connect(m_.mnuOptions[static_cast<std::size_t>(i)], &QAction::triggered, this, [this, i] { mnuOptions_Click(i); });
   const std::pair<QAction*, void (RubricaFrm::*)()> items[] = {
       {m_.mnuEsci, &RubricaFrm::mnuEsci_Click},
+      {m_.mnuStampa, &RubricaFrm::mnuStampa_Click},
+      {m_.mnuEsportaPdf, &RubricaFrm::mnuEsportaPdf_Click},
       {m_.mnuPers, &RubricaFrm::mnuPers_Click},
       {m_.mnuElenco, &RubricaFrm::mnuElenco_Click},
       {m_.mnuConversione, &RubricaFrm::mnuConversione_Click},
@@ -160,6 +164,19 @@ void RubricaFrm::Form_Activate() {
   VerificaFileInt(state_, platform_, this);
   LeggiNomeRubrica();
   CreaBarraStato();
+  watchArchive();
+}
+
+void RubricaFrm::watchArchive() {
+  platform_.watchFile(state_.FileRubrica, [this] { showArchiveState(); });
+  showArchiveState();
+}
+
+void RubricaFrm::showArchiveState() {
+  // Another instance has saved the archive since this one read it: say so,
+  // touching nothing the user is typing.
+  const bool changed = archiveChangedOnDisk(state_, platform_);
+  status_->showArchive(state_.NomeRubrica + (changed ? " (aggiornato)" : ""));
 }
 
 void RubricaFrm::resetToIdle() {
@@ -188,7 +205,7 @@ void RubricaFrm::mnuOptions_Click(int Index) {
                          MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Attenzione"));
     InitFileRub(state_, platform_, this);
   }
-  status_->showArchive(state_.NomeRubrica);
+  watchArchive();
   // Choosing the same archive again leaves the window as it is.
   if (!altroArchivio) return;
   // What the fields show belongs to the archive left behind: back to idle,
@@ -216,6 +233,16 @@ void RubricaFrm::mnuEraseRub_Click() {
 }
 
 void RubricaFrm::mnuEsci_Click() { close(); }
+
+void RubricaFrm::mnuStampa_Click() {
+  LeggiNomeRubrica();
+  printArchive(state_, platform_, this);
+}
+
+void RubricaFrm::mnuEsportaPdf_Click() {
+  LeggiNomeRubrica();
+  exportPdf(state_, platform_, this);
+}
 
 void RubricaFrm::closeEvent(QCloseEvent* e) {
   // Nothing is asked and nothing is saved: an entry in progress is dropped.
@@ -410,6 +437,7 @@ void RubricaFrm::RubricaCmd_Click(int Index) {
     default:
       break;
   }
+  if (Index != 0) showArchiveState();
 }
 
 void RubricaFrm::TrovaRecord() {

@@ -37,6 +37,8 @@ class RubricaFrm : public QMainWindow {
   void mnuConversione_Click();
   void mnuInformazioni_Click();
   void mnuEraseRub_Click();
+  void mnuStampa_Click();
+  void mnuEsportaPdf_Click();
   void RubricaCmd_Click(int Index);
   void RubricaLbl_MouseUp(int Index, Qt::MouseButton Button, int Shift);
   void RubricaCmb_Click(int posizione);
@@ -81,6 +83,10 @@ class RubricaFrm : public QMainWindow {
   void runModal(QDialog& dialog);
   // Back to idle with empty fields: nothing shown belongs to a table any more.
   void resetToIdle();
+  // The archive's name in the status bar, marked when another instance has
+  // changed the file since this one read it; watched for such changes.
+  void showArchiveState();
+  void watchArchive();
   void showEmptyArchive(const QString& firstLine);
   void addRecord();
 

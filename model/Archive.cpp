@@ -42,12 +42,8 @@ std::string serialize(const RecordTable& tabella) {
 }
 
 std::optional<Error> save(FileSystem& fs, const std::string& percorso, const RecordTable& tabella) {
-  std::string dati = serialize(tabella);
-  // Writing never shortens the file: keep whatever lies beyond the table.
-  std::string coda;
-  std::uint64_t lunghezza = 0;
-  if (auto e = fs.openRead(percorso, dati.size(), UINT64_MAX, coda, lunghezza)) return e;
-  dati += coda;
+  std::string dati;
+  if (auto e = saveBytes(fs, percorso, tabella, dati)) return e;
   return fs.replace(percorso, dati);
 }
 
@@ -62,11 +58,15 @@ bool removeRecord(RecordTable& tabella, int indice) {
   return true;
 }
 
-std::optional<Error> deleteRecord(FileSystem& fs, const std::string& percorso, RecordTable& tabella, int indice) {
-  if (!removeRecord(tabella, indice)) return makeError(errs::SubscriptOutOfRange);
-  // Not save(): the file is one record longer than the table now, and its
-  // old last record must not stay behind as the tail.
-  return fs.replace(percorso, serialize(tabella));
+std::optional<Error> saveBytes(FileSystem& fs, const std::string& percorso, const RecordTable& tabella,
+                               std::string& dati) {
+  dati = serialize(tabella);
+  // Writing never shortens the file: keep whatever lies beyond the table.
+  std::string coda;
+  std::uint64_t lunghezza = 0;
+  if (auto e = fs.openRead(percorso, dati.size(), UINT64_MAX, coda, lunghezza)) return e;
+  dati += coda;
+  return std::nullopt;
 }
 
 Result<int> appendBlank(RecordTable& tabella, LoadResult caricato, std::int16_t& numRecord) {

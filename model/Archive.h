@@ -38,10 +38,10 @@ std::string serialize(const RecordTable& tabella);
 // into it. Nothing when the index lies outside the table (the index error).
 bool removeRecord(RecordTable& tabella, int indice);
 
-// removeRecord, then the file becomes exactly the remaining records in one
-// step (never empty in between). Error 9 when the index lies outside the
-// table; nothing is written then.
-std::optional<Error> deleteRecord(FileSystem& fs, const std::string& percorso, RecordTable& tabella, int indice);
+// What a save writes over the file: the table, then whatever of the file
+// lies beyond it.
+std::optional<Error> saveBytes(FileSystem& fs, const std::string& percorso, const RecordTable& tabella,
+                               std::string& dati);
 
 // A blank record for "Aggiungi" after a load: an empty archive becomes one
 // blank record at position 1 (the count is left as it was); otherwise the

@@ -21,6 +21,9 @@ Error makeError(int number) {
     case 57:
       testo = "Errore di I/O della periferica";
       break;
+    case 58:
+      testo = "File già esistente";
+      break;
     case 61:
       testo = "Disco pieno";
       break;

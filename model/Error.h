@@ -16,6 +16,7 @@ constexpr int SubscriptOutOfRange = 9;
 constexpr int BadFileName = 52;
 constexpr int FileNotFound = 53;
 constexpr int DeviceIo = 57;
+constexpr int FileExists = 58;
 constexpr int DiskFull = 61;
 constexpr int InputPastEnd = 62;
 constexpr int DeviceUnavailable = 68;

@@ -5,8 +5,19 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "model/Error.h"
+
+// What a file's directory entry says; a missing file is not an error.
+struct FileStat {
+  bool exists = false;
+  std::uint64_t length = 0;
+  std::int64_t mtimeNs = 0;  // last modification, nanoseconds since 1970
+
+  bool operator==(const FileStat& o) const { return exists == o.exists && length == o.length && mtimeNs == o.mtimeNs; }
+  bool operator!=(const FileStat& o) const { return !(*this == o); }
+};
 
 class FileSystem {
  public:
@@ -41,11 +52,28 @@ class FileSystem {
 
   // Replaces the file in one step: a temporary file in the same folder,
   // flushed to disk, renamed over the old one. On failure the old file is
-  // left exactly as it was.
-  virtual std::optional<Error> replace(const std::string& path, const std::string& data) = 0;
+  // left exactly as it was. The bytes are written from where they lie (a
+  // record table as it is kept), with no copy first.
+  virtual std::optional<Error> replace(const std::string& path, std::string_view data) = 0;
 
   // The path taken literally (no wildcards); a folder counts as existing.
   virtual bool exists(const std::string& path) = 0;
 
   virtual std::optional<Error> remove(const std::string& path) = 0;
+
+  // What the lock file beside a shared file needs. Only exclusive create,
+  // rename and plain reads: network shares do not honour advisory locks
+  // reliably.
+  virtual std::optional<Error> stat(const std::string& path, FileStat& st) = 0;
+  // Creates the file with these bytes; error 58 when it is already there.
+  virtual std::optional<Error> createExclusive(const std::string& path, const std::string& data) = 0;
+  // Renames; error 58 when the new name is taken, which is left untouched.
+  virtual std::optional<Error> renameNoReplace(const std::string& from, const std::string& to) = 0;
+  virtual std::string hostName() = 0;
+  virtual std::int64_t processId() = 0;
+  // Whether a process of this computer with that id is running.
+  virtual bool processAlive(std::int64_t pid) = 0;
+  // Sets the file's modification time (nanoseconds since 1970; the file
+  // system may round it).
+  virtual std::optional<Error> setModifiedTime(const std::string& path, std::int64_t mtimeNs) = 0;
 };

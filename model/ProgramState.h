@@ -8,6 +8,7 @@
 
 #include "model/Listing.h"
 #include "model/Record.h"
+#include "model/SharedFile.h"
 
 struct ProgramState {
   std::string PercorsoProgramma;  // ends in the separator
@@ -21,6 +22,9 @@ struct ProgramState {
   std::string FileDaScrivere;              // 1252 bytes
   ListingTable RigheElenco;
   bool CursoreMano = false;  // the hand cursor has been loaded
+  // The archive file as this instance last read or wrote it: a write goes
+  // ahead only while the file is still that one.
+  shared::Fingerprint archiveOnDisk;
 
   const std::string& ConfigModem() const { return DatiIntest[10]; }
 };

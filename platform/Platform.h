@@ -2,6 +2,7 @@
 // Everything the windows need from the operating system, behind one
 // interface: the real program passes QtPlatform, tests a scripted fake.
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,9 @@ class Platform {
                                const QString& caption) = 0;
   // The input box with an empty default; the empty text when cancelled.
   virtual QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) = 0;
+  // The system's dialog for the name of a file to write; the empty text when
+  // cancelled. It does not ask about an existing file: the caller does.
+  virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
   // Empties the clipboard, then puts this plain text on it.
   virtual void setClipboardText(const QString& text) = 0;
   // Hands an already checked mail, web or phone target to the user's programs.
@@ -41,6 +45,10 @@ class Platform {
   virtual std::string programFolder() = 0;
   // Shows the window modally; returns once it has closed.
   virtual void runModal(QDialog& dialog) = 0;
+  // Calls `changed` whenever the file at `path` changes on disk, also when
+  // another program replaces it by a rename. One watch at a time: a call
+  // replaces the one before; an empty path stops watching.
+  virtual void watchFile(const std::string& path, std::function<void()> changed) = 0;
   // Whether a control created at run time by its class (the status bar,
   // the progress bar) can be made.
   virtual bool canCreate(const char* controlClass) = 0;

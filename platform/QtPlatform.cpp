@@ -4,6 +4,10 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -57,21 +61,36 @@ QString QtPlatform::inputBox(QWidget* parent, const QString& prompt, const QStri
   return ok ? text : QString();
 }
 
+QString QtPlatform::saveFileName(QWidget* parent, const QString& caption, const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, caption, QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
 void QtPlatform::setClipboardText(const QString& text) {
   QClipboard* clip = QGuiApplication::clipboard();
   clip->clear();
   clip->setText(text);
 }
 
-void QtPlatform::openTarget(QWidget*, const std::string& target, const std::string& workingFolder) {
+void QtPlatform::openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) {
 #ifdef _WIN32
   // The shell's own opener, which also takes the working folder; its ANSI
   // entry point wants Windows-1252, the windows hand over UTF-8.
-  if (const auto ansiTarget = ansi::encode(target)) shellOpen(*ansiTarget, workingFolder);
+  const auto ansiTarget = ansi::encode(target);
+  if (ansiTarget && shellOpen(*ansiTarget, workingFolder)) return;
+  const QString missing = QStringLiteral("Nessun programma del sistema è associato a questo tipo di indirizzo.");
 #else
   (void)workingFolder;
-  QDesktopServices::openUrl(QUrl(QString::fromUtf8(target.c_str()), QUrl::TolerantMode));
+  if (QDesktopServices::openUrl(QUrl(QString::fromUtf8(target.c_str()), QUrl::TolerantMode))) return;
+  // Qt says false only when it could start no opener at all; it has also
+  // written a line on standard error, which the user of a menu entry never sees.
+  const QString missing =
+      QStringLiteral("Manca xdg-open, il programma del sistema che apre questi indirizzi (pacchetto xdg-utils).");
 #endif
+  const QString crlf = QStringLiteral("\r\n");
+  messageBox(owner,
+             QStringLiteral("Non è stato possibile aprire l'indirizzo:") + crlf + QString::fromUtf8(target.c_str()) +
+                 crlf + crlf + missing,
+             MsgButtons::Ok, MsgIcon::Exclamation, QString());
 }
 
 bool QtPlatform::hasSchemeHandler(const std::string& scheme) { return ::schemeHandlerExists(scheme); }
@@ -92,3 +111,20 @@ std::string QtPlatform::programFolder() {
 }
 
 void QtPlatform::runModal(QDialog& dialog) { dialog.exec(); }
+
+void QtPlatform::watchFile(const std::string& path, std::function<void()> changed) {
+  watcher_.reset();
+  if (path.empty()) return;
+  watcher_ = std::make_unique<QFileSystemWatcher>();
+  const QString file = QFile::decodeName(QByteArray::fromStdString(path));
+  // A save by rename drops a watch on the file alone: the folder tells of
+  // it, and the file is watched again after each change.
+  watcher_->addPath(QFileInfo(file).absolutePath());
+  if (QFileInfo::exists(file)) watcher_->addPath(file);
+  const auto notify = [this, file, changed](const QString&) {
+    if (QFileInfo::exists(file) && !watcher_->files().contains(file)) watcher_->addPath(file);
+    changed();
+  };
+  QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, watcher_.get(), notify);
+  QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, watcher_.get(), notify);
+}

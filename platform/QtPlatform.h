@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 #include "platform/os/OsFileSystem.h"
 
+class QFileSystemWatcher;
+
 class QtPlatform : public Platform {
  public:
   QtPlatform();
@@ -11,6 +13,7 @@ class QtPlatform : public Platform {
   MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
                        const QString& caption) override;
   QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) override;
   void setClipboardText(const QString& text) override;
   void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) override;
   bool hasSchemeHandler(const std::string& scheme) override;
@@ -22,9 +25,11 @@ class QtPlatform : public Platform {
   std::string programFolder() override;
   void runModal(QDialog& dialog) override;
   bool canCreate(const char*) override { return true; }
+  void watchFile(const std::string& path, std::function<void()> changed) override;
 
  private:
   OsFileSystem files_;
   std::unique_ptr<Registry> registry_;
   std::string folder_;
+  std::unique_ptr<QFileSystemWatcher> watcher_;
 };

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages whatever is missing, then configures and
-# builds into ./build (or $BUILD_DIR). Sourced by run.sh and test.sh.
+# builds into ./build (or $BUILD_DIR): every target, or only those named in
+# $BUILD_TARGETS. Sourced by run.sh and test.sh.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
-          libbenchmark-dev xvfb xdotool xclip socat fonts-liberation x11-utils xdg-utils
+          libbenchmark-dev xvfb xdotool xclip socat fonts-liberation x11-utils
+          xdg-utils desktop-file-utils appstream dpkg-dev file poppler-utils python3
           at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0)
 if [ "${WITH_WINDOWS:-1}" = 1 ]; then
   PACKAGES+=(wine64 g++-mingw-w64-x86-64)
@@ -28,4 +30,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_EXTRA:-} >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+if [ -n "${BUILD_TARGETS:-}" ]; then
+  # shellcheck disable=SC2086 # a list of target names
+  cmake --build "$BUILD_DIR" -j"$(nproc)" --target $BUILD_TARGETS
+else
+  cmake --build "$BUILD_DIR" -j"$(nproc)"
+fi

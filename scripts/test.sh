@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the Linux build under ctest, then the
 # Windows build of the model and the back-ends under Wine.
+# RUBRICA_CHECK_PACKAGE=1 adds the fresh-machine check of the Debian package
+# (scripts/check-package.sh: needs root and Debian's archive, about a minute).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/setup.sh"
@@ -8,4 +10,7 @@ cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc)"
 if [ -x "$ROOT/scripts/test-windows.sh" ]; then
   "$ROOT/scripts/test-windows.sh"
+fi
+if [ "${RUBRICA_CHECK_PACKAGE:-0}" = 1 ]; then
+  "$ROOT/scripts/check-package.sh"
 fi

@@ -57,6 +57,13 @@ struct Passo {
   bool busy;
 };
 
+// What was last painted, and how often "Record corrente" was.
+struct Dipinto {
+  int label2Paints = 0;
+  QString label2, percent;
+  int bar = -1;
+};
+
 struct ConverFixture : QObject {
   TestFolder folder;
   ProgramState state;
@@ -65,22 +72,37 @@ struct ConverFixture : QObject {
   std::vector<Passo> passi;
   std::function<void(const Passo&)> onStep;
   int bars = 0;
+  Dipinto dipinto;
 
   ConverFixture() {
     fake.folder = folder.path;
     folder.fillState(state);
     frm = std::make_unique<ConverFrm>(state, fake);
     frm->installEventFilter(this);
+    frm->Label2->installEventFilter(this);
+    frm->lblPercent->installEventFilter(this);
     frm->show();
     QCoreApplication::processEvents();
   }
 
   // The bar is made at run time: follow it from the moment it is shown.
-  bool eventFilter(QObject*, QEvent* e) override {
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      if (o == frm->Label2) {
+        ++dipinto.label2Paints;
+        dipinto.label2 = frm->Label2->text();
+      } else if (o == frm->lblPercent) {
+        dipinto.percent = frm->lblPercent->text();
+      } else if (auto* b = qobject_cast<QProgressBar*>(o)) {
+        dipinto.bar = b->value();
+      }
+      return false;
+    }
     if (e->type() != QEvent::ChildPolished) return false;
     auto* bar = qobject_cast<QProgressBar*>(static_cast<QChildEvent*>(e)->child());
     if (!bar) return false;
     ++bars;
+    bar->installEventFilter(this);
     connect(bar, &QProgressBar::valueChanged, this, [this, bar](int v) {
       if (v == 0) return;
       passi.push_back({static_cast<int>(state.Archivio.size()), v, bar->maximum(), frm->lblPercent->text(),

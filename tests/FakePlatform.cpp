@@ -59,6 +59,15 @@ QString FakePlatform::inputBox(QWidget*, const QString& prompt, const QString& c
   return t;
 }
 
+QString FakePlatform::saveFileName(QWidget*, const QString& caption, const QString& filter) {
+  log.push_back(QStringLiteral("saveFileName ") + caption);
+  saveNameCalls.emplace_back(caption, filter);
+  if (saveNames.empty()) return QString();
+  QString t = saveNames.front();
+  saveNames.pop_front();
+  return t;
+}
+
 void FakePlatform::setClipboardText(const QString& text) {
   log.push_back(QStringLiteral("clipboard"));
   ++clipboardClears;

@@ -51,6 +51,9 @@ class FakePlatform : public Platform {
   std::deque<QString> inputs;                           // next input box texts; empty (cancel) when none
   std::vector<std::pair<QString, QString>> inputCalls;  // prompt, caption
 
+  std::deque<QString> saveNames;                           // next file names chosen; empty (cancel) when none
+  std::vector<std::pair<QString, QString>> saveNameCalls;  // caption, filter
+
   QString clipboard;
   int clipboardClears = 0;
 
@@ -83,6 +86,7 @@ class FakePlatform : public Platform {
   MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
                        const QString& caption) override;
   QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) override;
   void setClipboardText(const QString& text) override;
   void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) override;
   bool hasSchemeHandler(const std::string& scheme) override;
@@ -94,6 +98,13 @@ class FakePlatform : public Platform {
   std::string programFolder() override { return folder; }
   void runModal(QDialog& dialog) override;
   bool canCreate(const char* controlClass) override;
+  // The watch asked for last; a test calls `watched` as the system would.
+  void watchFile(const std::string& path, std::function<void()> changed) override {
+    watchedPath = path;
+    watched = std::move(changed);
+  }
+  std::string watchedPath;
+  std::function<void()> watched;
 
   // Messages whose caption is this.
   int countMessages(const QString& caption) const;

@@ -54,7 +54,7 @@ std::optional<Error> FailingFileSystem::readAll(const std::string& path, std::st
   return OsFileSystem::readAll(path, data);
 }
 
-std::optional<Error> FailingFileSystem::replace(const std::string& path, const std::string& data) {
+std::optional<Error> FailingFileSystem::replace(const std::string& path, std::string_view data) {
   if (failReplace) return failReplace;
   return OsFileSystem::replace(path, data);
 }

@@ -38,6 +38,6 @@ class FailingFileSystem : public OsFileSystem {
                                 std::uint64_t& length) override;
   std::optional<Error> openReadInto(const std::string& path, const ReadTarget& target) override;
   std::optional<Error> readAll(const std::string& path, std::string& data) override;
-  std::optional<Error> replace(const std::string& path, const std::string& data) override;
+  std::optional<Error> replace(const std::string& path, std::string_view data) override;
   std::optional<Error> remove(const std::string& path) override;
 };

@@ -1,6 +1,8 @@
 // The conversion window through its controls: its look, the names it
 // takes, its reports, and the gesture that opens it.
 #include "ConverFixture.h"
+#include "forms/RubricaMdl.h"
+#include "forms/SharedArchive.h"
 
 class TestConverFrm : public QObject {
   Q_OBJECT
@@ -263,6 +265,47 @@ class TestConverFrm : public QObject {
     QTest::mouseRelease(label, button, modifiers);
     QCOMPARE(opened(fx.fake), opens);
     QCOMPARE(emptyBoxes, opens);
+  }
+
+  void outputUnderTheLock() {
+    // Another instance holds the output's lock: the run says so and the old
+    // output stays; the lock is never taken from it.
+    ConverFixture fx;
+    lockOptions().retryMs = 200;
+    fx.listing(3);
+    writeBytes(fx.folder.file("out.dat"), "keep");
+    shared::LockInfo other;
+    other.valid = true;
+    other.host = "ALTROPC";
+    other.pid = 42;
+    other.time = QDateTime::currentSecsSinceEpoch();
+    const std::string lock = shared::lockPathFor(fx.folder.file("out.dat"));
+    writeBytes(lock, shared::lockText(other));
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
+    fx.all();
+    fx.go();
+    lockOptions() = shared::LockOptions();
+    QCOMPARE(fx.out(), std::string("keep"));
+    QCOMPARE(fx.fake.messages.size(), std::size_t(1));
+    QCOMPARE(fx.fake.messages[0].text,
+             QString::fromUtf8("L'archivio è in uso da ALTROPC ; riprovare tra qualche istante."));
+    QCOMPARE(readBytes(lock), shared::lockText(other));
+  }
+
+  void outputOverTheCurrentArchive() {
+    // Converted into the archive in use: its table is that file now, and a
+    // save from it is not refused as if someone else had written it.
+    ConverFixture fx;
+    fx.listing(3);
+    CaricaRubrica(fx.state, fx.fake, nullptr);  // the archive as the main window last read it
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("Rubrica.dat"));
+    fx.all();
+    fx.go();
+    QCOMPARE(readBytes(fx.state.FileRubrica), convertedBytes(3));
+    QVERIFY(!archiveChangedOnDisk(fx.state, fx.fake));
+    QVERIFY(SalvaRubrica(fx.state, fx.fake));
+    QVERIFY(fx.fake.messages.empty());
+    QCOMPARE(filesIn(fx.folder.path), (std::set<std::string>{"elenco.txt", "Rubrica.dat"}));
   }
 
   void gestureOnlyOverTheNameLabel() {

@@ -1,6 +1,7 @@
 // A conversion run in the window: the progress figures, the stop by a second
 // click or by "Esci", and what the output file holds afterwards.
 #include "ConverFixture.h"
+#include "forms/FormHelpers.h"
 
 class TestConversione : public QObject {
   Q_OBJECT
@@ -63,6 +64,64 @@ class TestConversione : public QObject {
     QCOMPARE(fx.out(), convertedBytes(converted));
     QCOMPARE(fx.state.Archivio.size(), static_cast<std::size_t>(converted));
     QVERIFY(fx.fake.messages.empty());
+  }
+
+  // The screen follows the run once a frame, never once an entry, and what
+  // the run last showed is on the screen when it ends.
+  void paintedOncePerFrame() {
+    ConverFixture fx;
+    fx.listing(3000);
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
+    fx.all();
+    fx.dipinto = Dipinto{};
+    QElapsedTimer orologio;
+    orologio.start();
+    fx.go();
+    const qint64 ms = orologio.elapsed();
+    QVERIFY2(fx.dipinto.label2Paints <= ms / 16 + 2,
+             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(fx.dipinto.label2Paints).arg(ms)));
+    QCOMPARE(fx.dipinto.label2, shownName(3000));
+    QCOMPARE(fx.dipinto.percent, QStringLiteral("100 %"));
+    QCOMPARE(fx.dipinto.bar, 3000);
+    QCOMPARE(fx.out(), convertedBytes(3000));
+  }
+
+  // A UTF-8 listing is stored in Windows-1252, as a 1252 listing of the same text.
+  void utf8Listing_data() {
+    QTest::addColumn<QByteArray>("mark");
+    QTest::newRow("valid UTF-8") << QByteArray();
+    QTest::newRow("with the byte order mark") << QByteArray("\xef\xbb\xbf");
+  }
+  void utf8Listing() {
+    QFETCH(QByteArray, mark);
+    ConverFixture fx;
+    const QString testo =
+        QString::fromUtf8("Nicolò Carità v.Libertà 1,,Galatina,0836-1\r\n\"Łukasz, Zoë\",Via Po,Cittò,1\r\n");
+    writeBytes(fx.folder.file("elenco.txt"), (mark + testo.toUtf8()).toStdString());
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
+    fx.go();
+    QVERIFY(fx.fake.messages.empty());
+    const std::string out = fx.out();
+    QCOMPARE(out.size(), std::size_t(2 * 163));
+    QCOMPARE(out.substr(0, 25), fitWidth("NICOL\xd2 CARIT\xc0", 25));
+    QCOMPARE(out.substr(25, 25), fitWidth("VIA LIBERT\xc0 1", 25));
+    QCOMPARE(out.substr(163, 25), fitWidth("?UKASZ, ZO\xcb", 25));  // no L with stroke in 1252
+    QCOMPARE(out.substr(163 + 55, 15), fitWidth("CITT\xd2", 15));
+    QCOMPARE(fx.frm->Label2->text(), QString::fromUtf8("?ukasz, Zoë").leftJustified(80, QLatin1Char(' ')));
+    ListingTable t;
+    QVERIFY(!listing::parse(toAnsi(testo), t));
+    RecordTable atteso(2);
+    for (std::size_t i = 0; i < 2; ++i) listing::convertEntry(t[i], "73100", atteso[i]);
+    QCOMPARE(out, recordsBytes(atteso));
+  }
+
+  // A Windows-1252 listing with accents reads as it always did.
+  void ansiListingUnchanged() {
+    ConverFixture fx;
+    writeBytes(fx.folder.file("elenco.txt"), "Nicol\xf2 Carit\xe0,Via Po,Lecce,1\r\n");
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
+    fx.go();
+    QCOMPARE(fx.out().substr(0, 25), fitWidth("NICOL\xd2 CARIT\xc0", 25));
   }
 
   void postalCodeReadForEachRecord() {

@@ -191,6 +191,67 @@ class TestListing : public QObject {
     QCOMPARE(QByteArray::fromStdString(t[0].Telefono), QByteArray("0832 123 456 "));
   }
 
+  // A field far longer than its width costs no more than its width.
+  void hugeFieldCutWhileRead() {
+    ListingTable t;
+    const std::string line = std::string(3'000'000, 'N') + ",\"" + std::string(1'000'000, 'A') + "\",Lecce,1\r\n";
+    QVERIFY(!listing::parse(line, t));
+    QCOMPARE(t.size(), std::size_t(1));
+    QCOMPARE(QByteArray::fromStdString(t[0].Nome), QByteArray(80, 'N'));
+    QCOMPARE(QByteArray::fromStdString(t[0].Indirizzo), QByteArray(80, 'A'));
+    QCOMPARE(QByteArray::fromStdString(t[0].Citta), blankFilled("Lecce", 14));
+  }
+
+  // UTF-8 is recognised by its byte order mark, or by being valid UTF-8 with
+  // at least one character beyond ASCII; then it is stored in 1252.
+  void utf8Listing_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("stored");  // 1252
+    QTest::addColumn<bool>("converted");
+    QTest::newRow("accents") << QByteArray("Nicol\xc3\xb2 Carit\xc3\xa0,b,c,d")
+                             << QByteArray("Nicol\xf2 Carit\xe0,b,c,d") << true;
+    QTest::newRow("euro and curly quotes")
+        << QByteArray("\xe2\x82\xac \xe2\x80\x9cx\xe2\x80\x9d") << QByteArray("\x80 \x93x\x94") << true;
+    QTest::newRow("byte order mark, plain ASCII") << QByteArray(
+                                                         "\xef\xbb\xbf"
+                                                         "a,b,c,d")
+                                                  << QByteArray("a,b,c,d") << true;
+    QTest::newRow("byte order mark alone") << QByteArray("\xef\xbb\xbf") << QByteArray() << true;
+    QTest::newRow("not in 1252: Polish l, CJK, emoji")
+        << QByteArray("\xc5\x82\xe6\x9d\xb1\xf0\x9f\x98\x80.") << QByteArray("???.") << true;
+    QTest::newRow("byte order mark, a stray byte")
+        << QByteArray("\xef\xbb\xbf\xe0 \xc3\xa8") << QByteArray("? \xe8") << true;
+    QTest::newRow("ASCII alone is left") << QByteArray("a,b,c,d\r\n") << QByteArray("a,b,c,d\r\n") << false;
+    QTest::newRow("1252 accents are left")
+        << QByteArray("Nicol\xf2,Citt\xe0") << QByteArray("Nicol\xf2,Citt\xe0") << false;
+    QTest::newRow("1252 that looks half like UTF-8 is left")
+        << QByteArray("\xc3\xa8 e \xe8") << QByteArray("\xc3\xa8 e \xe8") << false;
+    QTest::newRow("overlong form is no UTF-8")
+        << QByteArray("\xc0\xaf\xc3\xa8") << QByteArray("\xc0\xaf\xc3\xa8") << false;
+    QTest::newRow("surrogate is no UTF-8")
+        << QByteArray("\xed\xa0\x80\xc3\xa8") << QByteArray("\xed\xa0\x80\xc3\xa8") << false;
+    QTest::newRow("cut short at the end") << QByteArray("\xc3\xa8\xc3") << QByteArray("\xc3\xa8\xc3") << false;
+  }
+  void utf8Listing() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, converted);
+    std::string b = bytes.toStdString();
+    QCOMPARE(listing::utf8ToAnsi(b), converted);
+    QCOMPARE(QByteArray::fromStdString(b), stored);
+  }
+
+  void utf8ListingReadFromTheFile() {
+    TestFolder tf;
+    OsFileSystem fs;
+    ListingTable t;
+    writeBytes(tf.file("elenco.txt"), "\xef\xbb\xbf\"Nicol\xc3\xb2, Carit\xc3\xa0\",Via Libert\xc3\xa0,Galatina,1\r\n");
+    QVERIFY(!listing::read(fs, tf.file("elenco.txt"), t));
+    QCOMPARE(t.size(), std::size_t(1));
+    QCOMPARE(QByteArray::fromStdString(t[0].Nome), blankFilled("Nicol\xf2, Carit\xe0", 80));
+    QCOMPARE(QByteArray::fromStdString(t[0].Indirizzo), blankFilled("Via Libert\xe0", 80));
+  }
+
   void crLfAndLfReadTheSame() {
     const std::string lf = "\"Rossi, Mario\",Via Po 1,Lecce,0832-1\n\nBianchi v.Roma 2,,Nard\xf2,333\n";
     std::string crlf;

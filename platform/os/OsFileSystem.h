@@ -10,7 +10,15 @@ class OsFileSystem : public FileSystem {
   std::optional<Error> openReadInto(const std::string& path, const ReadTarget& target) override;
 #endif
   std::optional<Error> readAll(const std::string& path, std::string& data) override;
-  std::optional<Error> replace(const std::string& path, const std::string& data) override;
+  std::optional<Error> replace(const std::string& path, std::string_view data) override;
   bool exists(const std::string& path) override;
   std::optional<Error> remove(const std::string& path) override;
+
+  std::optional<Error> stat(const std::string& path, FileStat& st) override;
+  std::optional<Error> createExclusive(const std::string& path, const std::string& data) override;
+  std::optional<Error> renameNoReplace(const std::string& from, const std::string& to) override;
+  std::string hostName() override;
+  std::int64_t processId() override;
+  bool processAlive(std::int64_t pid) override;
+  std::optional<Error> setModifiedTime(const std::string& path, std::int64_t mtimeNs) override;
 };

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,7 +246,7 @@ std::optional<Error> OsFileSystem::readAll(const std::string& path, std::string&
   return readFrom(fd.get(), 0, static_cast<std::uint64_t>(st.st_size), data, path);
 }
 
-std::optional<Error> OsFileSystem::replace(const std::string& named, const std::string& data) {
+std::optional<Error> OsFileSystem::replace(const std::string& named, std::string_view data) {
   // A symbolic link stays a link: the file it leads to is the one replaced.
   std::string path;
   if (auto e = followLinks(named, path)) return e;
@@ -292,5 +293,81 @@ bool OsFileSystem::exists(const std::string& path) {
 
 std::optional<Error> OsFileSystem::remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return fromErrno(errno, path);
+  return std::nullopt;
+}
+
+// The lock file's needs: stat, exclusive create, rename without replacing,
+// and who and where this process is.
+
+std::optional<Error> OsFileSystem::stat(const std::string& path, FileStat& st) {
+  st = FileStat{};
+  struct stat s {};
+  if (::stat(path.c_str(), &s) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return fromErrno(errno, path);
+  }
+  st.exists = true;
+  st.length = static_cast<std::uint64_t>(s.st_size);
+  st.mtimeNs = static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+  return std::nullopt;
+}
+
+std::optional<Error> OsFileSystem::createExclusive(const std::string& path, const std::string& data) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return errno == EEXIST ? makeError(errs::FileExists) : fromErrno(errno, path);
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      ::unlink(path.c_str());
+      return fromErrno(err, path);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd.release()) != 0) {
+    const int err = errno;
+    ::unlink(path.c_str());
+    return fromErrno(err, path);
+  }
+  return std::nullopt;
+}
+
+std::optional<Error> OsFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
+  // A hard link fails when the new name exists; shares that have no hard
+  // links fall back to a check and a rename.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return std::nullopt;
+  }
+  if (errno == EEXIST) return makeError(errs::FileExists);
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) return fromErrno(errno, from);
+  struct stat s {};
+  if (::lstat(to.c_str(), &s) == 0) return makeError(errs::FileExists);
+  if (::rename(from.c_str(), to.c_str()) != 0) return fromErrno(errno, from);
+  return std::nullopt;
+}
+
+std::string OsFileSystem::hostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "localhost";
+  return name;
+}
+
+std::int64_t OsFileSystem::processId() { return static_cast<std::int64_t>(::getpid()); }
+
+bool OsFileSystem::processAlive(std::int64_t pid) {
+  if (pid <= 0 || pid > INT32_MAX) return false;
+  // EPERM: it is there, only not ours to signal.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::optional<Error> OsFileSystem::setModifiedTime(const std::string& path, std::int64_t mtimeNs) {
+  struct timespec times[2]{};
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(mtimeNs / 1000000000);
+  times[1].tv_nsec = static_cast<long>(mtimeNs % 1000000000);
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return fromErrno(errno, path);
   return std::nullopt;
 }

@@ -183,7 +183,7 @@ std::optional<Error> OsFileSystem::readAll(const std::string& path, std::string&
   return readFrom(h.get(), 0, static_cast<std::uint64_t>(size.QuadPart), data);
 }
 
-std::optional<Error> OsFileSystem::replace(const std::string& named, const std::string& data) {
+std::optional<Error> OsFileSystem::replace(const std::string& named, std::string_view data) {
   // A symbolic link stays a link: the file it leads to is the one replaced.
   std::string path;
   if (auto e = followLinks(named, path)) return e;
@@ -241,5 +241,83 @@ bool OsFileSystem::exists(const std::string& path) {
 
 std::optional<Error> OsFileSystem::remove(const std::string& path) {
   if (!DeleteFileA(path.c_str())) return lastError();
+  return std::nullopt;
+}
+
+// The lock file's needs: stat, exclusive create, rename without replacing,
+// and who and where this process is.
+
+std::optional<Error> OsFileSystem::stat(const std::string& path, FileStat& st) {
+  st = FileStat{};
+  WIN32_FILE_ATTRIBUTE_DATA a{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    return errorFromWin32(code);
+  }
+  st.exists = true;
+  st.length = (static_cast<std::uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+  // FILETIME counts 100 ns steps from 1601.
+  const std::uint64_t ticks =
+      (static_cast<std::uint64_t>(a.ftLastWriteTime.dwHighDateTime) << 32) | a.ftLastWriteTime.dwLowDateTime;
+  st.mtimeNs = (static_cast<std::int64_t>(ticks) - 116444736000000000LL) * 100;
+  return std::nullopt;
+}
+
+std::optional<Error> OsFileSystem::createExclusive(const std::string& path, const std::string& data) {
+  Handle h(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return makeError(errs::FileExists);
+    return errorFromWin32(code);
+  }
+  DWORD n = 0;
+  const bool ok = WriteFile(h.get(), data.data(), static_cast<DWORD>(data.size()), &n, nullptr) && n == data.size();
+  const Error e = ok ? Error{} : lastError();
+  if (!h.close() || !ok) {
+    DeleteFileA(path.c_str());
+    return ok ? lastError() : e;
+  }
+  return std::nullopt;
+}
+
+std::optional<Error> OsFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return std::nullopt;
+  const DWORD code = GetLastError();
+  if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return makeError(errs::FileExists);
+  return errorFromWin32(code);
+}
+
+std::string OsFileSystem::hostName() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  if (!GetComputerNameA(name, &size)) return "localhost";
+  return std::string(name, size);
+}
+
+std::int64_t OsFileSystem::processId() { return static_cast<std::int64_t>(GetCurrentProcessId()); }
+
+bool OsFileSystem::processAlive(std::int64_t pid) {
+  if (pid <= 0 || pid > 0xFFFFFFFFLL) return false;
+  const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  // Denied: it is there, only not ours to look into.
+  if (h == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+  CloseHandle(h);
+  return running;
+}
+
+std::optional<Error> OsFileSystem::setModifiedTime(const std::string& path, std::int64_t mtimeNs) {
+  Handle h(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return lastError();
+  const std::uint64_t ticks = static_cast<std::uint64_t>(mtimeNs / 100 + 116444736000000000LL);
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+  ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  if (!SetFileTime(h.get(), nullptr, nullptr, &ft)) return lastError();
   return std::nullopt;
 }

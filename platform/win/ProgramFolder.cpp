@@ -18,6 +18,16 @@ std::string folderForProgram(const std::string& programPath) {
   return folder;
 }
 
+bool installedProgram(const std::string& programPath) {
+  const auto sep = programPath.find_last_of("\\/");
+  if (sep == std::string::npos) return false;
+  const std::string folder = programPath.substr(0, sep);
+  const auto start = folder.find_last_of("\\/:");
+  const std::string name = folder.substr(start == std::string::npos ? 0 : start + 1);
+  // Folder names are compared without regard to case here.
+  return name.size() == 3 && (name[0] | 0x20) == 'b' && (name[1] | 0x20) == 'i' && (name[2] | 0x20) == 'n';
+}
+
 namespace {
 
 // A path that the ANSI calls can use: characters outside the code page come
@@ -38,23 +48,6 @@ std::string withSeparator(std::string folder) {
   return folder;
 }
 
-std::string userDataFolder() {
-  char buf[MAX_PATH] = {};
-  std::string base;
-  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, buf)) &&
-      buf[0]) {
-    base = buf;
-  } else if (const char* env = std::getenv("APPDATA"); env && *env) {
-    base = env;
-  } else {
-    const DWORD n = GetTempPathA(MAX_PATH, buf);
-    base = n > 0 && n < MAX_PATH ? std::string(buf, n) : std::string("C:\\");
-  }
-  const std::string folder = withSeparator(base) + "Rubrica";
-  CreateDirectoryA(folder.c_str(), nullptr);  // already there: fine
-  return folder + "\\";
-}
-
 std::string moduleFileName() {
   std::vector<char> buf(MAX_PATH);
   for (;;) {
@@ -68,10 +61,22 @@ std::string moduleFileName() {
 
 }  // namespace
 
+std::string userDataBase() {
+  char buf[MAX_PATH] = {};
+  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, buf)) &&
+      usable(buf))
+    return buf;
+  if (const char* env = std::getenv("APPDATA"); env && usable(env)) return env;
+  return std::string();
+}
+
 std::string programFolder() {
   const std::string exe = moduleFileName();
-  if (!usable(exe)) return userDataFolder();
-  const std::string folder = folderForProgram(exe);
-  if (!writable(folder)) return userDataFolder();
-  return folder;
+  const std::string folder = usable(exe) ? folderForProgram(exe) : std::string();
+  if (!folder.empty() && !installedProgram(exe) && writable(folder)) return folder;
+  const std::string base = userDataBase();
+  if (base.empty()) return folder.empty() ? std::string(".\\") : folder;
+  const std::string own = withSeparator(base) + "Rubrica";
+  CreateDirectoryA(own.c_str(), nullptr);  // already there: fine
+  return own + "\\";
 }

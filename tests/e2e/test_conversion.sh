@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 printf '%s\r\n' 'Bianchi Luca,Via Roma 5,Lecce,0832-123' \
   '"Verdi, Anna v.Garibaldi 3",Piazza Dante 1,Lecce,0832 55-66' \
-  'Neri Paolo,"Corso Italia, 7",Surbo,347-1' >"$WORK/elenco.txt"
+  'Neri Paolò,"Corso Italia, 7",Surbo,347-1' >"$WORK/elenco.txt"   # UTF-8, as most editors write it
 
 start_display
 start_program
@@ -27,6 +27,8 @@ wait_until size_is "$WORK/Rubrica3.dat" 489 || fail "Rubrica3.dat does not hold 
 second="$(dd if="$WORK/Rubrica3.dat" bs=1 skip=163 count=84 2>/dev/null)"
 want="$(printf 'VERDI, ANNA%14sVIA GARIBALDI 3%10s73100LECCE%10sLE0832 5566%3s' '' '' '' '')"
 [ "$second" = "$want" ] || fail "second record: '$second'"
+third="$(dd if="$WORK/Rubrica3.dat" bs=1 skip=326 count=25 2>/dev/null | od -An -tx1 | tr -d ' \n')"
+[ "$third" = "4e4552492050414f4cd2$(printf '20%.0s' $(seq 15))" ] || fail "third name, in Windows-1252: $third"
 xdotool mousemove $((CX + 324)) $((CY + 150)) click 1        # "Esci"
 wait_gone "Conversione Elenco Telefonico"
 

@@ -75,6 +75,43 @@ TEST_CASE(folderOfAProgramFile) {
   }
 }
 
+TEST_CASE(installedLayoutIsAFolderNamedBin) {
+  struct {
+    const char* program;
+    bool installed;
+  } rows[] = {
+      {"C:\\Programmi\\Rubrica\\bin\\rubrica.exe", true},
+      {"C:\\Programmi\\Rubrica\\BIN\\rubrica.exe", true},
+      {"C:/msys64/usr/bin/rubrica.exe", true},
+      {"C:bin\\rubrica.exe", true},
+      {"C:\\bin\\rubrica.exe", true},
+      {"C:\\ARCHIVI\\rubrica.exe", false},
+      {"C:\\robin\\rubrica.exe", false},
+      {"C:\\bin\\archivi\\rubrica.exe", false},
+      {"C:\\RUBRICA.EXE", false},
+      {"rubrica.exe", false},
+  };
+  for (const auto& r : rows) {
+    ROW(r.program);
+    CHECK_EQ(installedProgram(r.program), r.installed);
+  }
+}
+
+// A copy in a folder named bin keeps its files in the per-user folder even
+// though its own folder can be written.
+TEST_CASE(programInABinFolderUsesTheUserFolder) {
+  TempFolder dir;
+  const std::string record = dir.file("cartella.txt");
+  CreateDirectoryA("C:\\ARCHIVI-BIN", nullptr);
+  CHECK_EQ(field(runCopyAt("C:\\ARCHIVI-BIN\\bin\\recorder.exe", record), "folder"),
+           winsupport::env("APPDATA") + "\\Rubrica\\");
+  CHECK(writableHere("C:\\ARCHIVI-BIN\\bin\\"));
+  DeleteFileA("C:\\ARCHIVI-BIN\\bin\\recorder.exe");
+  RemoveDirectoryA("C:\\ARCHIVI-BIN\\bin");
+  RemoveDirectoryA("C:\\ARCHIVI-BIN");
+  SetEnvironmentVariableA("RUBRICA_RECORD", nullptr);
+}
+
 // The folder comes from the running program's own path
 // (GetModuleFileNameA): a copy in the root of the drive and one in
 // C:\ARCHIVI each report their own. Where Wine differs: it has no access

@@ -92,7 +92,7 @@ TEST_CASE(listingReadFromWindowsPathAndConverted) {
   ListingTable righe;
   REQUIRE(!listing::read(fs, path, righe));
   REQUIRE(righe.size() == 5u);
-  CHECK_EQ(righe[1].Nome, "Bianchi, Luca" + std::string(67, ' '));
+  CHECK_EQ(std::string(righe[1].Nome), "Bianchi, Luca" + std::string(67, ' '));
   struct {
     const char* nominativo;
     const char* indirizzo;

@@ -1,0 +1,120 @@
+// The printed list of a full archive (32767 records): the PDF export beside
+// writing the same text to a file, and the print preview's first page on
+// screen from the click on "Anteprima".
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <chrono>
+#include <fstream>
+
+#include "FakePlatform.h"
+#include "TestSupport.h"
+#include "forms/PageRenderer.h"
+#include "forms/RubricaFrm.h"
+#include "model/Archive.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Archive {
+  QTemporaryDir dir;
+  ProgramState state;
+  FakePlatform fake;
+  settings::Lines lines;
+  explicit Archive(int records) {
+    fake.folder = dir.path().toStdString() + "/";
+    state.FileRubrica = fake.folder + "Rubrica.dat";
+    for (int i = 0; i < records; ++i)
+      state.Archivio.push_back(makeRecord("NOME " + std::to_string((i * 7919) % records),
+                                          "VIA ROMA " + std::to_string(i), "0832123456", 'T', i % 3 ? 'C' : 'F'));
+    writeBytes(state.FileRubrica, recordsBytes(state.Archivio));
+    lines = {
+        "DITTA ESEMPIO SRL", "Ingrosso", "Via Garibaldi 12", "73100", "Lecce", "LE", "0832 1", "0832 2", "1", "0", "0"};
+    std::string intest;
+    for (const auto& l : lines) intest += l + "\r\n";
+    writeBytes(fake.folder + "Intest.Dat", intest);
+  }
+};
+
+double gBaseline = 0;  // seconds a run of the baseline took
+
+// The same text as the PDF holds, one line a record, written and flushed.
+void BM_TextFileBaseline(benchmark::State& st) {
+  Archive a(static_cast<int>(st.range(0)));
+  const std::string path = a.fake.folder + "elenco.txt";
+  for (auto _ : st) {
+    const auto start = Clock::now();
+    const PrintJob job = makePrintJob(a.state.Archivio, printlayout::Filter::All, a.lines, QStringLiteral("Rubrica"));
+    std::string text;
+    for (const std::size_t row : job.rows) {
+      for (const std::string& cell : printlayout::cells(job.records[row])) text += cell + '\t';
+      text += '\n';
+    }
+    benchmark::DoNotOptimize(a.fake.files().replace(path, text));
+    gBaseline = std::chrono::duration<double>(Clock::now() - start).count();
+  }
+}
+
+void BM_ExportPdf(benchmark::State& st) {
+  Archive a(static_cast<int>(st.range(0)));
+  const std::string path = a.fake.folder + "elenco.pdf";
+  std::size_t size = 0;
+  double seconds = 0;
+  for (auto _ : st) {
+    const auto start = Clock::now();
+    const PrintJob job = makePrintJob(a.state.Archivio, printlayout::Filter::All, a.lines, QStringLiteral("Rubrica"));
+    QByteArray bytes;
+    if (pdfBytes(job, bytes) || a.fake.files().replace(path, bytes.toStdString())) st.SkipWithError("no PDF");
+    size = static_cast<std::size_t>(bytes.size());
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  st.counters["MB"] = static_cast<double>(size) / 1e6;
+  if (gBaseline > 0) st.counters["x_text_file"] = seconds / gBaseline;
+}
+
+// From the click on "Anteprima" to the first page drawn in the preview.
+void BM_PreviewFirstPage(benchmark::State& st) {
+  Archive a(static_cast<int>(st.range(0)));
+  a.state.Archivio.clear();
+  RubricaFrm frm(a.state, a.fake);
+  frm.show();
+  QCoreApplication::processEvents();
+  int pages = 0;
+  for (auto _ : st) {
+    Clock::time_point start, shown;
+    a.fake.modalScripts.push_back([&](QDialog& d) {
+      start = Clock::now();
+      d.findChild<QPushButton*>(QStringLiteral("previewButton"))->click();
+    });
+    a.fake.modalScripts.push_back([&](QDialog& d) {
+      auto* w = d.findChild<QPrintPreviewWidget*>();
+      benchmark::DoNotOptimize(w->grab());
+      shown = Clock::now();
+      pages = w->pageCount();
+    });
+    frm.mnuStampa_Click();
+    st.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+  }
+  st.counters["pages"] = pages;
+}
+
+}  // namespace
+
+BENCHMARK(BM_TextFileBaseline)->Arg(archive::MaxRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportPdf)->Arg(archive::MaxRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewFirstPage)->Arg(archive::MaxRecords)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

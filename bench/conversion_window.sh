@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The whole conversion run in the window, under a real X display (Xvfb with
+# the X11 platform) and offscreen, beside the conversion without the window
+# and beside a Python peer (its csv module, the same mapping, the same
+# listing). Builds nothing: give it the built conversion benchmark.
+#   bench/conversion_window.sh build/bench/bench_conversion
+set -euo pipefail
+
+BENCH="${1:-}"
+[ -x "$BENCH" ] || { echo "usage: $0 path/to/bench_conversion" >&2; exit 2; }
+command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/setup.sh installs it)" >&2; exit 2; }
+REPS="${REPS:-5}"
+
+WORK="$(mktemp -d)"
+XPID=""
+cleanup() {
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# The benchmark's own listing: 32,767 entries, every third name quoted with
+# a comma inside, the others with a "v." street.
+python3 - "$WORK/elenco.txt" <<'PY'
+import sys
+with open(sys.argv[1], "wb") as f:
+    for i in range(1, 32768):
+        n = str(i)
+        name = f'"Rossi, Mario {n}"' if i % 3 == 0 else f"Bianchi Luca {n} v.Roma {n}"
+        f.write(f"{name},Piazza Dante {n},Lecce,0832-{n}\r\n".encode("cp1252"))
+PY
+
+# A display of its own: Xvfb picks a free number and tells it.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+XPID=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+[ -s "$WORK/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+DISPLAY_NUM=":$(head -n1 "$WORK/display")"
+
+run_bench() {  # platform, json out
+  env DISPLAY="$DISPLAY_NUM" QT_QPA_PLATFORM="$1" RUBRICA_BENCH_LISTING="$WORK/elenco.txt" \
+    RUBRICA_BENCH_OUTPUT="$WORK/program-$1.dat" RUBRICA_BENCH_PEAK_MB=0 \
+    "$BENCH" --benchmark_filter='BM_ReadAndConvert|BM_WindowRun' --benchmark_repetitions="$REPS" \
+    --benchmark_out="$2" --benchmark_out_format=json >/dev/null 2>&1
+}
+run_bench xcb "$WORK/xcb.json"
+run_bench offscreen "$WORK/offscreen.json"
+
+# The peer: the same reading, mapping and 163-byte records, written and
+# flushed the same way; its output must be the program's byte for byte.
+python3 - "$WORK/elenco.txt" "$WORK/peer.dat" "$REPS" >"$WORK/peer.ms" <<'PY'
+import csv, os, statistics, sys, time
+
+def fit(s, w): return s[:w].ljust(w)
+def trim(s): return s.strip(" ")
+
+def record(nome, ind, citta, tel, cap):
+    nome, ind, citta, tel = fit(nome, 80), fit(ind, 80), fit(citta, 14), fit(tel, 13)
+    indirizzo = fit(ind.upper(), 25) if trim(ind) else fit("N.D.", 25)
+    if not trim(nome):
+        nominativo = fit((trim(ind) + "*").upper(), 25)
+    else:
+        v = nome.find("v.")
+        if v < 0:
+            nominativo = fit(nome.upper(), 25)
+        elif v == 0:
+            nominativo = fit("NON INDICATO !!!", 25)
+        else:
+            nominativo = fit(trim(nome[: v - 1]).upper(), 25)
+            indirizzo = fit(("VIA " + trim(nome[v + 2:])).upper(), 25)
+    testo = (nominativo + indirizzo + fit(cap, 5) + fit(trim(citta).upper(), 15) + "LE"
+             + fit(trim(tel.replace("-", "")), 12))
+    return testo.encode("cp1252") + b"\0" * 12 + b"TC" + b"\0" * 65
+
+def convert(src, dst):
+    with open(src, newline="", encoding="cp1252") as f:
+        out = [record(*row[:4], "73100") for row in csv.reader(f, skipinitialspace=True) if row]
+    tmp = dst + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(b"".join(out))
+        f.flush()
+        os.fsync(f.fileno())
+    os.replace(tmp, dst)
+
+times = []
+for _ in range(int(sys.argv[3])):
+    t = time.perf_counter()
+    convert(sys.argv[1], sys.argv[2])
+    times.append((time.perf_counter() - t) * 1000)
+print(statistics.mean(times))
+PY
+
+for p in xcb offscreen; do
+  cmp -s "$WORK/peer.dat" "$WORK/program-$p.dat" || { echo "the peer's archive differs from the program's ($p)" >&2; exit 1; }
+done
+
+python3 - "$WORK" <<'PY'
+import json, sys
+work = sys.argv[1]
+peer = float(open(f"{work}/peer.ms").read())
+def mean(platform, name):
+    runs = json.load(open(f"{work}/{platform}.json"))["benchmarks"]
+    return next(b["real_time"] for b in runs if b["name"] == f"{name}_mean")
+print(f"{'':10} {'window run':>12} {'no window':>12} {'ratio':>7} {'(target)':>9} "
+      f"{'Python peer':>12} {'peer/window':>12} {'(target)':>9}")
+for p in ("xcb", "offscreen"):
+    w, c = mean(p, "BM_WindowRun"), mean(p, "BM_ReadAndConvert")
+    print(f"{p:10} {w:9.1f} ms {c:9.1f} ms {w / c:7.2f} {'<= 3':>9} {peer:9.1f} ms {peer / w:12.1f} {'>= 5':>9}")
+print("32,767 entries; means of the repetitions; the peer's archive is the program's byte for byte")
+PY

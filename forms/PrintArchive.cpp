@@ -1,0 +1,131 @@
+#include "forms/PrintArchive.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <optional>
+
+#include "forms/PageRenderer.h"
+#include "forms/PrintOptionsDialog.h"
+#include "forms/Reports.h"
+#include "model/Archive.h"
+#include "model/ProgramState.h"
+#include "platform/Platform.h"
+
+namespace {
+
+const QString kStampa = QStringLiteral("Stampa");
+const QString kEsporta = QStringLiteral("Esporta PDF");
+
+class BusyPointer {
+ public:
+  explicit BusyPointer(QWidget* w) : w_(w) {
+    if (w_) w_->setCursor(Qt::WaitCursor);
+  }
+  ~BusyPointer() {
+    if (w_) w_->unsetCursor();
+  }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+
+ private:
+  QWidget* w_;
+};
+
+QString archiveName(const ProgramState& state) { return QString::fromStdString(state.NomeRubrica); }
+
+// Loads the archive, asks which records, and gives the job; nothing when
+// there is nothing to print (said) or the user cancelled.
+std::optional<PrintJob> chooseJob(ProgramState& state, Platform& platform, QWidget* parent, PrintOptionsDialog& options,
+                                  const QString& caption) {
+  // A table of its own: the main window's table may hold a record being
+  // added or edited, which a reload would drop.
+  RecordTable table;
+  std::int16_t count = 0;
+  const Result<archive::LoadResult> loaded = [&] {
+    BusyPointer busy(parent);
+    return archive::load(platform.files(), state.FileRubrica, table, count);
+  }();
+  if (!loaded) {
+    mostraErrore(platform, parent, loaded.error(), QStringLiteral("Sub CaricaRubrica"));
+    return std::nullopt;
+  }
+  if (*loaded == archive::LoadResult::Empty) {
+    platform.messageBox(parent, QString::fromUtf8("L'archivio '%1' è vuoto!").arg(archiveName(state)), MsgButtons::Ok,
+                        MsgIcon::Exclamation, caption);
+    return std::nullopt;
+  }
+  platform.runModal(options);
+  if (options.choice() == PrintOptionsDialog::Choice::Cancel) return std::nullopt;
+  PrintJob job = makePrintJob(table, options.filter(), state.DatiIntest, archiveName(state));
+  if (job.rows.empty()) {
+    const bool customers = options.filter() == printlayout::Filter::Customers;
+    platform.messageBox(
+        parent,
+        QString::fromUtf8("Nell'archivio '%1' non ci sono %2!")
+            .arg(archiveName(state), customers ? QStringLiteral("clienti") : QStringLiteral("fornitori")),
+        MsgButtons::Ok, MsgIcon::Exclamation, caption);
+    return std::nullopt;
+  }
+  return job;
+}
+
+std::optional<Error> printRange(QPrinter& printer, const PrintJob& job) {
+  if (printer.printRange() == QPrinter::PageRange) return renderJob(printer, job, printer.fromPage(), printer.toPage());
+  return renderJob(printer, job);
+}
+
+}  // namespace
+
+void printArchive(ProgramState& state, Platform& platform, QWidget* parent) {
+  PrintOptionsDialog options(PrintOptionsDialog::Purpose::Print, parent);
+  const std::optional<PrintJob> job = chooseJob(state, platform, parent, options, kStampa);
+  if (!job) return;
+  QPrinter printer(QPrinter::HighResolution);
+  prepareDevice(printer);
+  printer.setDocName(job->archiveName);
+  if (options.choice() == PrintOptionsDialog::Choice::Preview) {
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setObjectName(QStringLiteral("PrintPreviewDialog"));
+    preview.setWindowTitle(QStringLiteral("Anteprima"));
+    // The same request draws the preview and, from its print button, the
+    // printed pages.
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
+      BusyPointer busy(parent);
+      if (auto e = printRange(*target, *job)) mostraErrore(platform, parent, *e, kStampa);
+    });
+    platform.runModal(preview);
+    return;
+  }
+  QPrintDialog dialog(&printer, parent);
+  dialog.setObjectName(QStringLiteral("PrintDialog"));
+  dialog.setWindowTitle(kStampa);
+  dialog.setMinMax(1, static_cast<int>(pageCount(printer, *job)));
+  platform.runModal(dialog);
+  if (dialog.result() != QDialog::Accepted) return;
+  BusyPointer busy(parent);
+  if (auto e = printRange(printer, *job)) mostraErrore(platform, parent, *e, kStampa);
+}
+
+void exportPdf(ProgramState& state, Platform& platform, QWidget* parent) {
+  PrintOptionsDialog options(PrintOptionsDialog::Purpose::Pdf, parent);
+  const std::optional<PrintJob> job = chooseJob(state, platform, parent, options, kEsporta);
+  if (!job) return;
+  QString name = platform.saveFileName(parent, kEsporta, QStringLiteral("Documenti PDF (*.pdf)"));
+  if (name.isEmpty()) return;
+  if (QFileInfo(name).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0) name += QStringLiteral(".pdf");
+  const std::string path = QFile::encodeName(name).toStdString();
+  if (platform.files().exists(path) &&
+      platform.messageBox(parent, QString::fromUtf8("Il file '%1' esiste già.\r\nVuoi sostituirlo?").arg(name),
+                          MsgButtons::YesNo, MsgIcon::Exclamation, kEsporta) != MsgAnswer::Yes)
+    return;
+  BusyPointer busy(parent);
+  QByteArray bytes;
+  // Rendered whole in memory first, then put in place in one step: a
+  // failure leaves no half-written file and the old one intact.
+  std::optional<Error> e = pdfBytes(*job, bytes);
+  if (!e) e = platform.files().replace(path, bytes.toStdString());
+  if (e) mostraErrore(platform, parent, *e, kEsporta);
+}

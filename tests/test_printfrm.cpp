@@ -1,0 +1,222 @@
+// "Stampa..." and "Esporta PDF..." of the main window, with the fake
+// platform answering the dialogs; the PDFs read back by poppler.
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+
+#include "MainWindowFixture.h"
+#include "PdfReader.h"
+#include "forms/PrintOptionsDialog.h"
+
+namespace {
+
+// The main window over a folder holding this archive and letterhead.
+struct PrintFixture : MainWindowFixture {
+  explicit PrintFixture(const std::string& archive, const std::string& line9 = "2") : MainWindowFixture(false) {
+    if (!archive.empty()) writeBytes(this->archive(), archive);
+    writeBytes(folder.file("Intest.Dat"), sampleSettings(line9));
+    frm->show();
+    QCoreApplication::processEvents();
+  }
+  QString pdf(const char* name) const { return QString::fromStdString(folder.file(name)); }
+  // The options window: pick the records, press a button.
+  void choose(const char* radio, const char* button) {
+    fake.modalScripts.push_back([radio, button](QDialog& d) {
+      QVERIFY(qobject_cast<PrintOptionsDialog*>(&d));
+      d.findChild<QRadioButton*>(QString::fromLatin1(radio))->click();
+      QTest::mouseClick(d.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    });
+  }
+};
+
+std::string sample() { return recordsBytes(sampleArchive()); }
+
+}  // namespace
+
+class TestPrintFrm : public QObject {
+  Q_OBJECT
+ private slots:
+  void menuItemsAboveEsci() {
+    MainWindowFixture m;
+    auto* file = m.frm->menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"));
+    QVERIFY(file);
+    QStringList items;
+    for (QAction* a : file->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(items,
+             QStringList({"Rubrica", "Rubrica Due", "Rubrica Tre", "-", "Stampa...", "Esporta PDF...", "-", "Esci"}));
+    QCOMPARE(m.action(QStringLiteral("mnuStampa"))->text(), QStringLiteral("Stampa..."));
+    QCOMPARE(m.action(QStringLiteral("mnuEsportaPdf"))->text(), QStringLiteral("Esporta PDF..."));
+  }
+
+  void exportPdf_data() {
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("all") << "allRecords" << int(Kind::All);
+    QTest::newRow("customers") << "customersOnly" << int(Kind::Customers);
+    QTest::newRow("suppliers") << "suppliersOnly" << int(Kind::Suppliers);
+  }
+  void exportPdf() {
+    QFETCH(QString, radio);
+    QFETCH(int, kind);
+    PrintFixture m(sample());
+    const QByteArray r = radio.toLatin1();
+    m.choose(r.constData(), "exportButton");
+    m.fake.saveNames.push_back(m.pdf("elenco"));  // ".pdf" is added
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    QCOMPARE(m.fake.saveNameCalls.size(), std::size_t(1));
+    QCOMPARE(m.fake.saveNameCalls[0].first, QStringLiteral("Esporta PDF"));
+    QVERIFY(m.fake.messages.empty());
+    const PdfFile pdf{m.pdf("elenco.pdf")};
+    const QString text = pdf.layoutText();
+    QString why;
+    QVERIFY2(namesInOrder(text, sampleNames(Kind(kind)), why), qPrintable(why));
+    if (kind == int(Kind::All)) {
+      QCOMPARE(pdf.pages(), 3);
+      QVERIFY(text.contains(QStringLiteral("Pagina 1 di 3")));
+    }
+    // Line 9 says 2: the letterhead on the right.
+    double x0 = 0, x1 = 0;
+    QVERIFY(pdf.lineSpan(QStringLiteral("INTESTAZIONE"), QStringLiteral("INTESTAZIONE"), 1, x0, x1));
+    QVERIFY(qAbs(pdf.pageWidth() - 15 / 25.4 * 72 - x1) < 1.0);
+    // The window's own table is left alone.
+    QVERIFY(m.state.Archivio.empty());
+  }
+
+  void replaceOnlyWhenAsked_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Sì: replaced") << true;
+    QTest::newRow("No: kept") << false;
+  }
+  void replaceOnlyWhenAsked() {
+    QFETCH(bool, yes);
+    PrintFixture m(sample());
+    writeBytes(m.pdf("vecchio.pdf").toStdString(), "old");
+    m.choose("allRecords", "exportButton");
+    m.fake.saveNames.push_back(m.pdf("vecchio.pdf"));
+    m.fake.answers.push_back(yes ? MsgAnswer::Yes : MsgAnswer::No);
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].buttons, MsgButtons::YesNo);
+    QVERIFY(m.fake.messages[0].text.contains(QString::fromUtf8("esiste già")));
+    if (yes)
+      QCOMPARE(PdfFile{m.pdf("vecchio.pdf")}.pages(), 3);
+    else
+      QCOMPARE(readBytes(m.pdf("vecchio.pdf").toStdString()), std::string("old"));
+  }
+
+  void failedWriteKeepsTheOldFile() {
+    PrintFixture m(sample());
+    writeBytes(m.pdf("vecchio.pdf").toStdString(), "old");
+    FailingFileSystem failing;
+    failing.failReplace = makeError(errs::DiskFull);
+    m.fake.fileSystem = &failing;
+    m.choose("allRecords", "exportButton");
+    m.fake.saveNames.push_back(m.pdf("vecchio.pdf"));
+    m.fake.answers.push_back(MsgAnswer::Yes);
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    QCOMPARE(m.fake.messages.size(), std::size_t(2));
+    QCOMPARE(m.fake.messages[1].caption, QStringLiteral("Esporta PDF"));
+    QVERIFY(m.fake.messages[1].text.startsWith(QStringLiteral("Errore N.ro 61 ")));
+    QCOMPARE(readBytes(m.pdf("vecchio.pdf").toStdString()), std::string("old"));
+  }
+
+  void cancelledAnywhereWritesNothing() {
+    PrintFixture m(sample());
+    m.choose("allRecords", "cancelButton");
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    QVERIFY(m.fake.saveNameCalls.empty());
+    m.choose("allRecords", "exportButton");  // then no file name
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    QCOMPARE(m.fake.saveNameCalls.size(), std::size_t(1));
+    QVERIFY(m.fake.messages.empty());
+    QCOMPARE(QDir(QString::fromStdString(m.folder.path)).entryList({"*.pdf"}), QStringList());
+  }
+
+  void nothingToPrint_data() {
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QString>("message");
+    const QString empty = QString::fromUtf8("L'archivio 'Rubrica' è vuoto!");
+    QTest::newRow("no file") << QByteArray() << "allRecords" << empty;
+    QTest::newRow("81 bytes") << QByteArray(81, 'A') << "allRecords" << empty;
+    QTest::newRow("no suppliers") << QByteArray::fromStdString(recordsBytes({makeRecord("ROSSI", "", "", 'T', 'C')}))
+                                  << "suppliersOnly"
+                                  << QStringLiteral("Nell'archivio 'Rubrica' non ci sono fornitori!");
+  }
+  void nothingToPrint() {
+    QFETCH(QByteArray, archive);
+    QFETCH(QString, radio);
+    QFETCH(QString, message);
+    for (const char* item : {"mnuStampa", "mnuEsportaPdf"}) {
+      const bool printing = QByteArray(item) == "mnuStampa";
+      PrintFixture m(archive.toStdString());
+      const QByteArray r = radio.toLatin1();
+      m.choose(r.constData(), printing ? "printButton" : "exportButton");
+      m.action(QString::fromLatin1(item))->trigger();
+      QCOMPARE(m.fake.messages.size(), std::size_t(1));
+      QCOMPARE(m.fake.messages[0].text, message);
+      QCOMPARE(m.fake.messages[0].caption, printing ? QStringLiteral("Stampa") : QStringLiteral("Esporta PDF"));
+      // Only the options window, if anything: no print dialog, no file name.
+      QVERIFY(m.fake.modals.size() <= 1);
+      QVERIFY(m.fake.saveNameCalls.empty());
+    }
+  }
+
+  void printThroughTheDialog() {
+    PrintFixture m(sample(), "1");
+    const QString out = m.pdf("stampa.pdf");
+    m.choose("customersOnly", "printButton");
+    m.fake.modalScripts.push_back([out](QDialog& d) {
+      auto* pd = qobject_cast<QPrintDialog*>(&d);
+      QVERIFY(pd);
+      QCOMPARE(pd->printer()->pageLayout().pageSize().id(), QPageSize::A4);
+      QCOMPARE(pd->printer()->pageLayout().orientation(), QPageLayout::Portrait);
+      pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+      pd->printer()->setOutputFileName(out);
+      pd->QDialog::done(QDialog::Accepted);
+    });
+    m.action(QStringLiteral("mnuStampa"))->trigger();
+    QCOMPARE(m.fake.modals, std::vector<QString>({"PrintOptionsDialog", "PrintDialog"}));
+    QVERIFY(m.fake.messages.empty());
+    QString why;
+    QVERIFY2(namesInOrder(PdfFile{out}.layoutText(), sampleNames(Kind::Customers), why), qPrintable(why));
+  }
+
+  void failingPrinterReports() {
+    PrintFixture m(sample());
+    const QString out = m.pdf("mancante/stampa.pdf");
+    m.choose("allRecords", "printButton");
+    m.fake.modalScripts.push_back([out](QDialog& d) {
+      auto* pd = qobject_cast<QPrintDialog*>(&d);
+      pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+      pd->printer()->setOutputFileName(out);
+      pd->QDialog::done(QDialog::Accepted);
+    });
+    m.action(QStringLiteral("mnuStampa"))->trigger();
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].caption, QStringLiteral("Stampa"));
+    QVERIFY(m.fake.messages[0].text.startsWith(QStringLiteral("Errore N.ro 68 ")));
+    QVERIFY(!QFileInfo::exists(out));
+  }
+
+  void previewShowsThePages() {
+    PrintFixture m(sample());
+    m.choose("allRecords", "previewButton");
+    int pages = -1;
+    QString title;
+    m.fake.modalScripts.push_back([&](QDialog& d) {
+      title = d.windowTitle();
+      if (auto* w = d.findChild<QPrintPreviewWidget*>()) pages = w->pageCount();
+    });
+    m.action(QStringLiteral("mnuStampa"))->trigger();
+    QCOMPARE(title, QStringLiteral("Anteprima"));
+    QCOMPARE(pages, 3);
+    QVERIFY(m.fake.messages.empty());
+  }
+};
+
+QTEST_MAIN(TestPrintFrm)
+#include "test_printfrm.moc"
