@@ -12,6 +12,7 @@
 #include "forms/ElencoFrm.h"
 #include "forms/InfoFrm.h"
 #include "forms/PersFrm.h"
+#include "forms/PrintOptionsDialog.h"
 #include "model/Constants.h"
 
 namespace {
@@ -192,6 +193,14 @@ class TestAccessibility : public QObject {
     QCOMPARE(nameOf(d.FileInTxt), QStringLiteral("File da leggere"));
     QCOMPARE(nameOf(d.FileOutTxt), QStringLiteral("File convertito da Scrivere"));
     QCOMPARE(nameOf(d.CapTxt), QString::fromUtf8("C.A.P. Città:"));
+  }
+
+  void printOptionsNames() {
+    for (const auto purpose : {PrintOptionsDialog::Purpose::Print, PrintOptionsDialog::Purpose::Pdf}) {
+      PrintOptionsDialog d(purpose);
+      d.show();
+      checkNames(&d);
+    }
   }
 
   void aboutWindowLinks() {

@@ -18,6 +18,7 @@
 #include "forms/ElencoFrm.h"
 #include "forms/InfoFrm.h"
 #include "forms/PersFrm.h"
+#include "forms/PrintOptionsDialog.h"
 
 namespace {
 
@@ -178,6 +179,12 @@ class TestRendering : public QObject {
     MembriChiamata membri;
     ChiamaFrm d(m.frm.get(), m.fake, QStringLiteral("0832123456"), "TCOM1:    ", membri);
     checkOnScreen(&d);
+    d.show();
+    checkWindow(&d);
+  }
+
+  void printOptions() {
+    PrintOptionsDialog d(PrintOptionsDialog::Purpose::Print);
     d.show();
     checkWindow(&d);
   }
