@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "app/CommandLine.h"
 #include "app/PdfCommand.h"
 #include "forms/FormHelpers.h"
 #include "forms/RubricaFrm.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv) {
   if (isPdfCommand(argc, argv)) return runPdfCommand(argc, argv);
+  // --export, --import and --help need no window and no display.
+  if (const auto status = runCommandLine(argc, argv)) return *status;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(costanti::NomeProgramma));
   // The standard buttons of message and input boxes speak Italian too.

@@ -37,6 +37,8 @@ MainMenus buildMainMenus(QMenuBar* bar) {
   m.mnuPers = addItem(m.mnuStrume, "Personalizza...", "mnuPers");
   m.mnuElenco = addItem(m.mnuStrume, "Elenco", "mnuElenco", "mnuBar0");
   m.mnuConversione = addItem(m.mnuStrume, "Conversione elenco...", "mnuConversione");
+  m.mnuEsporta = addItem(m.mnuStrume, "Esporta...", "mnuEsporta");
+  m.mnuImporta = addItem(m.mnuStrume, "Importa...", "mnuImporta");
   m.mnuEraseRub = addItem(m.mnuStrume, "Cancella Archivio", "mnuEraseRub", "mnuBar2");
   m.mnuTelefono = addItem(m.mnuStrume, "Chiama con l'applicazione telefono", "mnuTelefono", "mnuBar3");
   m.mnuTelefono->setCheckable(true);

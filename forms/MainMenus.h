@@ -18,6 +18,8 @@ struct MainMenus {
   QAction* mnuPers = nullptr;
   QAction* mnuElenco = nullptr;
   QAction* mnuConversione = nullptr;  // the conversion window, also reached by the label gesture
+  QAction* mnuEsporta = nullptr;
+  QAction* mnuImporta = nullptr;
   QAction* mnuEraseRub = nullptr;
   QAction* mnuTelefono = nullptr;  // checkable: "Chiama" through the phone application
   QAction* mnuInformazioni = nullptr;

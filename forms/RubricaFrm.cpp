@@ -14,6 +14,7 @@
 #include "forms/ArchiveNames.h"
 #include "forms/CampoTesto.h"
 #include "forms/ContactActions.h"
+#include "forms/ContactExchange.h"
 #include "forms/ConverFrm.h"
 #include "forms/ElencoFrm.h"
 #include "forms/FormHelpers.h"
@@ -87,6 +88,8 @@ void RubricaFrm::buildMenus() {
       {m_.mnuPers, &RubricaFrm::mnuPers_Click},
       {m_.mnuElenco, &RubricaFrm::mnuElenco_Click},
       {m_.mnuConversione, &RubricaFrm::mnuConversione_Click},
+      {m_.mnuEsporta, &RubricaFrm::mnuEsporta_Click},
+      {m_.mnuImporta, &RubricaFrm::mnuImporta_Click},
       {m_.mnuEraseRub, &RubricaFrm::mnuEraseRub_Click},
       {m_.mnuInformazioni, &RubricaFrm::mnuInformazioni_Click},
   };
@@ -233,6 +236,18 @@ void RubricaFrm::mnuEraseRub_Click() {
 }
 
 void RubricaFrm::mnuEsci_Click() { close(); }
+
+void RubricaFrm::mnuEsporta_Click() {
+  LeggiNomeRubrica();
+  exportArchive(state_, platform_, this);
+}
+
+void RubricaFrm::mnuImporta_Click() {
+  LeggiNomeRubrica();
+  // The table now holds the archive with its new records: back to idle, so
+  // no entry in progress is saved over one of them.
+  if (importIntoArchive(state_, platform_, this)) Form_Activate();
+}
 
 void RubricaFrm::mnuStampa_Click() {
   LeggiNomeRubrica();

@@ -39,6 +39,8 @@ class RubricaFrm : public QMainWindow {
   void mnuEraseRub_Click();
   void mnuStampa_Click();
   void mnuEsportaPdf_Click();
+  void mnuEsporta_Click();
+  void mnuImporta_Click();
   void RubricaCmd_Click(int Index);
   void RubricaLbl_MouseUp(int Index, Qt::MouseButton Button, int Shift);
   void RubricaCmb_Click(int posizione);

@@ -31,12 +31,13 @@ QString busyText(const QString& what, const std::string& holder) {
 
 shared::WriteOutcome::Kind writeArchive(ProgramState& state, Platform& platform, QWidget* parent,
                                         const QString& caption, const shared::Compose& compose,
-                                        shared::StillFine stillFine) {
+                                        shared::StillFine stillFine, shared::Fingerprint* known) {
+  shared::Fingerprint& from = known ? *known : state.archiveOnDisk;
   // A fingerprint of another archive says nothing about this one; without
   // one (nothing loaded here yet) the write is only serialised by the lock.
-  if (state.archiveOnDisk.path != state.FileRubrica) state.archiveOnDisk = shared::Fingerprint();
-  const shared::WriteOutcome r = shared::guardedReplace(platform.files(), state.FileRubrica, state.archiveOnDisk,
-                                                        compose, lockOptions(), stillFine);
+  if (from.path != state.FileRubrica) from = shared::Fingerprint();
+  const shared::WriteOutcome r =
+      shared::guardedReplace(platform.files(), state.FileRubrica, from, compose, lockOptions(), stillFine);
   switch (r.kind) {
     case shared::WriteOutcome::Kind::Done:
       break;

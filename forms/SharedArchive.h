@@ -14,9 +14,11 @@ struct ProgramState;
 // Writes the current archive with what `compose` makes. A refusal is told
 // to the user (another instance changed the archive: it is loaded again;
 // or the lock stayed busy) and a failure is reported under `caption`.
+// `known` is the fingerprint of the load the write is made from: the
+// window's table (state.archiveOnDisk) unless another is given.
 shared::WriteOutcome::Kind writeArchive(ProgramState& state, Platform& platform, QWidget* parent,
                                         const QString& caption, const shared::Compose& compose,
-                                        shared::StillFine stillFine = nullptr);
+                                        shared::StillFine stillFine = nullptr, shared::Fingerprint* known = nullptr);
 
 // The current archive's presence, length and time, taken before a load.
 FileStat archiveStat(const ProgramState& state, Platform& platform);

@@ -159,6 +159,16 @@ Fingerprint currentFingerprint(FileSystem& fs, const std::string& path) {
   return f;
 }
 
+Fingerprint fingerprintOfReading(FileSystem& fs, const std::string& path, const std::function<bool()>& read) {
+  FileStat before, after;
+  if (fs.stat(path, before)) before = Unmatchable;
+  const bool ok = read();
+  if (!ok || fs.stat(path, after)) after = Unmatchable;
+  Fingerprint f = fingerprintOfRead(path, before, after);
+  if (!ok) f.stat = Unmatchable;
+  return f;
+}
+
 bool changedSince(FileSystem& fs, const Fingerprint& was) {
   if (!was.known()) return false;
   FileStat st;

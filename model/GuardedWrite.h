@@ -78,6 +78,10 @@ WriteOutcome guardedWrite(FileSystem& fs, const std::string& path, Fingerprint& 
 // The fingerprint of the file as it stands now (unknown when it cannot be read).
 Fingerprint currentFingerprint(FileSystem& fs, const std::string& path);
 
+// The fingerprint of what `read` reads from the file: its stat taken before
+// and after, matching nothing when the two differ or `read` fails.
+Fingerprint fingerprintOfReading(FileSystem& fs, const std::string& path, const std::function<bool()>& read);
+
 // Whether the file has changed since `was` was taken; false when `was` is unknown.
 bool changedSince(FileSystem& fs, const Fingerprint& was);
 

@@ -27,9 +27,15 @@ class Platform {
                                const QString& caption) = 0;
   // The input box with an empty default; the empty text when cancelled.
   virtual QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) = 0;
-  // The system's dialog for the name of a file to write; the empty text when
-  // cancelled. It does not ask about an existing file: the caller does.
-  virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
+  // The system's dialogs for the name of a file to write or to read; the
+  // empty text when cancelled. `filter` as Qt writes it ("vCard (*.vcf);;CSV
+  // (*.csv)"); `folder` is where the dialog opens (empty: its own choice);
+  // `selectedFilter`, when given, holds the filter to start with and takes
+  // the one chosen. Saving does not ask about an existing file: the caller does.
+  virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& filter,
+                               const QString& folder = QString(), QString* selectedFilter = nullptr) = 0;
+  virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter,
+                               const QString& folder = QString(), QString* selectedFilter = nullptr) = 0;
   // Empties the clipboard, then puts this plain text on it.
   virtual void setClipboardText(const QString& text) = 0;
   // Hands an already checked mail, web or phone target to the user's programs.

@@ -61,8 +61,16 @@ QString QtPlatform::inputBox(QWidget* parent, const QString& prompt, const QStri
   return ok ? text : QString();
 }
 
-QString QtPlatform::saveFileName(QWidget* parent, const QString& caption, const QString& filter) {
-  return QFileDialog::getSaveFileName(parent, caption, QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
+QString QtPlatform::saveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
+                                 QString* selectedFilter) {
+  // The caller asks its own question, naming the file, before replacing it.
+  return QFileDialog::getSaveFileName(parent, caption, folder, filter, selectedFilter,
+                                      QFileDialog::DontConfirmOverwrite);
+}
+
+QString QtPlatform::openFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
+                                 QString* selectedFilter) {
+  return QFileDialog::getOpenFileName(parent, caption, folder, filter, selectedFilter);
 }
 
 void QtPlatform::setClipboardText(const QString& text) {

@@ -13,7 +13,6 @@ class QtPlatform : public Platform {
   MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
                        const QString& caption) override;
   QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
-  QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) override;
   void setClipboardText(const QString& text) override;
   void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) override;
   bool hasSchemeHandler(const std::string& scheme) override;
@@ -26,6 +25,10 @@ class QtPlatform : public Platform {
   void runModal(QDialog& dialog) override;
   bool canCreate(const char*) override { return true; }
   void watchFile(const std::string& path, std::function<void()> changed) override;
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
+                       QString* selectedFilter) override;
+  QString openFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
+                       QString* selectedFilter) override;
 
  private:
   OsFileSystem files_;

@@ -59,12 +59,26 @@ QString FakePlatform::inputBox(QWidget*, const QString& prompt, const QString& c
   return t;
 }
 
-QString FakePlatform::saveFileName(QWidget*, const QString& caption, const QString& filter) {
+QString FakePlatform::saveFileName(QWidget*, const QString& caption, const QString& filter, const QString& folder,
+                                   QString* selectedFilter) {
   log.push_back(QStringLiteral("saveFileName ") + caption);
   saveNameCalls.emplace_back(caption, filter);
+  fileDialogs.push_back(
+      {QStringLiteral("save"), caption, folder, filter, selectedFilter ? *selectedFilter : QString()});
   if (saveNames.empty()) return QString();
   QString t = saveNames.front();
   saveNames.pop_front();
+  return t;
+}
+
+QString FakePlatform::openFileName(QWidget*, const QString& caption, const QString& filter, const QString& folder,
+                                   QString* selectedFilter) {
+  log.push_back(QStringLiteral("openFileName ") + caption);
+  fileDialogs.push_back(
+      {QStringLiteral("open"), caption, folder, filter, selectedFilter ? *selectedFilter : QString()});
+  if (openNames.empty()) return QString();
+  QString t = openNames.front();
+  openNames.pop_front();
   return t;
 }
 

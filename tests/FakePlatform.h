@@ -53,6 +53,7 @@ class FakePlatform : public Platform {
 
   std::deque<QString> saveNames;                           // next file names chosen; empty (cancel) when none
   std::vector<std::pair<QString, QString>> saveNameCalls;  // caption, filter
+  std::deque<QString> openNames;                           // the same for the files to read
 
   QString clipboard;
   int clipboardClears = 0;
@@ -83,10 +84,16 @@ class FakePlatform : public Platform {
 
   std::set<std::string> refused;  // control classes that cannot be created
 
+  // Every file dialog, of either kind.
+  struct FileDialogCall {
+    QString kind;  // "save" or "open"
+    QString caption, folder, filters, selectedFilter;
+  };
+  std::vector<FileDialogCall> fileDialogs;
+
   MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
                        const QString& caption) override;
   QString inputBox(QWidget* parent, const QString& prompt, const QString& caption) override;
-  QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) override;
   void setClipboardText(const QString& text) override;
   void openTarget(QWidget* owner, const std::string& target, const std::string& workingFolder) override;
   bool hasSchemeHandler(const std::string& scheme) override;
@@ -98,6 +105,10 @@ class FakePlatform : public Platform {
   std::string programFolder() override { return folder; }
   void runModal(QDialog& dialog) override;
   bool canCreate(const char* controlClass) override;
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
+                       QString* selectedFilter) override;
+  QString openFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder,
+                       QString* selectedFilter) override;
   // The watch asked for last; a test calls `watched` as the system would.
   void watchFile(const std::string& path, std::function<void()> changed) override {
     watchedPath = path;

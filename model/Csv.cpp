@@ -1,0 +1,142 @@
+#include "model/Csv.h"
+
+#include "model/Ansi.h"
+
+namespace csv {
+
+const char* const Header = "Nominativo;Indirizzo;CAP;Città;Provincia;Telefono;Telefax/Cellulare;Chiama;Tipo;E-mail;Web";
+
+std::string quote(const std::string& text, char separator) {
+  bool needed = false;
+  for (char c : text) needed = needed || c == '"' || c == '\r' || c == '\n' || c == separator;
+  if (!needed) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+namespace {
+
+// The field's 1252 bytes as UTF-8, quoted when they hold ";", a quote or a line break.
+void appendField(std::string& out, std::string_view bytes) {
+  bool needed = false;
+  for (char c : bytes) needed = needed || c == '"' || c == '\r' || c == '\n' || c == ';';
+  if (needed) out += '"';
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      if (c == '"') out += '"';
+      out += c;
+      continue;
+    }
+    const char32_t cp = ansi::toUnicode(b);
+    if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  if (needed) out += '"';
+}
+
+}  // namespace
+
+std::string write(const RecordTable& table) {
+  using R = RecordRubrica;
+  std::string out = "\xEF\xBB\xBF";
+  out.reserve(table.size() * 160 + 128);
+  out += Header;
+  out += "\r\n";
+  for (const RecordRubrica& r : table) {
+    for (const Field& f : {R::Nominativo, R::Indirizzo, R::Cap, R::Citta, R::Prov, R::Telefono, R::Fax}) {
+      appendField(out, r.textView(f));
+      out += ';';
+    }
+    out += r.dialsTelephone() ? "Telefono;" : "Cellulare;";
+    out += r.isSupplier() ? "Fornitore;" : "Cliente;";
+    appendField(out, r.textView(R::EMail));
+    out += ';';
+    appendField(out, r.textView(R::Web));
+    out += "\r\n";
+  }
+  return out;
+}
+
+char detectSeparator(const std::string& s) {
+  // The one the header line uses most, outside quotes.
+  int counts[3] = {0, 0, 0};
+  const char seps[3] = {';', ',', '\t'};
+  bool quoted = false;
+  for (std::size_t i = 0; i < s.size() && (quoted || (s[i] != '\n' && s[i] != '\r')); ++i) {
+    if (s[i] == '"') quoted = !quoted;
+    for (int k = 0; k < 3; ++k) counts[k] += !quoted && s[i] == seps[k] ? 1 : 0;
+  }
+  if (counts[0] > 0 && counts[0] >= counts[1] && counts[0] >= counts[2]) return ';';
+  return counts[2] > counts[1] ? '\t' : ',';
+}
+
+std::optional<FormatError> parse(const std::string& s, char separator, const RowHandler& handle) {
+  int line = 1, quoteLine = 0;
+  Row row;
+  row.fields.resize(16);
+  row.count = 1;
+  row.line = 1;
+  bool inQuotes = false, rowHasText = false;
+  auto field = [&]() -> std::string& { return row.fields[row.count - 1]; };
+  auto endRow = [&] {
+    // Blank lines hold no contact.
+    if (rowHasText || row.count > 1) handle(row);
+    row.count = 1;
+    row.fields[0].clear();
+    rowHasText = false;
+  };
+  // Where a run of plain bytes from `i` ends: at a quote, a line end or, outside quotes, the separator.
+  auto runEnd = [&](std::size_t i) {
+    while (i < s.size() && s[i] != '"' && s[i] != '\r' && s[i] != '\n' && (inQuotes || s[i] != separator)) ++i;
+    return i;
+  };
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (const std::size_t e = runEnd(i); e > i) {
+      field().append(s, i, e - i);
+      rowHasText = rowHasText || s.find_first_not_of(' ', i) < e;
+      i = e - 1;
+    } else if (inQuotes) {
+      if (c == '"' && i + 1 < s.size() && s[i + 1] == '"') {
+        field() += '"';
+        ++i;
+      } else if (c == '"') {
+        inQuotes = false;
+      } else {
+        if (c == '\n' || (c == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))) ++line;
+        field() += c;
+      }
+    } else if (c == '"' && field().empty()) {
+      inQuotes = true;
+      quoteLine = line;
+      rowHasText = true;
+    } else if (c == separator) {
+      if (++row.count > row.fields.size()) row.fields.emplace_back();
+      field().clear();
+    } else if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      row.offset = i + 1;
+      endRow();
+      row.line = ++line;
+    } else {
+      field() += c;  // a quote inside an unquoted field is taken as it is
+    }
+  }
+  if (inQuotes) return FormatError{quoteLine, "virgolette non chiuse"};
+  row.offset = s.size();
+  endRow();
+  return std::nullopt;
+}
+
+}  // namespace csv

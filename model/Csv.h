@@ -1,0 +1,47 @@
+#pragma once
+// CSV files: written for spreadsheets (";", UTF-8 with a byte order mark,
+// CRLF, RFC 4180 quoting); read from this program and from the contact
+// exports of the usual mail programs and web services.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/Contact.h"
+#include "model/Record.h"
+#include "model/VCard.h"
+
+namespace csv {
+
+// The header row this program writes (UTF-8, without its line end).
+extern const char* const Header;
+
+std::string write(const RecordTable& table);
+// One field, quoted when it holds the separator, a quote or a line break.
+std::string quote(const std::string& text, char separator = ';');
+
+struct ReadResult {
+  std::vector<Contact> contacts;
+  std::vector<std::string> ignoredColumns;  // header names no field takes
+  std::optional<FormatError> error;
+};
+ReadResult read(const std::string& bytes);
+// The same, each contact handed over as it is read; `ignored` takes the
+// header names no field takes. After an error what was handed over is to be dropped.
+std::optional<FormatError> read(const std::string& bytes, const contact::Sink& sink, std::vector<std::string>& ignored);
+
+// One row of fields; the first `count` are the row's, the rest left over
+// from longer rows, so that rows reuse their room.
+struct Row {
+  std::vector<std::string> fields;
+  std::size_t count = 0;
+  int line = 0;            // the line the row starts on
+  std::size_t offset = 0;  // where the row ends in the text
+};
+using RowHandler = std::function<void(const Row& row)>;
+
+// The separator (";", "," or tab) the header line uses most.
+char detectSeparator(const std::string& text);
+// Every row that holds anything, in order; an error for unbalanced quotes.
+std::optional<FormatError> parse(const std::string& text, char separator, const RowHandler& handle);
+
+}  // namespace csv

@@ -1,0 +1,135 @@
+// Reading CSV contact lists: the separator and the encoding detected, the
+// columns found by their header names.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "model/Csv.h"
+#include "model/CsvHeader.h"
+#include "model/Utf8.h"
+
+namespace csv {
+namespace {
+
+using namespace header;
+
+bool contains(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
+
+std::string_view trimView(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::string trim(const std::string& s) { return std::string(trimView(s)); }
+
+bool supplierIn(const std::string& categories) {
+  std::string item;
+  for (std::size_t i = 0; i <= categories.size(); ++i) {
+    const char c = i < categories.size() ? categories[i] : ',';
+    if (c == ',' || c == ';' || c == ':') {
+      std::string t = trim(item);
+      while (!t.empty() && t[0] == '*') t = trim(t.substr(1));
+      if (contact::namesSupplier(t)) return true;
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  return false;
+}
+
+Contact toContact(const std::vector<Column>& cols, const Row& row) {
+  std::array<std::string_view, TargetCount> best;
+  std::array<int, TargetCount> rank;
+  rank.fill(1 << 20);
+  for (std::size_t i = 0; i < cols.size() && i < row.count; ++i) {
+    Column col = cols[i];
+    const std::string_view v = trimView(row.fields[i]);
+    if (v.empty() || col.target == None || col.target == TypeOfPhone) continue;
+    if (col.target == TypedPhone) {
+      const std::string kind = col.typeColumn >= 0 && static_cast<std::size_t>(col.typeColumn) < row.count
+                                   ? normal(row.fields[static_cast<std::size_t>(col.typeColumn)])
+                                   : std::string();
+      if (contains(kind, "fax"))
+        col.target = Fax;
+      else if (contains(kind, "mobile") || contains(kind, "cell"))
+        col.target = Mobile;
+      else
+        col.target = Phone,
+        col.rank += contains(kind, "work") || contains(kind, "lavoro") || contains(kind, "uff") ? 0 : 10;
+    }
+    if (col.rank < rank[col.target]) {
+      rank[col.target] = col.rank;
+      best[col.target] = v;
+    }
+  }
+  Contact c;
+  c.name = best[Name];
+  if (c.name.empty())
+    c.name = trim(std::string(best[Last]) + " " + trim(std::string(best[First]) + " " + std::string(best[Middle])));
+  if (c.name.empty()) c.name = best[Company];
+  c.street = best[Street];
+  c.city = best[City];
+  c.postalCode = best[Postal];
+  c.region = best[Region];
+  c.phone = best[Phone];
+  c.mobile = best[Mobile].empty() ? best[Fax] : best[Mobile];
+  c.email = best[Email];
+  c.web = best[Web];
+  const std::string dial = normal(std::string(best[Dial]));
+  // Without a "Chiama" column the call dials the telephone, as a new record does.
+  c.dialMobile = !dial.empty() && !(dial == "telefono" || dial == "t" || dial == "phone" || dial == "telephone");
+  const std::string kind = normal(std::string(best[Kind]));
+  c.supplier = kind == "f" || contact::namesSupplier(kind) || supplierIn(std::string(best[Categories]));
+  return c;
+}
+
+FormatError failure(int line, const char* what) { return FormatError{line, what}; }
+
+}  // namespace
+
+ReadResult read(const std::string& bytes) {
+  ReadResult r;
+  r.error = read(
+      bytes,
+      [&](const Contact& c, std::size_t) {
+        r.contacts.push_back(c);
+        return true;
+      },
+      r.ignoredColumns);
+  if (r.error) r.contacts.clear();
+  return r;
+}
+
+std::optional<FormatError> read(const std::string& bytes, const contact::Sink& sink,
+                                std::vector<std::string>& ignored) {
+  const std::size_t nul = bytes.find('\0');
+  if (nul != std::string::npos)
+    return failure(
+        1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(nul), '\n')),
+        "il file non è un file di testo");
+  const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  const std::string text = utf8::fromUnknown(bom ? std::string_view(bytes).substr(3) : std::string_view(bytes));
+  std::vector<Column> cols;
+  bool header = true, hasName = false, stopped = false;
+  int headerLine = 1;
+  const auto e = parse(text, detectSeparator(text), [&](const Row& row) {
+    if (header) {
+      header = false;
+      headerLine = row.line;
+      cols = mapHeader(row, ignored);
+      hasName = std::any_of(cols.begin(), cols.end(), [](const Column& c) {
+        return c.target == Name || c.target == First || c.target == Last || c.target == Company;
+      });
+    } else if (hasName && !stopped) {
+      // The offset in the text read, close enough to the file's for a progress bar.
+      stopped = !sink(toContact(cols, row), row.offset);
+    }
+  });
+  if (e) return failure(e->line, e->what.c_str());
+  if (!header && !hasName) return failure(headerLine, "l'intestazione non ha una colonna con il nome");
+  return std::nullopt;
+}
+
+}  // namespace csv

@@ -1,0 +1,129 @@
+#include "model/Exchange.h"
+
+#include <algorithm>
+
+#include "model/Archive.h"
+#include "model/Csv.h"
+
+namespace exchange {
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+  const std::string x(suffix);
+  return s.size() >= x.size() && s.compare(s.size() - x.size(), x.size(), x) == 0;
+}
+
+std::string count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What is left out, after the count of what goes in.
+std::string details(const contact::ImportPlan& p) {
+  std::string s = std::to_string(p.alreadyPresent) + " già presenti, " + std::to_string(p.withoutName) + " senza nome";
+  if (p.cut > 0) s += ", " + count(p.cut, "tagliato", "tagliati") + " alla larghezza dei campi";
+  if (p.leftOut > 0)
+    s += ", " + count(p.leftOut, "escluso", "esclusi") + " oltre il limite di " + std::to_string(archive::MaxRecords) +
+         " record";
+  return s;
+}
+
+std::string ignored(const contact::ImportPlan& p) {
+  if (p.ignoredColumns.empty()) return std::string();
+  constexpr std::size_t kNamed = 10;
+  std::string s = "colonne ignorate: ";
+  for (std::size_t i = 0; i < p.ignoredColumns.size() && i < kNamed; ++i) s += (i ? ", " : "") + p.ignoredColumns[i];
+  if (p.ignoredColumns.size() > kNamed) s += " e altre " + std::to_string(p.ignoredColumns.size() - kNamed);
+  return s;
+}
+
+}  // namespace
+
+std::optional<Format> formatOf(const std::string& path) {
+  const std::string p = lower(path);
+  if (endsWith(p, ".vcf") || endsWith(p, ".vcard")) return Format::VCard;
+  if (endsWith(p, ".csv") || endsWith(p, ".txt")) return Format::Csv;
+  return std::nullopt;
+}
+
+Format formatToRead(const std::string& path, const std::string& bytes) {
+  if (const auto f = formatOf(path)) return *f;
+  const std::size_t start = bytes.find_first_not_of("\xEF\xBB\xBF \t\r\n");
+  return start != std::string::npos && lower(bytes.substr(start, 11)) == "begin:vcard" ? Format::VCard : Format::Csv;
+}
+
+std::string exportText(const RecordTable& table, Format format) {
+  return format == Format::VCard ? vcard::write(table) : csv::write(table);
+}
+
+Planned planFromFile(const RecordTable& archive, const std::string& bytes, Format format, contact::ImportPlan& plan,
+                     const contact::Progress& progress) {
+  Planned result;
+  contact::Planner planner(archive, plan);
+  std::size_t count = 0;
+  const auto sink = [&](const Contact& c, std::size_t offset) {
+    planner.add(c);
+    // Now and then: often enough for a bar, rarely enough to cost nothing.
+    if (progress && ++count % 256 == 0 && !progress(offset, bytes.size())) result.stopped = true;
+    return !result.stopped;
+  };
+  plan.records.reserve(std::min<std::size_t>(bytes.size() / 128 + 1, archive::MaxRecords));
+  result.damaged = format == Format::VCard ? vcard::read(bytes, sink) : csv::read(bytes, sink, plan.ignoredColumns);
+  if (progress && !result.stopped && !result.damaged) progress(bytes.size(), bytes.size());
+  return result;
+}
+
+std::string appendedBytes(const RecordTable& archive, const contact::ImportPlan& plan) {
+  // The file as it will be: the archive's records, then the new ones.
+  std::string bytes;
+  bytes.reserve((archive.size() + plan.records.size()) * RecordRubrica::Size);
+  for (const RecordTable* t : std::initializer_list<const RecordTable*>{&archive, &plan.records})
+    for (const RecordRubrica& r : *t) bytes.append(r.bytes.data(), r.bytes.size());
+  return bytes;
+}
+
+shared::WriteOutcome appendAndSave(FileSystem& fs, const std::string& archivePath, shared::Fingerprint& known,
+                                   RecordTable& archive, const contact::ImportPlan& plan,
+                                   const shared::LockOptions& options) {
+  const shared::WriteOutcome r = shared::guardedReplace(
+      fs, archivePath, known,
+      [&](std::string& out) -> std::optional<Error> {
+        out = appendedBytes(archive, plan);
+        return std::nullopt;
+      },
+      options);
+  if (r.kind == shared::WriteOutcome::Kind::Done)
+    archive.insert(archive.end(), plan.records.begin(), plan.records.end());
+  return r;
+}
+
+std::string question(const contact::ImportPlan& p, const std::string& archiveName) {
+  std::string s =
+      "Importare " + count(p.records.size(), "contatto", "contatti") + " in '" + archiveName + "'? " + details(p);
+  if (!p.ignoredColumns.empty()) s += "\r\n" + ignored(p);
+  return s;
+}
+
+std::string report(const contact::ImportPlan& p, const std::string& archiveName) {
+  std::string s =
+      "Importati " + count(p.records.size(), "contatto", "contatti") + " in '" + archiveName + "': " + details(p);
+  if (!p.ignoredColumns.empty()) s += "; " + ignored(p);
+  return s;
+}
+
+std::string nothingToImport(const contact::ImportPlan& p, const std::string& archiveName) {
+  std::string s = "Nessun contatto da importare in '" + archiveName + "': " + details(p);
+  if (!p.ignoredColumns.empty()) s += "; " + ignored(p);
+  return s;
+}
+
+std::string damagedText(const FormatError& e) {
+  return "Il file è danneggiato alla riga " + std::to_string(e.line) + ": " + e.what + ".";
+}
+
+}  // namespace exchange

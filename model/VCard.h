@@ -1,0 +1,36 @@
+#pragma once
+// vCard files: written as version 3.0, read in versions 2.1, 3.0 and 4.0.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/Contact.h"
+#include "model/Record.h"
+
+// Where and why a file could not be read; the line counts from 1.
+struct FormatError {
+  int line = 0;
+  std::string what;  // UTF-8, Italian
+};
+
+namespace vcard {
+
+// One card per record, in table order: UTF-8, CRLF, folded at 75 octets.
+std::string write(const RecordTable& table);
+std::string writeCard(const RecordRubrica& r);
+
+// Every card of the file; an error for damaged input, and then no contacts.
+struct ReadResult {
+  std::vector<Contact> contacts;
+  std::optional<FormatError> error;
+};
+ReadResult read(const std::string& bytes);
+// The same, each card handed over as it is read with the offset reached in
+// the file; the sink gives false to stop. After an error what was handed over is to be dropped.
+std::optional<FormatError> read(const std::string& bytes, const contact::Sink& sink);
+
+// A content line folded at 75 octets, never inside a character, CRLF after each part.
+std::string fold(const std::string& line);
+
+}  // namespace vcard

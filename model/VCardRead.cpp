@@ -1,0 +1,181 @@
+// Reading vCard 2.1, 3.0 and 4.0: unfolding, parameters in every version's
+// spelling, quoted-printable and CHARSET, escapes, grouped properties.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+
+#include "model/Ansi.h"
+#include "model/Utf8.h"
+#include "model/VCard.h"
+#include "model/VCardSyntax.h"
+
+namespace vcard {
+namespace {
+
+using namespace syntax;
+
+struct Card {
+  std::vector<Property> props;
+  bool version21 = false;
+  int begin = 0;
+};
+
+void textOf(std::string& out, const Property* p, bool v21) {
+  if (p)
+    unescapeInto(out, p->value, v21);
+  else
+    out.clear();
+}
+
+void component(std::string& out, const Parts& parts, std::size_t i, bool v21) {
+  if (i < parts.size)
+    unescapeInto(out, parts.at[i], v21);
+  else
+    out.clear();
+}
+
+void number(std::string& out, const Property* p, bool v21) {
+  textOf(out, p, v21);
+  if (out.size() >= 4 && sameText(std::string_view(out).substr(0, 4), "TEL:"))
+    out = trim(std::string_view(out).substr(4));
+}
+
+// The first of its kind, or a later one of the wanted type over one without it.
+void keepFirst(const Property*& kept, const Property& p, Type betterType) {
+  if (!kept || (!hasType(*kept, betterType) && hasType(p, betterType))) kept = &p;
+}
+
+void nameOf(std::string& name, const Property* fn, const Property* n, const Property* org, bool v21) {
+  textOf(name, fn, v21);
+  if (name.empty() && n) {
+    const Parts parts = split(n->value);
+    std::string given;
+    component(name, parts, 0, v21);
+    component(given, parts, 1, v21);
+    name = trim(name + " " + given);
+  }
+  if (name.empty() && org) component(name, split(org->value), 0, v21);
+}
+
+bool categoriesNameSupplier(std::string_view value, bool v21) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= value.size(); ++i) {
+    if (i + 1 < value.size() && value[i] == '\\') {
+      ++i;
+    } else if (i == value.size() || value[i] == ',' || value[i] == ';') {
+      if (contact::namesSupplier(unescape(value.substr(from, i - from), v21))) return true;
+      from = i + 1;
+    }
+  }
+  return false;
+}
+
+// The card's contact, into `c` (whose strings keep their room from card to card).
+void toContact(const Card& card, Contact& c) {
+  const bool v21 = card.version21;
+  const Property *fn = nullptr, *n = nullptr, *org = nullptr, *adr = nullptr, *phone = nullptr, *mobile = nullptr,
+                 *fax = nullptr, *email = nullptr, *url = nullptr;
+  c.supplier = false;
+  for (const Property& p : card.props) {
+    const Kind k = p.kind;
+    if (k == Kind::FN && !fn)
+      fn = &p;
+    else if (k == Kind::N && !n)
+      n = &p;
+    else if (k == Kind::Org && !org)
+      org = &p;
+    else if (k == Kind::Adr)
+      keepFirst(adr, p, Work);
+    else if (k == Kind::Email && !email)
+      email = &p;
+    else if (k == Kind::Url && !url)
+      url = &p;
+    else if (k == Kind::Tel && hasType(p, Cell))
+      mobile = mobile ? mobile : &p;
+    else if (k == Kind::Tel && hasType(p, Fax))
+      fax = fax ? fax : &p;
+    else if (k == Kind::Tel && !hasType(p, Pager))
+      keepFirst(phone, p, Work);
+    else if (k == Kind::Categories)
+      c.supplier = c.supplier || categoriesNameSupplier(p.value, v21);
+  }
+  nameOf(c.name, fn, n, org, v21);
+  const Parts parts = adr ? split(adr->value) : Parts();
+  component(c.street, parts, 2, v21);
+  component(c.city, parts, 3, v21);
+  component(c.region, parts, 4, v21);
+  component(c.postalCode, parts, 5, v21);
+  const Property* second = mobile ? mobile : fax;
+  number(c.phone, phone, v21);
+  number(c.mobile, second, v21);
+  // Without a preference the call dials the telephone, as a new record does.
+  c.dialMobile = second && second->pref < (phone ? phone->pref : kNoPref);
+  textOf(c.email, email, v21);
+  textOf(c.web, url, v21);
+}
+
+int lineOfByte(const std::string& s, std::size_t at) {
+  return 1 + static_cast<int>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+FormatError failure(int line, const char* what) { return FormatError{line, what}; }
+
+}  // namespace
+
+ReadResult read(const std::string& bytes) {
+  ReadResult r;
+  r.contacts.reserve(bytes.size() / 256 + 1);
+  r.error = read(bytes, [&](const Contact& c, std::size_t) {
+    r.contacts.push_back(c);
+    return true;
+  });
+  if (r.error) r.contacts.clear();
+  return r;
+}
+
+std::optional<FormatError> read(const std::string& bytes, const contact::Sink& sink) {
+  const std::size_t nul = bytes.find('\0');
+  if (nul != std::string::npos) return failure(lineOfByte(bytes, nul), "il file non è un file di testo");
+  const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  Card card;
+  Contact contact;
+  bool inside = false, skipData = false;
+  std::deque<std::string> joined, owned;
+  Unfolder lines(std::string_view(bytes).substr(bom ? 3 : 0), joined);
+  Line l{};
+  while (lines.next(l)) {
+    Property p;
+    std::string_view raw;
+    if (!parseLine(l, p, raw)) {
+      // Version 2.1 may leave the lines of a BASE64 picture unindented.
+      if (inside && skipData) continue;
+      return failure(l.number, "la riga non è una proprietà vCard");
+    }
+    const bool begin = p.kind == Kind::Begin && sameText(trimView(raw), "VCARD");
+    if (!inside) {
+      if (!begin) return failure(l.number, "testo fuori da una scheda vCard (manca BEGIN:VCARD)");
+      card.props.clear();  // keeps its room for the next card
+      card.version21 = false;
+      card.begin = l.number;
+      inside = true;
+      continue;
+    }
+    if (begin) return failure(card.begin, "scheda senza END:VCARD");
+    skipData = p.base64;
+    if (p.kind == Kind::End) {
+      toContact(card, contact);
+      if (!sink(contact, lines.offset())) return std::nullopt;
+      inside = false;
+    } else if (p.kind == Kind::Version) {
+      card.version21 = trimView(raw) == "2.1";
+    } else if (!skipData && p.kind != Kind::Other) {
+      if (!decodeValue(p, raw, owned)) return failure(p.line, "codifica quoted-printable non valida");
+      card.props.push_back(std::move(p));
+    }
+  }
+  if (inside) return failure(card.begin, "scheda senza END:VCARD");
+  return std::nullopt;
+}
+
+}  // namespace vcard

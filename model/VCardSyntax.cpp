@@ -1,0 +1,272 @@
+#include "model/VCardSyntax.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "model/Ansi.h"
+#include "model/Utf8.h"
+
+namespace vcard::syntax {
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// The position of the first `what` outside double quotes, or npos.
+std::size_t findUnquoted(std::string_view s, char what, std::size_t from = 0) {
+  const std::size_t hit = s.find(what, from);
+  // Most lines hold no quote before the character sought.
+  if (hit == std::string_view::npos || s.substr(from, hit - from).find('"') == std::string_view::npos) return hit;
+  bool quoted = false;
+  for (std::size_t i = from; i < s.size(); ++i) {
+    if (s[i] == '"')
+      quoted = !quoted;
+    else if (s[i] == what && !quoted)
+      return i;
+  }
+  return std::string_view::npos;
+}
+
+bool isQuotedPrintable(std::string_view text) {
+  return upper(std::string(text.substr(0, findUnquoted(text, ':')))).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+void addTypes(Property& p, std::string_view value) {
+  while (!value.empty()) {
+    std::size_t comma = value.find(',');
+    const std::string_view t = trimView(value.substr(0, comma));
+    if (sameText(t, "PREF"))
+      p.pref = std::min(p.pref, 1);
+    else if (sameText(t, "WORK"))
+      p.types |= Work;
+    else if (sameText(t, "CELL"))
+      p.types |= Cell;
+    else if (sameText(t, "FAX"))
+      p.types |= Fax;
+    else if (sameText(t, "PAGER"))
+      p.types |= Pager;
+    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+  }
+}
+
+void addParameter(Property& p, std::string_view param) {
+  const std::size_t eq = param.find('=');
+  const std::string_view name = trimView(param.substr(0, eq));
+  std::string_view value = eq == std::string_view::npos ? name : trimView(param.substr(eq + 1));
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  const bool encoding = eq == std::string_view::npos
+                            // Version 2.1 writes bare values: an encoding or a type.
+                            ? sameText(name, "QUOTED-PRINTABLE") || sameText(name, "BASE64") ||
+                                  sameText(name, "8BIT") || sameText(name, "7BIT")
+                            : sameText(name, "ENCODING");
+  if (encoding) {
+    p.quotedPrintable = sameText(value, "QUOTED-PRINTABLE");
+    p.base64 = sameText(value, "BASE64") || sameText(value, "B");
+  } else if (eq == std::string_view::npos || sameText(name, "TYPE")) {
+    addTypes(p, value);
+  } else if (sameText(name, "PREF")) {
+    const int rank = std::atoi(std::string(value).c_str());
+    p.pref = std::min(p.pref, rank > 0 ? rank : 1);
+  } else if (sameText(name, "CHARSET")) {
+    p.charset = value;
+  }
+}
+
+Kind kindOf(std::string_view name) {
+  static constexpr std::pair<std::string_view, Kind> kinds[] = {{"BEGIN", Kind::Begin},
+                                                                {"END", Kind::End},
+                                                                {"VERSION", Kind::Version},
+                                                                {"FN", Kind::FN},
+                                                                {"N", Kind::N},
+                                                                {"ORG", Kind::Org},
+                                                                {"ADR", Kind::Adr},
+                                                                {"TEL", Kind::Tel},
+                                                                {"EMAIL", Kind::Email},
+                                                                {"URL", Kind::Url},
+                                                                {"CATEGORIES", Kind::Categories}};
+  if (name.empty()) return Kind::Other;
+  const char first = static_cast<char>(name[0] >= 'a' && name[0] <= 'z' ? name[0] - 'a' + 'A' : name[0]);
+  for (const auto& k : kinds)
+    if (k.first[0] == first && sameText(name, k.first)) return k.second;
+  return Kind::Other;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool decodeQuotedPrintable(std::string_view in, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '=') {
+      out += in[i];
+      continue;
+    }
+    if (i + 1 == in.size()) break;  // a soft break at the very end
+    if (i + 2 >= in.size() || hexValue(in[i + 1]) < 0 || hexValue(in[i + 2]) < 0) return false;
+    out += static_cast<char>(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2]));
+    i += 2;
+  }
+  return true;
+}
+
+// The value's bytes as UTF-8, by its CHARSET or, without one, by what they are.
+std::string decodeCharset(std::string_view bytes, std::string_view charset) {
+  for (const char* single : {"ISO-8859-1", "ISO-8859-15", "WINDOWS-1252", "CP1252", "LATIN1"})
+    if (sameText(charset, single)) return ansi::decode(std::string(bytes));
+  return utf8::fromUnknown(bytes);
+}
+
+}  // namespace
+
+bool Unfolder::next(Line& line) {
+  std::string_view text;
+  do {
+    if (!physical(text)) return false;
+  } while (trimView(text).empty());
+  line = {text, number_};
+  bool copied = false;
+  for (;;) {
+    const bool softBreak = line.text.back() == '=' && isQuotedPrintable(line.text);
+    std::string_view more;
+    if (!physical(more)) break;
+    const bool continued = !more.empty() && (more[0] == ' ' || more[0] == '\t');
+    if (!softBreak && !continued) {
+      pending_ = true;  // the start of the next content line: hand it out next time
+      break;
+    }
+    if (!copied) joined_.emplace_back(line.text);
+    copied = true;
+    std::string& j = joined_.back();
+    if (softBreak) {
+      j.pop_back();
+      j += more;
+    } else {
+      j += more.substr(1);
+    }
+    line.text = j;
+  }
+  return true;
+}
+
+bool Unfolder::physical(std::string_view& text) {
+  if (pending_) {
+    pending_ = false;
+    text = last_;
+    return true;
+  }
+  if (at_ > s_.size()) return false;
+  // Lines end in CR LF or LF; a file without any LF ends them in CR.
+  std::size_t e = s_.find(crOnly_ ? '\r' : '\n', at_);
+  if (e == std::string_view::npos) e = s_.size();
+  if (!crOnly_ && e > at_ && s_[e - 1] == '\r') --e;
+  text = s_.substr(at_, e - at_);
+  ++number_;
+  at_ = (e < s_.size() && s_[e] == '\r' && e + 1 < s_.size() && s_[e + 1] == '\n') ? e + 2 : e + 1;
+  last_ = text;
+  return true;
+}
+
+bool parseLine(const Line& l, Property& p, std::string_view& raw) {
+  // One pass: the name up to ";" or ":", then each parameter up to the next
+  // ";" or ":" outside double quotes.
+  const std::string_view t = l.text;
+  std::size_t i = 0;
+  while (i < t.size() && t[i] != ':' && t[i] != ';') ++i;
+  if (i == t.size()) return false;
+  std::string_view name = t.substr(0, i);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) name = name.substr(dot + 1);
+  p.kind = kindOf(trimView(name));
+  while (t[i] == ';') {
+    const std::size_t start = ++i;
+    bool quoted = false;
+    for (; i < t.size(); ++i) {
+      if (t[i] == '"')
+        quoted = !quoted;
+      else if (!quoted && (t[i] == ';' || t[i] == ':'))
+        break;
+    }
+    if (i == t.size()) return false;
+    addParameter(p, t.substr(start, i - start));
+  }
+  p.line = l.number;
+  raw = t.substr(i + 1);
+  return true;
+}
+
+Parts split(std::string_view v) {
+  Parts parts;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < v.size() && parts.size + 1 < parts.at.size(); ++i) {
+    if (v[i] == '\\') {
+      ++i;
+    } else if (v[i] == ';') {
+      parts.at[parts.size++] = v.substr(from, i - from);
+      from = i + 1;
+    }
+  }
+  parts.at[parts.size++] = v.substr(from);
+  return parts;
+}
+
+void unescapeInto(std::string& out, std::string_view v, bool version21) {
+  v = trimView(v);
+  out.clear();
+  if (v.find('\\') == std::string_view::npos) {
+    out.assign(v.data(), v.size());
+    return;
+  }
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i] != '\\' || i + 1 == v.size()) {
+      out += v[i];
+      continue;
+    }
+    const char n = v[i + 1];
+    if (version21 ? (n == ';' || n == ',') : (n == '\\' || n == ',' || n == ';' || n == ':')) {
+      out += n;
+      ++i;
+    } else if (!version21 && (n == 'n' || n == 'N')) {
+      out += '\n';
+      ++i;
+    } else {
+      out += v[i];
+    }
+  }
+  const std::string_view t = trimView(out);
+  if (t.size() != out.size()) out = std::string(t);
+}
+
+std::string unescape(std::string_view v, bool version21) {
+  std::string out;
+  unescapeInto(out, v, version21);
+  return out;
+}
+
+bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned) {
+  std::string bytes;
+  if (p.quotedPrintable) {
+    if (!decodeQuotedPrintable(raw, bytes)) return false;
+    raw = bytes;
+  }
+  const bool asIs = p.charset.empty() || sameText(p.charset, "UTF-8");
+  if (asIs && utf8::isValid(raw)) {
+    if (!p.quotedPrintable) {
+      p.value = raw;
+      return true;
+    }
+    owned.push_back(std::move(bytes));
+  } else {
+    owned.push_back(decodeCharset(raw, p.charset));
+  }
+  p.value = owned.back();
+  return true;
+}
+
+}  // namespace vcard::syntax

@@ -1,0 +1,102 @@
+#pragma once
+// The content lines of a vCard file: unfolding, the property's name and
+// parameters in every version's spelling, quoted-printable and CHARSET,
+// escapes. What a card means is read elsewhere.
+#include <array>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace vcard::syntax {
+
+constexpr int kNoPref = 1000;
+
+// The properties the mapping reads; the rest are passed over.
+enum class Kind { Other, Begin, End, Version, FN, N, Org, Adr, Tel, Email, Url, Categories };
+
+// The TYPE values the mapping looks at, as bits.
+enum Type : unsigned { Work = 1, Cell = 2, Fax = 4, Pager = 8 };
+
+struct Property {
+  Kind kind = Kind::Other;
+  unsigned types = 0;
+  int pref = kNoPref;  // lower is preferred
+  bool quotedPrintable = false, base64 = false;
+  std::string_view charset;  // upper case expected; compared without case
+  std::string_view value;    // decoded to UTF-8, escapes still in
+  int line = 0;
+};
+
+struct Line {
+  std::string_view text;
+  int number;
+};
+
+inline bool hasType(const Property& p, Type t) { return (p.types & t) != 0; }
+
+// Equal, the first in any case, the second in upper case.
+inline bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != b[i]) return false;
+  }
+  return true;
+}
+
+inline std::string_view trimView(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+inline std::string trim(std::string_view s) { return std::string(trimView(s)); }
+
+// The file's content lines one by one, folded lines joined, each with the
+// number of its first line. A line that was never folded stays a view into
+// the file; joined lines live in `joined`, whose elements never move.
+class Unfolder {
+ public:
+  Unfolder(std::string_view s, std::deque<std::string>& joined)
+      : s_(s), joined_(joined), crOnly_(s.find('\n') == std::string_view::npos) {}
+  // The next content line; false at the end of the file.
+  bool next(Line& line);
+  // How far the reading has got, in bytes.
+  std::size_t offset() const { return at_; }
+
+ private:
+  bool physical(std::string_view& text);
+
+  std::string_view s_;
+  std::deque<std::string>& joined_;
+  std::size_t at_ = 0;
+  int number_ = 0;
+  bool crOnly_;
+  std::string_view last_;  // the last physical line read
+  bool pending_ = false;   // read ahead, and not yet handed out
+};
+
+// "group.NAME;param;param:value"; false when the line has no ":". The value
+// stays undecoded in `raw`.
+bool parseLine(const Line& l, Property& p, std::string_view& raw);
+
+// The value as UTF-8 text; false for broken quoted-printable. Values that
+// are UTF-8 as they stand stay views into the file; others are decoded
+// into `owned`, whose elements never move.
+bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned);
+
+// Up to eight parts split on ";" where no backslash escapes it (the last
+// part keeps the rest); the escapes stay for unescape().
+struct Parts {
+  std::array<std::string_view, 8> at;
+  std::size_t size = 0;
+};
+Parts split(std::string_view v);
+
+// The text with its escapes taken out, its blanks trimmed, into `out`
+// (whose room is kept from one card to the next).
+void unescapeInto(std::string& out, std::string_view v, bool version21);
+std::string unescape(std::string_view v, bool version21);
+
+}  // namespace vcard::syntax

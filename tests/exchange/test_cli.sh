@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The command line, run as a script would run it: the program copied alone
+# into an empty folder, no display at all, the exported files read back by
+# parsers nobody here wrote, the imports compared with the archive.
+# Usage: test_cli.sh PROGRAM PYTHON
+set -euo pipefail
+PROGRAM="$1"
+PYTHON="$2"
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+cp "$PROGRAM" "$WORK/rubrica"
+cd "$WORK"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# No display: a window or a display connection would make the program fail.
+run() { env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ./rubrica "$@"; }
+
+"$PYTHON" "$HERE/make_archive.py" Rubrica.dat
+
+run --export contatti.vcf >out.txt || fail "--export vcf"
+grep -q "Esportati 8 contatti da 'Rubrica' in contatti.vcf" out.txt || fail "export report: $(cat out.txt)"
+"$PYTHON" "$HERE/check_export.py" Rubrica.dat contatti.vcf || fail "vCard read back"
+run --export contatti.csv </dev/null >/dev/null || fail "--export csv"
+"$PYTHON" "$HERE/check_export.py" Rubrica.dat contatti.csv || fail "CSV read back"
+
+# An existing file is replaced only when the question is answered.
+before="$(md5sum contatti.csv)"
+if run --export contatti.csv --archive 2 </dev/null 2>err.txt; then fail "replaced without --yes"; fi
+[ "$before" = "$(md5sum contatti.csv)" ] || fail "the file changed without --yes"
+grep -q -- "--yes" err.txt || fail "the refusal does not name --yes"
+
+# Round trips into the empty archives.
+run --import contatti.vcf --archive 2 --yes >out.txt || fail "--import vcf"
+[ "$(cat out.txt)" = "Importati 8 contatti in 'Rubrica Due': 0 già presenti, 0 senza nome" ] ||
+  fail "import report: $(cat out.txt)"
+"$PYTHON" "$HERE/check_export.py" --same Rubrica.dat Rubrica2.dat || fail "vCard round trip"
+run --import contatti.csv --archive 3 --yes >/dev/null || fail "--import csv"
+"$PYTHON" "$HERE/check_export.py" --same Rubrica.dat Rubrica3.dat || fail "CSV round trip"
+
+# Again: every contact is already there and nothing is written.
+before="$(md5sum Rubrica3.dat)"
+run --import contatti.csv --archive 3 --yes >out.txt || fail "second import"
+grep -q "8 già presenti" out.txt || fail "second import report: $(cat out.txt)"
+[ "$before" = "$(md5sum Rubrica3.dat)" ] || fail "the second import changed the archive"
+
+# Without --yes and without a terminal the import refuses.
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:NUOVO\r\nEND:VCARD\r\n' >nuovo.vcf
+before="$(md5sum Rubrica.dat)"
+if run --import nuovo.vcf </dev/null >/dev/null 2>err.txt; then fail "imported without --yes"; fi
+[ "$before" = "$(md5sum Rubrica.dat)" ] || fail "the refused import changed the archive"
+grep -q -- "--yes" err.txt || fail "the refusal does not name --yes"
+
+# Damaged input: the line is named, the archive untouched, the status not zero.
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\n' >rotto.vcf
+if run --import rotto.vcf --yes >/dev/null 2>err.txt; then fail "a damaged file was imported"; fi
+grep -q "riga 5" err.txt || fail "the damaged line is not named: $(cat err.txt)"
+[ "$before" = "$(md5sum Rubrica.dat)" ] || fail "the damaged import changed the archive"
+
+run --help >out.txt || fail "--help"
+grep -q -- "--import FILE" out.txt && grep -q "archivio" out.txt || fail "--help text"
+set +e
+run --archive 4 --export x.vcf 2>/dev/null
+[ $? -eq 2 ] || fail "a wrong archive number is not a usage error"
+set -e
+echo "command line: all checks passed"

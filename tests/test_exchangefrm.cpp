@@ -1,0 +1,199 @@
+// "Esporta..." and "Importa..." in the main window, with the fake platform.
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "ExchangeSupport.h"
+#include "MainWindowFixture.h"
+
+namespace {
+
+const QString kExport = QStringLiteral("Esporta l'archivio");
+const QString kImport = QStringLiteral("Importa nell'archivio");
+
+// The independent check: Debian's python3-vobject and Python's csv read the file.
+void checkWithPython(const std::string& archive, const std::string& exported) {
+  QProcess p;
+  p.start(QStringLiteral(RUBRICA_PYTHON),
+          {QStringLiteral(RUBRICA_CHECK_EXPORT), QString::fromStdString(archive), QString::fromStdString(exported)});
+  QVERIFY(p.waitForFinished(60000));
+  QVERIFY2(p.exitCode() == 0, (p.readAllStandardOutput() + p.readAllStandardError()).constData());
+}
+
+std::string cards(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i)
+    s += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:CONTATTO " + std::to_string(i) + "\r\nTEL;TYPE=WORK:06" + std::to_string(i) +
+         "\r\nEND:VCARD\r\n";
+  return s;
+}
+
+}  // namespace
+
+class TestExchangeFrm : public QObject {
+  Q_OBJECT
+ private slots:
+  void menuItemsFollowElenco() {
+    MainWindowFixture m;
+    auto* strumenti = m.frm->menuBar()->findChild<QMenu*>(QStringLiteral("mnuStrume"));
+    QVERIFY(strumenti);
+    QStringList names, captions;
+    for (QAction* a : strumenti->actions()) names << a->objectName(), captions << a->text();
+    const int at = names.indexOf(QStringLiteral("mnuElenco"));
+    QCOMPARE(names.mid(at, 4), (QStringList{"mnuElenco", "mnuEsporta", "mnuImporta", "mnuBar2"}));
+    QCOMPARE(captions.mid(at + 1, 2), (QStringList{"Esporta...", "Importa..."}));
+  }
+
+  void exportBoth_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("vCard") << "contatti.vcf";
+    QTest::newRow("CSV") << "contatti.csv";
+  }
+  void exportBoth() {
+    QFETCH(QString, file);
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({fullRecord({"ROSSI, MARIO", "VIA ROMA; 1", "73100", "CITTÀ", "LE", "0832",
+                                                      "+39 333", "a@b.it", "www.b.it"},
+                                                     'F', 'F'),
+                                          fullRecord({"€€€€€€€€€€€€€€€€€€€€€€€€€", "", "", "", "", "06"})}));
+    const std::string target = m.folder.file(file.toStdString());
+    m.fake.saveNames.push_back(QString::fromStdString(target));
+    m.action(QStringLiteral("mnuEsporta"))->trigger();
+    QCOMPARE(m.fake.fileDialogs.size(), std::size_t(1));
+    QCOMPARE(m.fake.fileDialogs[0].kind, QStringLiteral("save"));
+    QCOMPARE(m.fake.fileDialogs[0].caption, kExport);
+    QVERIFY(m.fake.fileDialogs[0].filters.contains("*.vcf") && m.fake.fileDialogs[0].filters.contains("*.csv"));
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].icon, MsgIcon::Information);
+    checkWithPython(m.archive(), target);
+  }
+
+  void replaceOnlyAfterYes() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
+    const std::string target = m.folder.file("vecchio.vcf");
+    writeBytes(target, "old");
+    m.fake.saveNames = {QString::fromStdString(target), QString::fromStdString(target)};
+    m.fake.answers = {MsgAnswer::No};
+    m.action(QStringLiteral("mnuEsporta"))->trigger();
+    QCOMPARE(readBytes(target), std::string("old"));
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QVERIFY(m.fake.messages[0].text.contains(QString::fromStdString(target)));
+    QCOMPARE(m.fake.messages[0].buttons, MsgButtons::YesNo);
+    m.fake.answers = {MsgAnswer::Yes};
+    m.action(QStringLiteral("mnuEsporta"))->trigger();
+    QVERIFY(readBytes(target).rfind("BEGIN:VCARD\r\n", 0) == 0);
+  }
+
+  void noExtensionTakesTheFilters() {
+    MainWindowFixture m;
+    m.fake.saveNames = {QString::fromStdString(m.folder.file("senza"))};
+    m.action(QStringLiteral("mnuEsporta"))->trigger();
+    QVERIFY(readBytes(m.folder.file("senza.vcf")).empty());  // an empty archive: an empty vCard file
+    QVERIFY(QFile::exists(QString::fromStdString(m.folder.file("senza.vcf"))));
+  }
+
+  void importAsksThenAppends() {
+    MainWindowFixture m;
+    const RecordRubrica present = fullRecord({"CONTATTO 1", "", "", "", "", "061"});
+    writeBytes(m.archive(), recordsBytes({present}));
+    writeBytes(m.folder.file("nuovi.vcf"), cards(3) + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nEND:VCARD\r\n");
+    m.fake.openNames = {QString::fromStdString(m.folder.file("nuovi.vcf"))};
+    m.action(QStringLiteral("mnuImporta"))->trigger();
+    QCOMPARE(m.fake.fileDialogs[0].kind, QStringLiteral("open"));
+    QCOMPARE(m.fake.fileDialogs[0].caption, kImport);
+    QCOMPARE(m.fake.messages.size(), std::size_t(2));
+    QCOMPARE(m.fake.messages[0].text,
+             QString::fromUtf8("Importare 2 contatti in 'Rubrica'? 1 già presenti, 1 senza nome"));
+    QCOMPARE(m.fake.messages[0].caption, kImport);
+    QCOMPARE(m.fake.messages[1].text,
+             QString::fromUtf8("Importati 2 contatti in 'Rubrica': 1 già presenti, 1 senza nome"));
+    const std::string bytes = readBytes(m.archive());
+    QCOMPARE(bytes.size(), std::size_t(3 * RecordRubrica::Size));
+    QCOMPARE(bytes.substr(0, RecordRubrica::Size), recordsBytes({present}));
+    QCOMPARE(m.enabled(), QStringLiteral("EE-E---EE--E"));  // back to idle
+  }
+
+  void importAnsweredNo() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
+    writeBytes(m.folder.file("n.vcf"), cards(2));
+    m.fake.openNames = {QString::fromStdString(m.folder.file("n.vcf"))};
+    m.fake.answers = {MsgAnswer::No};
+    m.action(QStringLiteral("mnuImporta"))->trigger();
+    QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+  }
+
+  void damagedChangesNothing_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("card without END") << "a.vcf" << QByteArray(cards(2).c_str()) + "BEGIN:VCARD\r\nFN:X\r\n"
+                                      << "riga 11";
+    QTest::newRow("broken quoted-printable")
+        << "b.vcf" << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:=ZZ\r\nEND:VCARD\r\n")
+        << "riga 3";
+    QTest::newRow("unbalanced quotes") << "c.csv" << QByteArray("Nominativo;Telefono\r\n\"A;1\r\n") << "riga 2";
+    QTest::newRow("not text") << "d.csv" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << "riga 3";
+  }
+  void damagedChangesNothing() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, line);
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
+    writeBytes(m.folder.file(file.toStdString()), bytes.toStdString());
+    m.fake.openNames = {QString::fromStdString(m.folder.file(file.toStdString()))};
+    m.action(QStringLiteral("mnuImporta"))->trigger();
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].icon, MsgIcon::Exclamation);
+    QVERIFY2(m.fake.messages[0].text.contains(line), qPrintable(m.fake.messages[0].text));
+    QVERIFY(m.fake.messages[0].text.contains(QString::fromUtf8("L'archivio non è stato modificato.")));
+    QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));
+  }
+
+  void largeFileShowsTheBar() {
+    MainWindowFixture m;
+    writeBytes(m.folder.file("molti.vcf"), cards(5000));
+    m.fake.openNames = {QString::fromStdString(m.folder.file("molti.vcf"))};
+    bool barSeen = false;
+    QTimer::singleShot(0, [&] { barSeen = m.frm->findChild<QProgressBar*>(QStringLiteral("hProgresso")) != nullptr; });
+    m.action(QStringLiteral("mnuImporta"))->trigger();
+    QVERIFY(barSeen);
+    QVERIFY(!m.frm->findChild<QDialog*>(QStringLiteral("ImportProgress")));
+    QCOMPARE(readBytes(m.archive()).size(), std::size_t(5000 * RecordRubrica::Size));
+  }
+
+  void stopKeepsNothing() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
+    writeBytes(m.folder.file("molti.vcf"), cards(5000));
+    m.fake.openNames = {QString::fromStdString(m.folder.file("molti.vcf"))};
+    QTimer::singleShot(0, [&] {
+      if (auto* stop = m.frm->findChild<QPushButton*>(QStringLiteral("InterrompiCmd"))) stop->click();
+    });
+    m.action(QStringLiteral("mnuImporta"))->trigger();
+    QVERIFY(m.fake.messages.empty());
+    QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));
+  }
+
+  void failedSaveIsReported() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
+    writeBytes(m.folder.file("n.csv"), "Nominativo\r\nB\r\n");
+    FailingFileSystem failing;
+    failing.failReplace = makeError(errs::DiskFull);
+    m.fake.fileSystem = &failing;
+    m.fake.openNames = {QString::fromStdString(m.folder.file("n.csv"))};
+    m.action(QStringLiteral("mnuImporta"))->trigger();
+    QCOMPARE(m.fake.messages.size(), std::size_t(2));
+    QVERIFY(m.fake.messages[1].text.startsWith(QStringLiteral("Errore N.ro 61 ")));
+    QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));
+  }
+};
+
+QTEST_MAIN(TestExchangeFrm)
+#include "test_exchangefrm.moc"
