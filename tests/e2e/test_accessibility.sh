@@ -51,7 +51,7 @@ $CHECK press "Modem e Intestazione stampe..." "Chiudi" || fail "Chiudi not press
 wait_gone "Modem e Intestazione stampe..."
 
 # The conversion window from the menu, closed by its "Esci" as a screen reader presses it.
-strumenti Down Down
+strumenti Down
 wait_window "Conversione Elenco Telefonico"
 $CHECK fields "Conversione Elenco Telefonico" "File da leggere" "File convertito da Scrivere" "C.A.P. Città:" ||
   fail "conversion fields"
@@ -59,7 +59,7 @@ $CHECK press "Conversione Elenco Telefonico" "Esci" || fail "Esci not pressed"
 wait_gone "Conversione Elenco Telefonico"
 
 # The list window: the second line handed over with Enter.
-strumenti Down
+strumenti Down Down
 wait_window "Elenco"
 point_at "$FOUND"
 keys Down Return
