@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     QApplication::installTranslator(&qtItalian);
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   // The windows are designed for the classic 8-point dialog font.
-  QApplication::setFont(fontSans(8.25));
+  QApplication::setFont(programFont());
 
   ProgramState state;
   QtPlatform platform;

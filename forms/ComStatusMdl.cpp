@@ -1,11 +1,15 @@
 #include "forms/ComStatusMdl.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
 
+#include "forms/Accessibility.h"
+
 BarraStato::BarraStato(QWidget* parent, const QString& text) : QWidget(parent) {
   setObjectName(QStringLiteral("hBarraStato"));
+  installAccessibleFactories();
   parts_.push_back(Part{-1, 0, text});
 }
 
@@ -27,8 +31,16 @@ bool BarraStato::setParts(const std::vector<int>& rightEdges) {
 void BarraStato::setText(int partAndType, const QString& text) {
   const int part = partAndType & 0xFF;
   if (part >= static_cast<int>(parts_.size())) return;
-  parts_[static_cast<std::size_t>(part)].type = partAndType & 0xFF00;
-  parts_[static_cast<std::size_t>(part)].text = text;
+  Part& p = parts_[static_cast<std::size_t>(part)];
+  p.type = partAndType & 0xFF00;
+  if (p.text == text) return;
+  p.text = text;
+  // Announced only when it changes: a mouse resting on one control writes
+  // the same hint again and again.
+  QAccessibleEvent changed(this, QAccessible::NameChanged);
+  changed.setChild(part);
+  QAccessible::updateAccessibility(&changed);
+  emit partTextChanged(part);
 }
 
 std::uint32_t BarraStato::textLengthAndType(int part) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The status bar: parts with right edges, each with a text and a drawing
 // type (0 sunken, 256 no borders, 512 raised), and the two routines that
-// write and inspect a part.
+// write and inspect a part. A screen reader sees each part as a child of
+// the bar, named by its text, and hears when that text changes.
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -24,7 +25,12 @@ class BarraStato : public QWidget {
   // The part's drawing type in the high 16 bits, its text length in the low.
   std::uint32_t textLengthAndType(int part) const;
   QString text(int part) const;
+  int partCount() const { return static_cast<int>(parts_.size()); }
   QRect partRect(int part) const;
+
+ signals:
+  // A part shows another text; screen readers hear of it at the same time.
+  void partTextChanged(int part);
 
  protected:
   void paintEvent(QPaintEvent* e) override;

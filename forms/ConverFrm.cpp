@@ -13,7 +13,9 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "forms/Accessibility.h"
 #include "forms/CampoTesto.h"
+#include "forms/Drawing.h"
 #include "forms/FormHelpers.h"
 #include "forms/FramePacer.h"
 #include "forms/Reports.h"
@@ -45,7 +47,12 @@ class EtichettaBordata : public QLabel {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), QColor(192, 255, 255));
-    style()->drawItemText(&p, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(), text(),
+    // A listing's name comes blank-filled to its width: its text shows,
+    // from its start, cut with an ellipsis when it is wider than the label.
+    QString testo = text();
+    while (testo.endsWith(QLatin1Char(' '))) testo.chop(1);
+    testo = fontMetrics().elidedText(testo, Qt::ElideRight, contentsRect().width());
+    style()->drawItemText(&p, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(), testo,
                           QPalette::WindowText);
     // Last, so that a name wider than the label never covers it.
     p.setPen(Qt::black);
@@ -74,6 +81,7 @@ ConverFrm::ConverFrm(ProgramState& state, Platform& platform, QWidget* parent)
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kClientWidth, kClientHeight);
   costruisciControlli();
+  enterPressesButtons(this);
   Form_Load();
 }
 
@@ -109,7 +117,7 @@ void ConverFrm::costruisciControlli() {
   // run that would be one more posted event per entry.
   lblPercent->setFixedSize(lblPercent->size());
 
-  RecFra = new QGroupBox(QStringLiteral(" Converti: "), this);
+  RecFra = new CaptionedFrame(QStringLiteral(" Converti: "), this);
   RecFra->setObjectName(QStringLiteral("RecFra"));
   place(RecFra, 4080, 120, 1575, 855);
   static const char* const kRec[2] = {"Tutti Records", "Solo primi 100"};
@@ -117,6 +125,7 @@ void ConverFrm::costruisciControlli() {
     auto* o = new QRadioButton(QString::fromUtf8(kRec[i]), RecFra);
     o->setObjectName(QStringLiteral("RecOpt_%1").arg(i));
     place(o, 120, i == 0 ? 240 : 480, 1335, 255);
+    widenToCaption(o, RecFra->width() - 3);
     RecOpt[static_cast<std::size_t>(i)] = o;
   }
 
@@ -133,7 +142,7 @@ void ConverFrm::costruisciControlli() {
   CapTxt->setAlignment(Qt::AlignCenter);
   CapTxt->KeyPress = [this](std::int16_t& k) { FiltroNumerico(k, platform_); };
 
-  EsciFra = new QGroupBox(this);
+  EsciFra = new CaptionedFrame(this);
   EsciFra->setObjectName(QStringLiteral("EsciFra"));
   place(EsciFra, 4080, 1650, 1575, 1125);
   EsciCmd = pictureButton(QStringLiteral("Esci"), EsciFra);
@@ -147,6 +156,9 @@ void ConverFrm::costruisciControlli() {
   FileOutTxt = new CampoTesto(platform_, this);
   FileOutTxt->setObjectName(QStringLiteral("FileOutTxt"));
   place(FileOutTxt, 120, 2520, 3825, 285);
+  nameFromCaption(FileInTxt, DescLbl[2]);
+  nameFromCaption(FileOutTxt, DescLbl[3]);
+  nameFromCaption(CapTxt, DescLbl[4]);
 
   setTabOrder(FileInTxt, FileOutTxt);
   setTabOrder(FileOutTxt, CapTxt);

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <array>
 
+#include "forms/Accessibility.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
@@ -93,6 +94,7 @@ ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
   RubricaLst->setUniformItemSizes(true);
   RubricaLst->setEditTriggers(QAbstractItemView::NoEditTriggers);
   connect(RubricaLst, &QListView::doubleClicked, this, [this] { RubricaLst_DblClick(); });
+  RubricaLst->installEventFilter(this);
 
   NomeElencoLbl = new QLabel(this);
   NomeElencoLbl->setObjectName(QStringLiteral("NomeElencoLbl"));
@@ -108,6 +110,7 @@ ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
   UscitaCmd->setAccessibleName(QStringLiteral("Uscita"));
   UscitaCmd->setAutoDefault(false);
   connect(UscitaCmd, &QPushButton::clicked, this, &ElencoFrm::UscitaCmd_Click);
+  enterPressesButtons(this);
 
   Form_Load();
 }
@@ -130,12 +133,33 @@ void ElencoFrm::Form_Activate() {
                              QString::fromStdString(state_.NomeRubrica) + QString::fromUtf8("' è vuoto!"),
                          MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Hey man, "));
     righe_->mostraSegnaposto(QStringLiteral(". . . . . . ."));
+    RubricaLst->setFocus();
     return;
   }
   // After a failed load (reported, the table empty) the list stays empty.
   righe_->mostraRecord();
   RubricaLst->scrollToTop();
   RubricaLst->show();
+  RubricaLst->setAccessibleName(QStringLiteral("Elenco nominativi in ") + QString::fromStdString(state_.NomeRubrica));
+  // The keyboard starts on the first line, not yet chosen.
+  if (righe_->rowCount() > 0)
+    RubricaLst->selectionModel()->setCurrentIndex(righe_->index(0, 0), QItemSelectionModel::NoUpdate);
+  RubricaLst->setFocus();
+}
+
+bool ElencoFrm::eventFilter(QObject* watched, QEvent* e) {
+  // Enter, keypad Enter and Space on a line hand it over as a double-click does.
+  if (watched == RubricaLst && e->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    const bool tasto = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Space;
+    if (tasto && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      const QModelIndex riga = RubricaLst->currentIndex();
+      if (riga.isValid()) RubricaLst->selectionModel()->select(riga, QItemSelectionModel::ClearAndSelect);
+      if (!k->isAutoRepeat()) RubricaLst_DblClick();
+      return true;
+    }
+  }
+  return ProgramDialog::eventFilter(watched, e);
 }
 
 void ElencoFrm::RubricaLst_DblClick() {

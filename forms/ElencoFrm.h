@@ -23,6 +23,9 @@ class ElencoFrm : public ProgramDialog {
   QLabel* NomeElencoLbl = nullptr;
   QPushButton* UscitaCmd = nullptr;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
  private:
   ProgramState& state_;
   Platform& platform_;

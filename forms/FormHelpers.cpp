@@ -11,6 +11,7 @@
 #include <QSvgRenderer>
 #include <array>
 
+#include "forms/Drawing.h"
 #include "forms/ResourceIcons.h"
 #include "model/Ansi.h"
 #include "model/KeyFilters.h"
@@ -39,7 +40,8 @@ void CentraForm(QWidget* window) {
   if (!screen) return;
   const QRect s = screen->geometry();
   const QSize size = window->frameGeometry().size().isEmpty() ? window->size() : window->frameGeometry().size();
-  window->move(s.x() + (s.width() - size.width()) / 2, s.y() + (s.height() - size.height()) / 2);
+  // Centred on the whole screen, then wholly inside what the desktop leaves free.
+  placeOnScreen(window, QPoint(s.x() + (s.width() - size.width()) / 2, s.y() + (s.height() - size.height()) / 2));
 }
 
 BusyPointer::BusyPointer(QWidget* w) : w_(w) {
@@ -94,14 +96,6 @@ void setForeground(QWidget* w, const QColor& c) {
   p.setColor(QPalette::WindowText, c);
   p.setColor(QPalette::Text, c);
   w->setPalette(p);
-}
-
-QFrame* makeLine(QWidget* parent, const QString& name, const QRect& pixels, const QColor& c) {
-  auto* l = new QFrame(parent);
-  l->setObjectName(name);
-  l->setGeometry(pixels);
-  setBackground(l, c);
-  return l;
 }
 
 void styleCaptionLabel(QLabel* label, bool centred) {

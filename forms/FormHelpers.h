@@ -55,12 +55,12 @@ class BusyPointer {
 QFont fontCourier(double points);
 // "MS Sans Serif", falling back to the system's sans-serif.
 QFont fontSans(double points, bool bold = false, bool italic = false);
+// The classic 8-point dialog font the windows are designed for.
+inline QFont programFont() { return fontSans(8.25); }
 
 // The caption labels: light grey, blue text, single border, centred.
 void styleCaptionLabel(QLabel* label, bool centred = true);
 void setBackground(QWidget* w, const QColor& c);
-// A line drawn as a thin filled strip, placed in pixels.
-QFrame* makeLine(QWidget* parent, const QString& name, const QRect& pixels, const QColor& c);
 void setForeground(QWidget* w, const QColor& c);
 
 // A picture of the program's resources by its number.

@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "forms/Accessibility.h"
+#include "forms/Drawing.h"
 #include "forms/FormHelpers.h"
+#include "forms/LinkLabel.h"
 #include "forms/Reports.h"
 #include "model/Constants.h"
 #include "model/ProgramState.h"
@@ -21,8 +24,8 @@ namespace {
 constexpr int kClientWidth = 386;   // 5790 twips
 constexpr int kClientHeight = 226;  // 3390 twips
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QColor& colore, const QFont& font) {
-  auto* l = new QLabel(parent);
+QLabel* makeLabel(QWidget* parent, const char* name, const QColor& colore, const QFont& font, QLabel* l = nullptr) {
+  if (!l) l = new QLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
   l->setFont(font);
   l->setAutoFillBackground(false);  // transparent
@@ -42,8 +45,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, int left, int top, co
 }
 
 // A horizontal line from x1 to x2 at y (twips), `spessore` pixels thick.
-QFrame* makeRule(QWidget* parent, const char* name, int x1, int x2, int y, int spessore, const QColor& colore) {
-  return makeLine(parent, QString::fromLatin1(name), QRect(px(x1), px(y), px(x2) - px(x1) + 1, spessore), colore);
+void makeRule(QWidget* parent, int x1, int x2, int y, int spessore, const QColor& colore) {
+  makeLine(parent, QRect(px(x1), px(y), px(x2) - px(x1) + 1, spessore), colore);
 }
 
 }  // namespace
@@ -54,13 +57,20 @@ InfoFrm::InfoFrm(ProgramState& state, Platform& platform, QWidget* parent)
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kClientWidth, kClientHeight);
+  setFont(programFont());
   buildControls();
+  enterPressesButtons(this);
+  // The links in reading order, then the buttons; the window opens on "Uscita".
+  setTabOrder(lblDescription[1], Image1);
+  setTabOrder(Image1, cmdOK);
+  setTabOrder(cmdOK, cmdSysInfo);
   Form_Load();
+  cmdOK->setFocus();
 }
 
 void InfoFrm::buildControls() {
   const QColor nero(0, 0, 0);
-  InfoFra = new QGroupBox(this);
+  InfoFra = new CaptionedFrame(this);
   InfoFra->setObjectName(QStringLiteral("InfoFra"));
   place(InfoFra, 840, 0, 4215, 1095);
 
@@ -78,7 +88,9 @@ void InfoFrm::buildControls() {
 
   for (int i = 0; i < 2; ++i) {
     const std::string name = "lblDescription_" + std::to_string(i);
-    lblDescription[static_cast<std::size_t>(i)] = makeLabel(this, name.c_str(), nero, fontSans(8.25));
+    // The second line is the mail link, reached from the keyboard too.
+    QLabel* l = i == 1 ? new LinkLabel(this) : nullptr;
+    lblDescription[static_cast<std::size_t>(i)] = makeLabel(this, name.c_str(), nero, fontSans(8.25), l);
     lblDescription[static_cast<std::size_t>(i)]->installEventFilter(this);
   }
   place(lblDescription[0], 240, 1200, 4725, 210);
@@ -86,12 +98,15 @@ void InfoFrm::buildControls() {
   lblDescription[1]->move(px(240), px(1440));
   lblDescription[1]->setToolTip(QStringLiteral("Inviami un E-mail!"));
 
-  Image1 = new QLabel(this);
+  auto* sito = new LinkLabel(this);
+  Image1 = sito;
   Image1->setObjectName(QStringLiteral("Image1"));
   place(Image1, 4846, 1320, 480, 480);
   Image1->setToolTip(QStringLiteral("Visita il mio sito Web!"));
   Image1->setAccessibleName(QStringLiteral("Sito Web"));
   Image1->installEventFilter(this);
+  connect(sito, &LinkLabel::activated, this, &InfoFrm::Image1_Click);
+  connect(static_cast<LinkLabel*>(lblDescription[1]), &LinkLabel::activated, this, [this] { lblDescription_Click(1); });
 
   cmdOK = makeButton(this, "cmdOK", 4800, 2040, QStringLiteral("Uscita"));
   connect(cmdOK, &QPushButton::clicked, this, &InfoFrm::cmdOK_Click);
@@ -99,8 +114,8 @@ void InfoFrm::buildControls() {
   connect(cmdSysInfo, &QPushButton::clicked, this, &InfoFrm::cmdSysInfo_Click);
 
   // An etched separator: a grey line over the 3-D highlight.
-  Line1[1] = makeRule(this, "Line1_1", 90, 5654, 1965, 1, QColor(128, 128, 128));
-  Line1[0] = makeRule(this, "Line1_0", 105, 5654, 1980, 2, QApplication::palette().color(QPalette::Light));
+  makeRule(this, 90, 5654, 1965, 1, QColor(128, 128, 128));
+  makeRule(this, 105, 5654, 1980, 2, QApplication::palette().color(QPalette::Light));
 
   lblDisclaimer = makeLabel(this, "lblDisclaimer", QColor(192, 0, 0), fontSans(8.25));
   place(lblDisclaimer, 240, 2160, 4455, 1065);

@@ -5,7 +5,6 @@
 #include <array>
 #include <string>
 
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -32,7 +31,6 @@ class InfoFrm : public QDialog {
   QLabel* Image1 = nullptr;
   QPushButton* cmdOK = nullptr;
   QPushButton* cmdSysInfo = nullptr;
-  std::array<QFrame*, 2> Line1{};
   QLabel* lblDisclaimer = nullptr;
 
  protected:

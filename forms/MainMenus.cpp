@@ -35,6 +35,7 @@ MainMenus buildMainMenus(QMenuBar* bar) {
   m.mnuEsci = addItem(m.mnuFile, "Esci", "mnuEsci", "mnuBar1");
   m.mnuStrume = addMenu(bar, "Strumenti", "mnuStrume");
   m.mnuPers = addItem(m.mnuStrume, "Personalizza...", "mnuPers");
+  m.mnuConversione = addItem(m.mnuStrume, "Conversione elenco...", "mnuConversione");
   m.mnuElenco = addItem(m.mnuStrume, "Elenco", "mnuElenco", "mnuBar0");
   m.mnuEsporta = addItem(m.mnuStrume, "Esporta...", "mnuEsporta");
   m.mnuImporta = addItem(m.mnuStrume, "Importa...", "mnuImporta");

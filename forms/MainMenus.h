@@ -17,6 +17,7 @@ struct MainMenus {
   QAction* mnuEsci = nullptr;
   QAction* mnuPers = nullptr;
   QAction* mnuElenco = nullptr;
+  QAction* mnuConversione = nullptr;  // the conversion window, also reached by the label gesture
   QAction* mnuEsporta = nullptr;
   QAction* mnuImporta = nullptr;
   QAction* mnuEraseRub = nullptr;

@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "forms/Accessibility.h"
 #include "forms/CampoTesto.h"
+#include "forms/Drawing.h"
 #include "forms/FormHelpers.h"
 #include "model/Hints.h"
 
@@ -109,12 +111,12 @@ void MainWindowControls::buildLines(QWidget* area) {
   const QColor shadow = area->palette().color(QPalette::Dark);
   const QColor light = area->palette().color(QPalette::Light);
   // Etched lines under the menu bar and under the buttons.
-  makeLine(area, QStringLiteral("Line1_3"), QRect(0, 0, kClientWidth, 1), shadow);
-  makeLine(area, QStringLiteral("Line1_2"), QRect(0, 1, kClientWidth, 1), light);
-  makeLine(area, QStringLiteral("Line1_0"), QRect(0, px(840), px(4680), 1), shadow);
-  makeLine(area, QStringLiteral("Line1_1"), QRect(0, px(855), px(4680), 1), light);
-  makeLine(area, QStringLiteral("Line2_0"), QRect(px(5580), px(840), kClientWidth - px(5580), 1), shadow);
-  makeLine(area, QStringLiteral("Line2_1"), QRect(px(5580), px(855), kClientWidth - px(5580), 1), light);
+  makeLine(area, QRect(0, 0, kClientWidth, 1), shadow);
+  makeLine(area, QRect(0, 1, kClientWidth, 1), light);
+  makeLine(area, QRect(0, px(840), px(4680), 1), shadow);
+  makeLine(area, QRect(0, px(855), px(4680), 1), light);
+  makeLine(area, QRect(px(5580), px(840), kClientWidth - px(5580), 1), shadow);
+  makeLine(area, QRect(px(5580), px(855), kClientWidth - px(5580), 1), light);
 }
 
 void MainWindowControls::buildAuthorLabel(QWidget* area) {
@@ -127,6 +129,8 @@ void MainWindowControls::buildAuthorLabel(QWidget* area) {
     l->setFont(fontSans(8.25, false, true));
     setForeground(l, i == 0 ? shadow : light);
     l->move(px(i == 0 ? 4800 : 4815), px(i == 0 ? 720 : 735));
+    // A screen reader reads the text once, from the shadow copy.
+    if (i == 1) markDecoration(l);
     QuorLbl[static_cast<std::size_t>(i)] = l;
   }
 }
@@ -142,6 +146,7 @@ void MainWindowControls::buildButtons(QWidget* area) {
     b->setToolTip(name);
     b->setIconSize(QSize(32, 32));
     b->setFocusPolicy(Qt::TabFocus);
+    enterPresses(b);
     place(b, kButtons[i]);
     RubricaCmd[i] = b;
   }
@@ -164,6 +169,7 @@ void MainWindowControls::buildFields(QWidget* area, Platform& platform) {
     t->setLimite(row.limit);
     t->setProperty("Tag", QString::fromUtf8(row.tag));
     if (row.centred) t->setAlignment(Qt::AlignCenter);
+    nameFromCaption(t, l);
     if (row.filter == Filter::Upper)
       t->KeyPress = [](std::int16_t& k) { FiltroMaiuscole(k); };
     else if (row.filter == Filter::Digits)
@@ -180,13 +186,15 @@ void MainWindowControls::buildOptions(QWidget* area) {
   QGroupBox** frames[2] = {&ChiamaFra, &TipoFra};
   for (std::size_t g = 0; g < 2; ++g) {
     const GroupRow& row = kGroups[g];
-    auto* fra = new QGroupBox(QString::fromUtf8(row.caption), area);
+    auto* fra = new CaptionedFrame(QString::fromUtf8(row.caption), area);
     fra->setObjectName(QString::fromUtf8(row.name));
     place(fra, row.place);
     fra->setProperty("Tag", QString::fromUtf8(row.tag));
     for (std::size_t i = 0; i < 2; ++i) {
       auto* o = new QRadioButton(QString::fromUtf8(row.options[i].caption), fra);
       place(o, row.options[i].place);
+      // Room for the caption, up to the next option or the frame's border.
+      widenToCaption(o, i == 0 ? px(row.options[1].place.left) - 1 : fra->width() - 3);
       o->setObjectName(QString::fromUtf8(row.optionName).arg(i));
       o->setProperty("Tag", QString::fromUtf8(row.tag));
       (*options[g])[i] = o;

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListView>
 
 #include "forms/FormHelpers.h"
@@ -19,6 +20,11 @@ NameChooser::NameChooser(QWidget* nameField)
   combo_->setObjectName(QStringLiteral("RubricaCmb"));
   combo_->setEditable(true);
   combo_->setInsertPolicy(QComboBox::NoInsert);
+  // Named after the hint of the button that opens it.
+  const QString nome = QStringLiteral("Elenco nominativi");
+  combo_->setAccessibleName(nome);
+  combo_->lineEdit()->setAccessibleName(nome);
+  combo_->view()->setAccessibleName(nome);
   lines_ = new ResultLinesModel(combo_);
   combo_->setModel(lines_);
   combo_->setFont(fontCourier(9.75));
@@ -31,7 +37,13 @@ NameChooser::NameChooser(QWidget* nameField)
     list->setBatchSize(200);
   }
   place(combo_, 0, 1230, 3240, 360);
+  combo_->setFocusPolicy(Qt::NoFocus);
   combo_->stackUnder(nameField_);
+  // Typing into the text part is no choice, also when the focus leaves it:
+  // only the list and the arrow keys choose.
+  disconnect(combo_->lineEdit(), &QLineEdit::editingFinished, combo_, nullptr);
+  // A line longer than the box shows its start: the number and the name.
+  connect(combo_, &QComboBox::currentIndexChanged, this, [this] { combo_->lineEdit()->setCursorPosition(0); });
   connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int) {
     if (combo_->count() == 0) return;
     if (combo_->currentText().isEmpty()) combo_->setEditText(combo_->itemText(0));
@@ -46,12 +58,15 @@ void NameChooser::hide() {
   combo_->clear();
   combo_->stackUnder(nameField_);
   combo_->lower();
+  // Hidden, it is no stop of Tab and Shift+Tab.
+  combo_->setFocusPolicy(Qt::NoFocus);
   fullListOpen_ = false;
 }
 
 void NameChooser::raiseWide() {
   combo_->view()->setMinimumWidth(std::max(kListWidth, combo_->width()));
   combo_->clear();
+  combo_->setFocusPolicy(Qt::StrongFocus);
   combo_->raise();
 }
 
@@ -60,6 +75,7 @@ void NameChooser::offerHits(const RecordTable& table, const std::vector<int>& po
   lines_->setLines(table, positions);
   combo_->setCurrentIndex(-1);
   combo_->setEditText(lines_->line(0));
+  combo_->lineEdit()->setCursorPosition(0);
   combo_->showPopup();
 }
 
@@ -69,5 +85,6 @@ void NameChooser::offerAll(const RecordTable& table, const std::vector<int>& pos
   lines_->setLines(table, positions);
   combo_->setCurrentIndex(-1);
   combo_->setEditText(QStringLiteral("0001 ") + fromAnsi(table.front().textView(RecordRubrica::Nominativo)));
+  combo_->lineEdit()->setCursorPosition(0);
   combo_->showPopup();
 }

@@ -12,7 +12,9 @@
 #include <QShowEvent>
 #include <algorithm>
 
+#include "forms/Accessibility.h"
 #include "forms/CampoTesto.h"
+#include "forms/Drawing.h"
 #include "forms/FormHelpers.h"
 #include "forms/IntestMdl.h"
 #include "model/ProgramState.h"
@@ -50,17 +52,6 @@ void colourFrameCaption(QGroupBox* fra) {
   for (QWidget* w : fra->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) setForeground(w, normale);
 }
 
-// Option buttons and check boxes drawn by today's styles need a little more
-// room than their designed place: they grow to their natural size, centred
-// on the designed height, up to `destra` pixels.
-void widenToHint(QWidget* w, int destra) {
-  const QSize h = w->sizeHint();
-  QRect r = w->geometry();
-  if (h.height() > r.height()) r.adjust(0, -(h.height() - r.height()) / 2, 0, (h.height() - r.height() + 1) / 2);
-  if (h.width() > r.width()) r.setWidth(std::min(h.width(), destra - r.left()));
-  w->setGeometry(r);
-}
-
 // Tab enters an option group at its selected option, as the system's own
 // dialogs do; left to itself the toolkit enters at the first one. Qt moves
 // the stop to whichever option takes the focus, which after a click or an
@@ -84,7 +75,8 @@ PersFrm::PersFrm(ProgramState& state, Platform& platform, QWidget* parent)
   // The designed place on the screen, not centred.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QPoint origine = screen ? screen->geometry().topLeft() : QPoint();
-  move(origine + QPoint(px(3285), px(2085)));
+  placeOnScreen(this, origine + QPoint(px(3285), px(2085)));
+  enterPressesButtons(this);
   Form_Load();
   ChiudiCmd->setFocus();
 }
@@ -105,6 +97,7 @@ void PersFrm::buildControls() {
     t->setFont(fontCourier(9));
     t->setLimite(r.limite);
     place(t, r.txt);
+    nameFromCaption(t, l);
     *caselle[i] = t;
     intestazione_[i] = t;
   }
@@ -131,14 +124,15 @@ void PersFrm::buildControls() {
 }
 
 void PersFrm::buildModem() {
-  modemFra = new QGroupBox(QStringLiteral("Configurazione Modem:"), this);
+  auto* cornice = new CaptionedFrame(QStringLiteral("Configurazione Modem:"), this);
+  modemFra = cornice;
   modemFra->setObjectName(QStringLiteral("modemFra"));
   place(modemFra, 120, 3360, 4935, 975);
 
   ModemOkChk = new QCheckBox(QStringLiteral("Abilita l'uso del Modem"), modemFra);
   ModemOkChk->setObjectName(QStringLiteral("ModemOkChk"));
   place(ModemOkChk, 240, 240, 1935, 195);
-  widenToHint(ModemOkChk, px(2400) - 1);
+  widenToCaption(ModemOkChk, px(2400) - 1);
 
   static const char* const kToni[2] = {"A Toni", "A Impulsi"};
   static const Place kToniPlace[2] = {{240, 600, 855, 195}, {1200, 600, 975, 195}};
@@ -146,18 +140,18 @@ void PersFrm::buildModem() {
     ToneOpt[i] = new QRadioButton(QString::fromUtf8(kToni[i]), modemFra);
     ToneOpt[i]->setObjectName(QStringLiteral("ToneOpt_%1").arg(i));
     place(ToneOpt[i], kToniPlace[i]);
-    widenToHint(ToneOpt[i], i == 0 ? px(1200) : px(2400) - 1);
+    widenToCaption(ToneOpt[i], i == 0 ? px(1200) : px(2400) - 1);
     connect(ToneOpt[i], &QRadioButton::toggled, this, [o = ToneOpt[i]](bool on) {
       if (on) makeTabStop(o);
     });
   }
 
-  // The etched separator: shadow, then highlight, one pixel apart.
+  // The etched separator: shadow, then highlight, one pixel apart; it
+  // starts below the frame's border, whatever the caption's font.
   const QColor colori[2] = {palette().color(QPalette::Dark), palette().color(QPalette::Light)};
-  for (std::size_t i = 0; i < 2; ++i) {
-    Line1[i] = makeLine(modemFra, QStringLiteral("Line1_%1").arg(i),
-                        QRect(px(i == 0 ? 2400 : 2415), px(120), 1, px(960) - px(120)), colori[i]);
-  }
+  const int alto = std::max(px(120), cornice->borderTop() + 3);
+  for (std::size_t i = 0; i < 2; ++i)
+    makeLine(modemFra, QRect(px(i == 0 ? 2400 : 2415), alto, 1, px(960) - alto), colori[i]);
 
   static const char* const kModemLbl[2] = {"Porta:", "Comandi aggiuntivi:"};
   static const Place kModemLblPlace[2] = {{2520, 270, 775, 255}, {3400, 270, 1440, 255}};
@@ -166,7 +160,8 @@ void PersFrm::buildModem() {
     l->setObjectName(QStringLiteral("ModemLbl_%1").arg(i));
     styleCaptionLabel(l, i == 0);
     place(l, kModemLblPlace[i]);
-    l->adjustSize();  // sized to its caption
+    l->adjustSize();  // sized to its caption, inside the frame
+    fitCaptionLabel(l, modemFra->width() - 4);
     ModemLbl[i] = l;
   }
 
@@ -177,6 +172,7 @@ void PersFrm::buildModem() {
   AddsTxt->setLimite(4);
   place(AddsTxt, 3400, 550, 1440, 285);
   AddsTxt->KeyPress = [](std::int16_t& k) { FiltroMaiuscole(k); };
+  nameFromCaption(AddsTxt, ModemLbl[1]);
   colourFrameCaption(modemFra);
 }
 
@@ -198,10 +194,11 @@ void PersFrm::buildPort() {
   PortaScroll->installEventFilter(this);
   connect(PortaScroll, &QScrollBar::valueChanged, this, [this] { PortaScroll_Change(); });
   connect(PortaScroll, &QScrollBar::sliderMoved, this, [this] { PortaScroll_Scroll(); });
+  nameFromCaption(PortaScroll, ModemLbl[0]);
 }
 
 void PersFrm::buildAlignment() {
-  AllineaFra = new QGroupBox(QStringLiteral("Allineamento Intestazione:"), this);
+  AllineaFra = new CaptionedFrame(QStringLiteral("Allineamento Intestazione:"), this);
   AllineaFra->setObjectName(QStringLiteral("AllineaFra"));
   place(AllineaFra, 120, 4440, 2775, 1215);
 
@@ -217,7 +214,7 @@ void PersFrm::buildAlignment() {
     auto* o = new QRadioButton(QString::fromUtf8(kAllinea[i]), AllineaFra);
     o->setObjectName(QStringLiteral("AllineaOpt_%1").arg(i));
     place(o, kAllineaPlace[i]);
-    widenToHint(o, px(2775) - 2);
+    widenToCaption(o, px(2775) - 2);
     // Selected by a click, a key or the load alike.
     connect(o, &QRadioButton::toggled, this, [this, i, o](bool on) {
       if (!on) return;

@@ -10,7 +10,6 @@
 #include "forms/ProgramDialog.h"
 
 class QCheckBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -59,7 +58,6 @@ class PersFrm : public ProgramDialog {
   QGroupBox* modemFra = nullptr;
   QCheckBox* ModemOkChk = nullptr;
   std::array<QRadioButton*, 2> ToneOpt{};
-  std::array<QFrame*, 2> Line1{};
   std::array<QLabel*, 2> ModemLbl{};
   QLabel* PortaLbl = nullptr;
   QScrollBar* PortaScroll = nullptr;

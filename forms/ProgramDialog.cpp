@@ -3,6 +3,10 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 
+#include "forms/FormHelpers.h"
+
+ProgramDialog::ProgramDialog(QWidget* parent) : QDialog(parent) { setFont(programFont()); }
+
 void ProgramDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!attivato_ && !e->spontaneous()) {

@@ -1,12 +1,14 @@
 #pragma once
 // A window of the program opened from the main window: its activation runs
-// once, when it is first shown, and Esc presses no button of it.
+// once, when it is first shown, and Esc presses no button of it. It draws
+// in the program's own font, whatever the application's font, so that what
+// is measured is what is shown.
 #include <QDialog>
 
 class ProgramDialog : public QDialog {
   Q_OBJECT
  public:
-  using QDialog::QDialog;
+  explicit ProgramDialog(QWidget* parent = nullptr);
   virtual void Form_Activate() {}
 
  protected:

@@ -52,6 +52,8 @@ RubricaFrm::RubricaFrm(ProgramState& state, Platform& platform, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setProperty("Tag", QStringLiteral("99"));
+  // Drawn in the font its controls were measured for, whatever the application's.
+  setFont(programFont());
   buildMenus();
   clientArea_ = new QWidget(this);
   clientArea_->setObjectName(QStringLiteral("clientArea"));
@@ -72,7 +74,10 @@ RubricaFrm::RubricaFrm(ProgramState& state, Platform& platform, QWidget* parent)
   Form_Load();
 }
 
-RubricaFrm::~RubricaFrm() = default;
+RubricaFrm::~RubricaFrm() {
+  // The controls' table goes before the widgets: no late signal may reach it.
+  disconnect(chooser_, nullptr, this, nullptr);
+}
 
 void RubricaFrm::buildMenus() {
   m_ = buildMainMenus(menuBar());
@@ -84,6 +89,7 @@ void RubricaFrm::buildMenus() {
       {m_.mnuEsportaPdf, &RubricaFrm::mnuEsportaPdf_Click},
       {m_.mnuPers, &RubricaFrm::mnuPers_Click},
       {m_.mnuElenco, &RubricaFrm::mnuElenco_Click},
+      {m_.mnuConversione, &RubricaFrm::mnuConversione_Click},
       {m_.mnuEsporta, &RubricaFrm::mnuEsporta_Click},
       {m_.mnuImporta, &RubricaFrm::mnuImporta_Click},
       {m_.mnuEraseRub, &RubricaFrm::mnuEraseRub_Click},
@@ -291,6 +297,10 @@ void RubricaFrm::mnuInformazioni_Click() {
 void RubricaFrm::RubricaLbl_MouseUp(int Index, Qt::MouseButton, int Shift) {
   constexpr int Ctrl = 2, Alt = 4;
   if (Index != 0 || Shift != (Ctrl | Alt)) return;
+  mnuConversione_Click();
+}
+
+void RubricaFrm::mnuConversione_Click() {
   ConverFrm dlg(state_, platform_, this);
   runModal(dlg);
 }
@@ -482,6 +492,9 @@ void RubricaFrm::TrovaRecord() {
     RecordCorrente = static_cast<std::int16_t>(hits->front());
     MostraRecord(RecordCorrente);
     StatoRecordTrovato();
+    // Where one more key can do no harm: never "Chiama", which would dial
+    // at once, nor "Cancella".
+    c_->RubricaCmd[5]->setFocus();
   } else {
     chooser_->offerHits(state_.Archivio, *hits);
   }
@@ -510,4 +523,5 @@ void RubricaFrm::RubricaCmb_Click(int posizione) {
   MostraRecord(RecordCorrente);
   chooser_->hide();
   StatoRecordTrovato();
+  c_->RubricaCmd[5]->setFocus();
 }

@@ -34,6 +34,7 @@ class RubricaFrm : public QMainWindow {
   void mnuEsci_Click();
   void mnuPers_Click();
   void mnuElenco_Click();
+  void mnuConversione_Click();
   void mnuInformazioni_Click();
   void mnuEraseRub_Click();
   void mnuStampa_Click();
