@@ -3,6 +3,7 @@
 // screen from the click on "Anteprima".
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -97,7 +98,7 @@ void BM_PreviewFirstPage(benchmark::State& st) {
       shown = Clock::now();
       pages = w->pageCount();
     });
-    frm.mnuStampa_Click();
+    frm.findChild<QAction*>(QStringLiteral("mnuStampa"))->trigger();
     st.SetIterationTime(std::chrono::duration<double>(shown - start).count());
   }
   st.counters["pages"] = pages;

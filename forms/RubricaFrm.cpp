@@ -1,6 +1,5 @@
 #include "forms/RubricaFrm.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -11,12 +10,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "forms/ArchiveNames.h"
+#include "forms/ArchiveChoice.h"
 #include "forms/CampoTesto.h"
 #include "forms/ContactActions.h"
-#include "forms/ContactExchange.h"
 #include "forms/ConverFrm.h"
 #include "forms/ElencoFrm.h"
+#include "forms/ExtraMenus.h"
 #include "forms/FormHelpers.h"
 #include "forms/InfoFrm.h"
 #include "forms/MainMenus.h"
@@ -24,15 +23,12 @@
 #include "forms/MainWindowControls.h"
 #include "forms/NameChooser.h"
 #include "forms/PersFrm.h"
-#include "forms/PrintArchive.h"
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
 #include "forms/SharedArchive.h"
-#include "forms/SincronizzaFrm.h"
 #include "model/Ansi.h"
 #include "model/Constants.h"
 #include "model/ProgramState.h"
-#include "platform/SecretStore.h"
 #include "model/Search.h"
 #include "platform/Platform.h"
 
@@ -81,46 +77,21 @@ RubricaFrm::~RubricaFrm() {
 
 void RubricaFrm::buildMenus() {
   m_ = buildMainMenus(menuBar());
+  archives_ = std::make_unique<ArchiveChoice>(this, state_, platform_, m_.mnuOptions);
   for (int i = 0; i < 3; ++i)
     connect(m_.mnuOptions[static_cast<std::size_t>(i)], &QAction::triggered, this, [this, i] { mnuOptions_Click(i); });
   const std::pair<QAction*, void (RubricaFrm::*)()> items[] = {
-      {m_.mnuEsci, &RubricaFrm::mnuEsci_Click},
-      {m_.mnuStampa, &RubricaFrm::mnuStampa_Click},
-      {m_.mnuEsportaPdf, &RubricaFrm::mnuEsportaPdf_Click},
-      {m_.mnuPers, &RubricaFrm::mnuPers_Click},
-      {m_.mnuElenco, &RubricaFrm::mnuElenco_Click},
-      {m_.mnuConversione, &RubricaFrm::mnuConversione_Click},
-      {m_.mnuEsporta, &RubricaFrm::mnuEsporta_Click},
-      {m_.mnuImporta, &RubricaFrm::mnuImporta_Click},
-      {m_.mnuEraseRub, &RubricaFrm::mnuEraseRub_Click},
-      {m_.mnuSincronizza, &RubricaFrm::mnuSincronizza_Click},
-      {m_.mnuInformazioni, &RubricaFrm::mnuInformazioni_Click},
+      {m_.mnuEsci, &RubricaFrm::mnuEsci_Click},         {m_.mnuPers, &RubricaFrm::mnuPers_Click},
+      {m_.mnuElenco, &RubricaFrm::mnuElenco_Click},     {m_.mnuConversione, &RubricaFrm::mnuConversione_Click},
+      {m_.mnuEraseRub, &RubricaFrm::mnuEraseRub_Click}, {m_.mnuInformazioni, &RubricaFrm::mnuInformazioni_Click},
   };
   for (const auto& [action, handler] : items) connect(action, &QAction::triggered, this, handler);
-  connect(m_.mnuTelefono, &QAction::toggled, this, [this](bool on) {
-    options::Options o = readOptions(platform_, state_);
-    if (o.callWithPhoneApp == on) return;
-    o.callWithPhoneApp = on;
-    writeOptions(platform_, this, state_, o);
-  });
+  connectExtraMenus(m_, MainWindowHooks{this, state_, platform_, [this] { LeggiNomeRubrica(); },
+                                        [this](QDialog& d) { runModal(d); }, [this] { Form_Activate(); }});
 }
 
 void RubricaFrm::CaricaIcone() {
   for (int i = 0; i < 12; ++i) c_->RubricaCmd[static_cast<std::size_t>(i)]->setIcon(resourceIcon(10 + i));
-}
-
-void RubricaFrm::MenuRadio(QAction* item, int) {
-  // An exclusive group gives its checkable items the round bullet; the item
-  // keeps its caption and check state.
-  auto* group = findChild<QActionGroup*>(QStringLiteral("archivi"));
-  if (!group) {
-    group = new QActionGroup(this);
-    group->setObjectName(QStringLiteral("archivi"));
-    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-  }
-  const bool checked = item->isChecked();
-  group->addAction(item);
-  item->setChecked(checked);
 }
 
 void RubricaFrm::ImpostaPercorso() {
@@ -135,11 +106,9 @@ void RubricaFrm::Form_Load() {
   IniziaControlli(ICC_BAR_CLASSES);
   adjustSize();
   CentraForm(this);
-  for (int i = 0; i < 3; ++i) MenuRadio(m_.mnuOptions[static_cast<std::size_t>(i)], i);
   SaltaAttivazione = false;
   ImpostaPercorso();
-  state_.FileRubrica = state_.PercorsoProgramma + kArchivi[0].file;
-  m_.mnuOptions[0]->setChecked(true);
+  archives_->start();
   m_.mnuTelefono->setChecked(readOptions(platform_, state_).callWithPhoneApp);
 }
 
@@ -191,26 +160,11 @@ void RubricaFrm::resetToIdle() {
   StatoIniziale();
 }
 
-void RubricaFrm::LeggiNomeRubrica() {
-  for (int i = 0; i < 3; ++i)
-    if (m_.mnuOptions[static_cast<std::size_t>(i)]->isChecked()) state_.NomeRubrica = kArchivi[i].caption;
-}
+void RubricaFrm::LeggiNomeRubrica() { archives_->LeggiNomeRubrica(); }
 
 void RubricaFrm::mnuOptions_Click(int Index) {
   if (Index < 0 || Index > 2) return;
-  const bool altroArchivio = Index != OpzionePrecedente;
-  m_.mnuOptions[static_cast<std::size_t>(OpzionePrecedente)]->setChecked(false);
-  OpzionePrecedente = static_cast<std::int16_t>(Index);
-  state_.FileRubrica = state_.PercorsoProgramma + kArchivi[Index].file;
-  m_.mnuOptions[static_cast<std::size_t>(Index)]->setChecked(true);
-  state_.NomeRubrica = kArchivi[Index].caption;
-  if (!EsisteFile(platform_, state_.FileRubrica)) {
-    platform_.messageBox(this,
-                         QString::fromUtf8("Il file selezionato non esiste o è stato cancellato.") + crlf() + crlf() +
-                             QStringLiteral("Provvedo, immediatamente, a crearlo e ad inizializzarlo!"),
-                         MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Attenzione"));
-    InitFileRub(state_, platform_, this);
-  }
+  const bool altroArchivio = archives_->choose(Index);
   watchArchive();
   // Choosing the same archive again leaves the window as it is.
   if (!altroArchivio) return;
@@ -220,47 +174,14 @@ void RubricaFrm::mnuOptions_Click(int Index) {
 }
 
 void RubricaFrm::mnuEraseRub_Click() {
-  const QString domanda = QStringLiteral("Attenzione") + crlf() + crlf() +
-                          QString::fromUtf8("Questa procedura cancellerà tutti i dati contenuti nell'archivio:") +
-                          crlf() + QFile::decodeName(QByteArray::fromStdString(state_.FileRubrica)) + crlf() +
-                          QStringLiteral("Sei sicuro di voler continuare?");
-  if (platform_.messageBox(this, domanda, MsgButtons::YesNo, MsgIcon::None, QStringLiteral("Cancella Archivio")) ==
-      MsgAnswer::Yes) {
-    // The table and the fields hold what was erased: an entry saved later
-    // would write it all back.
-    if (InitFileRub(state_, platform_, this)) {
-      state_.Archivio.clear();
-      resetToIdle();
-    }
-  } else {
-    platform_.messageBox(this, QStringLiteral("Operazione annullata!"), MsgButtons::Ok, MsgIcon::Information,
-                         QStringLiteral("Cancella Archivio"));
-  }
+  // The table and the fields hold what was erased: an entry saved later
+  // would write it all back.
+  if (!archives_->erase()) return;
+  state_.Archivio.clear();
+  resetToIdle();
 }
 
 void RubricaFrm::mnuEsci_Click() { close(); }
-
-void RubricaFrm::mnuEsporta_Click() {
-  LeggiNomeRubrica();
-  exportArchive(state_, platform_, this);
-}
-
-void RubricaFrm::mnuImporta_Click() {
-  LeggiNomeRubrica();
-  // The table now holds the archive with its new records: back to idle, so
-  // no entry in progress is saved over one of them.
-  if (importIntoArchive(state_, platform_, this)) Form_Activate();
-}
-
-void RubricaFrm::mnuStampa_Click() {
-  LeggiNomeRubrica();
-  printArchive(state_, platform_, this);
-}
-
-void RubricaFrm::mnuEsportaPdf_Click() {
-  LeggiNomeRubrica();
-  exportPdf(state_, platform_, this);
-}
 
 void RubricaFrm::closeEvent(QCloseEvent* e) {
   // Nothing is asked and nothing is saved: an entry in progress is dropped.
@@ -274,12 +195,6 @@ void RubricaFrm::runModal(QDialog& dialog) {
 
 void RubricaFrm::mnuPers_Click() {
   PersFrm dlg(state_, platform_, this);
-  runModal(dlg);
-}
-
-void RubricaFrm::mnuSincronizza_Click() {
-  SystemPasswordKeeper passwords;
-  SincronizzaFrm dlg(state_, platform_, passwords, this);
   runModal(dlg);
 }
 

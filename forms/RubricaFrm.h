@@ -15,6 +15,7 @@
 
 class QAction;
 class QDialog;
+class ArchiveChoice;
 class MainStatus;
 class MainWindowControls;
 class NameChooser;
@@ -37,11 +38,6 @@ class RubricaFrm : public QMainWindow {
   void mnuConversione_Click();
   void mnuInformazioni_Click();
   void mnuEraseRub_Click();
-  void mnuStampa_Click();
-  void mnuEsportaPdf_Click();
-  void mnuEsporta_Click();
-  void mnuImporta_Click();
-  void mnuSincronizza_Click();
   void RubricaCmd_Click(int Index);
   void RubricaLbl_MouseUp(int Index, Qt::MouseButton Button, int Shift);
   void RubricaCmb_Click(int posizione);
@@ -81,7 +77,6 @@ class RubricaFrm : public QMainWindow {
   void buildMenus();
   void CaricaIcone();
   void ImpostaPercorso();
-  void MenuRadio(QAction* item, int posizione);
   // Shows a window of the program modally, then activates this one again.
   void runModal(QDialog& dialog);
   // Back to idle with empty fields: nothing shown belongs to a table any more.
@@ -100,10 +95,10 @@ class RubricaFrm : public QMainWindow {
   NameChooser* chooser_ = nullptr;
   std::unique_ptr<MainStatus> status_;
   MainMenus m_;
+  std::unique_ptr<ArchiveChoice> archives_;
 
   std::int16_t RecordCorrente = 0;
   bool SaltaAttivazione = false;
-  std::int16_t OpzionePrecedente = 0;
   MembriChiamata chiamata_;
   bool primaAttivazione_ = true;
 };

@@ -1,0 +1,43 @@
+#include "forms/ExtraMenus.h"
+
+#include <QAction>
+
+#include "forms/ContactActions.h"
+#include "forms/ContactExchange.h"
+#include "forms/MainMenus.h"
+#include "forms/PrintArchive.h"
+#include "forms/SincronizzaFrm.h"
+#include "platform/SecretStore.h"
+
+void connectExtraMenus(const MainMenus& m, const MainWindowHooks& h) {
+  QObject* owner = h.window;
+  QObject::connect(m.mnuEsporta, &QAction::triggered, owner, [h] {
+    h.readArchiveName();
+    exportArchive(h.state, h.platform, h.window);
+  });
+  QObject::connect(m.mnuImporta, &QAction::triggered, owner, [h] {
+    h.readArchiveName();
+    // The table now holds the archive with its new records: back to idle,
+    // so no entry in progress is saved over one of them.
+    if (importIntoArchive(h.state, h.platform, h.window)) h.activate();
+  });
+  QObject::connect(m.mnuStampa, &QAction::triggered, owner, [h] {
+    h.readArchiveName();
+    printArchive(h.state, h.platform, h.window);
+  });
+  QObject::connect(m.mnuEsportaPdf, &QAction::triggered, owner, [h] {
+    h.readArchiveName();
+    exportPdf(h.state, h.platform, h.window);
+  });
+  QObject::connect(m.mnuSincronizza, &QAction::triggered, owner, [h] {
+    SystemPasswordKeeper passwords;
+    SincronizzaFrm dlg(h.state, h.platform, passwords, h.window);
+    h.runModal(dlg);
+  });
+  QObject::connect(m.mnuTelefono, &QAction::toggled, owner, [h](bool on) {
+    options::Options o = readOptions(h.platform, h.state);
+    if (o.callWithPhoneApp == on) return;
+    o.callWithPhoneApp = on;
+    writeOptions(h.platform, h.window, h.state, o);
+  });
+}
