@@ -113,5 +113,5 @@ void ChiamaFrm::send(const std::string& bytes, const QString& caption) {
   // No port digit decoded yet: there is no device to open.
   const std::optional<Error> e = membri().Porta.empty() ? std::optional<Error>(makeError(errs::BadFileName))
                                                         : platform_.writeSerial(membri().Porta, bytes);
-  if (e) mostraErrore(platform_, this, *e, caption);
+  if (e) showError(platform_, this, *e, caption);
 }

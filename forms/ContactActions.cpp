@@ -59,5 +59,5 @@ options::Options readOptions(Platform& platform, const ProgramState& state) {
 
 void writeOptions(Platform& platform, QWidget* parent, const ProgramState& state, const options::Options& o) {
   if (auto e = platform.files().replace(state.PercorsoProgramma + options::FileName, options::compose(o)))
-    mostraErrore(platform, parent, *e, QStringLiteral("Opzioni"));
+    showError(platform, parent, *e, QStringLiteral("Opzioni"));
 }

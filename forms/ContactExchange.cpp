@@ -42,7 +42,7 @@ bool loadArchive(ProgramState& state, Platform& platform, QWidget* parent, const
   std::int16_t count = 0;
   const auto r = archive::load(platform.files(), state.FileRubrica, t, count);
   if (r) return true;
-  mostraErrore(platform, parent, r.error(), caption);
+  showError(platform, parent, r.error(), caption);
   return false;
 }
 
@@ -119,7 +119,7 @@ void exportArchive(ProgramState& state, Platform& platform, QWidget* parent) {
     e = platform.files().replace(target, exchange::exportText(table, *format));
   }
   if (e) {
-    mostraErrore(platform, parent, *e, kExportCaption);
+    showError(platform, parent, *e, kExportCaption);
     return;
   }
   const QString count =
@@ -148,7 +148,7 @@ bool importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent)
   const std::string source = path(chosen);
   std::string bytes;
   if (auto e = platform.files().readAll(source, bytes)) {
-    mostraErrore(platform, parent, *e, kImportCaption);
+    showError(platform, parent, *e, kImportCaption);
     return false;
   }
   RecordTable table;

@@ -33,9 +33,9 @@ constexpr int kBarHeight = 20;
 // Light cyan with a single black border, plain text centred. "Record
 // corrente" is repainted at every entry of a run: one painter draws it all,
 // and being opaque it spares the window beneath it.
-class EtichettaBordata : public QLabel {
+class BorderedLabel : public QLabel {
  public:
-  EtichettaBordata(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  BorderedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setTextFormat(Qt::PlainText);  // a listing's name is never markup
     setContentsMargins(1, 1, 1, 1);
@@ -80,14 +80,40 @@ ConverFrm::ConverFrm(ProgramState& state, Platform& platform, QWidget* parent)
   // A fixed tool window with a bare title bar: no system menu, no close box.
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kClientWidth, kClientHeight);
-  costruisciControlli();
+  buildControls();
   enterPressesButtons(this);
   Form_Load();
 }
 
 ConverFrm::~ConverFrm() = default;
 
-void ConverFrm::costruisciControlli() {
+void ConverFrm::buildChoice() {
+  RecFra = new CaptionedFrame(QStringLiteral(" Converti: "), this);
+  RecFra->setObjectName(QStringLiteral("RecFra"));
+  place(RecFra, 4080, 120, 1575, 855);
+  static const char* const kRec[2] = {"Tutti Records", "Solo primi 100"};
+  for (int i = 0; i < 2; ++i) {
+    auto* o = new QRadioButton(QString::fromUtf8(kRec[i]), RecFra);
+    o->setObjectName(QStringLiteral("RecOpt_%1").arg(i));
+    place(o, 120, i == 0 ? 240 : 480, 1335, 255);
+    widenToCaption(o, RecFra->width() - 3);
+    RecOpt[static_cast<std::size_t>(i)] = o;
+  }
+}
+
+void ConverFrm::buildFileNames() {
+  FileInTxt = new CampoTesto(platform_, this);
+  FileInTxt->setObjectName(QStringLiteral("FileInTxt"));
+  place(FileInTxt, 120, 1920, 3825, 285);
+  FileOutTxt = new CampoTesto(platform_, this);
+  FileOutTxt->setObjectName(QStringLiteral("FileOutTxt"));
+  place(FileOutTxt, 120, 2520, 3825, 285);
+  nameFromCaption(FileInTxt, DescLbl[2]);
+  nameFromCaption(FileOutTxt, DescLbl[3]);
+  nameFromCaption(CapTxt, DescLbl[4]);
+}
+
+void ConverFrm::buildControls() {
   VaiCmd = pictureButton(QStringLiteral("Avvia conversione"), this);
   VaiCmd->setObjectName(QStringLiteral("VaiCmd"));
   place(VaiCmd, 120, 210, 1935, 735);
@@ -109,7 +135,7 @@ void ConverFrm::costruisciControlli() {
     DescLbl[k] = l;
   }
 
-  lblPercent = new EtichettaBordata(QStringLiteral("0 %"), this);
+  lblPercent = new BorderedLabel(QStringLiteral("0 %"), this);
   lblPercent->setObjectName(QStringLiteral("lblPercent"));
   lblPercent->setFont(fontSans(18, true));
   place(lblPercent, 2280, 450, 1665, 495);
@@ -117,19 +143,9 @@ void ConverFrm::costruisciControlli() {
   // run that would be one more posted event per entry.
   lblPercent->setFixedSize(lblPercent->size());
 
-  RecFra = new CaptionedFrame(QStringLiteral(" Converti: "), this);
-  RecFra->setObjectName(QStringLiteral("RecFra"));
-  place(RecFra, 4080, 120, 1575, 855);
-  static const char* const kRec[2] = {"Tutti Records", "Solo primi 100"};
-  for (int i = 0; i < 2; ++i) {
-    auto* o = new QRadioButton(QString::fromUtf8(kRec[i]), RecFra);
-    o->setObjectName(QStringLiteral("RecOpt_%1").arg(i));
-    place(o, 120, i == 0 ? 240 : 480, 1335, 255);
-    widenToCaption(o, RecFra->width() - 3);
-    RecOpt[static_cast<std::size_t>(i)] = o;
-  }
+  buildChoice();
 
-  Label2 = new EtichettaBordata(QStringLiteral("Nessun Record ancora convertito..."), this);
+  Label2 = new BorderedLabel(QStringLiteral("Nessun Record ancora convertito..."), this);
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setFont(fontSans(9.75));
   place(Label2, 120, 1320, 3825, 300);
@@ -150,22 +166,10 @@ void ConverFrm::costruisciControlli() {
   place(EsciCmd, 120, 240, 1335, 735);
   connect(EsciCmd, &QToolButton::clicked, this, &ConverFrm::EsciCmd_Click);
 
-  FileInTxt = new CampoTesto(platform_, this);
-  FileInTxt->setObjectName(QStringLiteral("FileInTxt"));
-  place(FileInTxt, 120, 1920, 3825, 285);
-  FileOutTxt = new CampoTesto(platform_, this);
-  FileOutTxt->setObjectName(QStringLiteral("FileOutTxt"));
-  place(FileOutTxt, 120, 2520, 3825, 285);
-  nameFromCaption(FileInTxt, DescLbl[2]);
-  nameFromCaption(FileOutTxt, DescLbl[3]);
-  nameFromCaption(CapTxt, DescLbl[4]);
+  buildFileNames();
 
-  setTabOrder(FileInTxt, FileOutTxt);
-  setTabOrder(FileOutTxt, CapTxt);
-  setTabOrder(CapTxt, RecOpt[0]);
-  setTabOrder(RecOpt[0], RecOpt[1]);
-  setTabOrder(RecOpt[1], VaiCmd);
-  setTabOrder(VaiCmd, EsciCmd);
+  const std::array<QWidget*, 7> order = {FileInTxt, FileOutTxt, CapTxt, RecOpt[0], RecOpt[1], VaiCmd, EsciCmd};
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
 void ConverFrm::Form_Load() {
@@ -195,7 +199,7 @@ void ConverFrm::Form_Resize() {
 }
 
 void ConverFrm::done(int r) {
-  if (inMarcia()) {
+  if (running()) {
     // The run stops after the entry in hand, saves, and then closes.
     InCorso = false;
     chiudiDopo_ = true;
@@ -209,7 +213,7 @@ void ConverFrm::EsciCmd_Click() { close(); }
 
 bool ConverFrm::VerificaNomiFile() const { return !FileInTxt->text().isEmpty() && !FileOutTxt->text().isEmpty(); }
 
-std::string ConverFrm::percorsoDi(const std::string& nome) const {
+std::string ConverFrm::pathOf(const std::string& nome) const {
   // The names are kept as 1252 bytes; the file system wants its own encoding.
   return state_.PercorsoProgramma + QFile::encodeName(fromAnsi(nome)).toStdString();
 }
@@ -233,7 +237,7 @@ bool ConverFrm::NomiNelProgramma() {
 }
 
 void ConverFrm::VaiCmd_Click() {
-  if (inMarcia()) {
+  if (running()) {
     // A click during a run only stops it; the run then saves what it converted.
     if (VerificaNomiFile())
       ConversioneFile();
@@ -262,8 +266,8 @@ void ConverFrm::VaiCmd_Click() {
 }
 
 bool ConverFrm::LeggiFile() {
-  if (auto e = listing::read(platform_.files(), percorsoDi(state_.FileDaLeggere), state_.RigheElenco)) {
-    mostraErrore(platform_, this, *e, QStringLiteral("Sub LeggiFile"));
+  if (auto e = listing::read(platform_.files(), pathOf(state_.FileDaLeggere), state_.RigheElenco)) {
+    showError(platform_, this, *e, QStringLiteral("Sub LeggiFile"));
     return false;
   }
   NumDaConvertire = listing::countToConvert(state_.RigheElenco.size(), RecOpt[0]->isChecked());
@@ -273,7 +277,7 @@ bool ConverFrm::LeggiFile() {
 bool ConverFrm::SalvaElenco() {
   // Under the lock file, as every write of an archive; the output replaces
   // whatever the file held, as the user asked, so there is nothing to check.
-  const std::string percorso = percorsoDi(state_.FileDaScrivere);
+  const std::string percorso = pathOf(state_.FileDaScrivere);
   shared::Fingerprint scritto;
   const auto r = shared::guardedWrite(
       platform_.files(), percorso, scritto, [&] { return listing::save(platform_.files(), percorso, state_.Archivio); },
@@ -284,7 +288,7 @@ bool ConverFrm::SalvaElenco() {
     return false;
   }
   if (r.kind != shared::WriteOutcome::Kind::Done) {
-    mostraErrore(platform_, this, *r.error, QStringLiteral("Sub SalvaRubrica"));
+    showError(platform_, this, *r.error, QStringLiteral("Sub SalvaRubrica"));
     return false;
   }
   // Written over the current archive: the table in memory is that file now.
@@ -307,7 +311,7 @@ bool ConverFrm::createBar() {
 }
 
 void ConverFrm::ConversioneFile() {
-  if (inMarcia()) {
+  if (running()) {
     // The stop: the running loop sees it after its yield and ends the run.
     InCorso = false;
     return;

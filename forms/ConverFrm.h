@@ -63,16 +63,19 @@ class ConverFrm : public ProgramDialog {
   void done(int r) override;
 
  private:
-  void costruisciControlli();
+  void buildControls();
+  // The "Converti:" frame: all records or the first 100.
+  void buildChoice();
+  void buildFileNames();
   // The bar along the bottom, shown; false when the system refuses it.
   bool createBar();
   void NomiMancanti();
   // Both names plain file names of the program folder; refused with a message otherwise.
   bool NomiNelProgramma();
-  std::string percorsoDi(const std::string& nome) const;
+  std::string pathOf(const std::string& nome) const;
   // A run goes on until its bar is gone: a stopped run that has not yet
   // ended still counts, so a click meanwhile cannot start another inside it.
-  bool inMarcia() const { return InCorso || hProgresso != nullptr; }
+  bool running() const { return InCorso || hProgresso != nullptr; }
 
   ProgramState& state_;
   Platform& platform_;

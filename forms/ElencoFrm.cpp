@@ -32,13 +32,13 @@ class ElencoFrm::Righe : public QAbstractListModel {
  public:
   Righe(const RecordTable& tabella, QObject* parent) : QAbstractListModel(parent), tabella_(tabella) {}
 
-  void mostraRecord() {
+  void showRecords() {
     beginResetModel();
     righe_ = static_cast<int>(tabella_.size());
     segnaposto_.clear();
     endResetModel();
   }
-  void mostraSegnaposto(const QString& riga) {
+  void showPlaceholder(const QString& riga) {
     beginResetModel();
     righe_ = 0;
     segnaposto_ = riga;
@@ -132,12 +132,12 @@ void ElencoFrm::Form_Activate() {
                          QStringLiteral("E' inutile richiedere l'elenco...") + crlf() + QStringLiteral("L'archivio '") +
                              QString::fromStdString(state_.NomeRubrica) + QString::fromUtf8("' è vuoto!"),
                          MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Hey man, "));
-    righe_->mostraSegnaposto(QStringLiteral(". . . . . . ."));
+    righe_->showPlaceholder(QStringLiteral(". . . . . . ."));
     RubricaLst->setFocus();
     return;
   }
   // After a failed load (reported, the table empty) the list stays empty.
-  righe_->mostraRecord();
+  righe_->showRecords();
   RubricaLst->scrollToTop();
   RubricaLst->show();
   RubricaLst->setAccessibleName(QStringLiteral("Elenco nominativi in ") + QString::fromStdString(state_.NomeRubrica));

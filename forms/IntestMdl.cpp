@@ -12,15 +12,15 @@
 
 namespace {
 
-void segnala(Platform& platform, QWidget* parent, const Error& e, const QString& caption) {
-  mostraErrore(platform, parent, e, caption,
-               crlf() + QStringLiteral("Si prega di comunicare l'errore all'autore del programma."), MsgIcon::Critical);
+void reportError(Platform& platform, QWidget* parent, const Error& e, const QString& caption) {
+  showError(platform, parent, e, caption,
+            crlf() + QStringLiteral("Si prega di comunicare l'errore all'autore del programma."), MsgIcon::Critical);
 }
 
 // Writes the settings file under its lock; `expected` known: only while the
 // file is still that one. Busy is told to the user here.
-shared::WriteOutcome scriviIntest(Platform& platform, QWidget* parent, const std::string& percorso,
-                                  shared::Fingerprint expected, const std::string& bytes) {
+shared::WriteOutcome writeSettingsFile(Platform& platform, QWidget* parent, const std::string& percorso,
+                                       shared::Fingerprint expected, const std::string& bytes) {
   shared::WriteOutcome r = shared::guardedReplace(
       platform.files(), percorso, expected,
       [&bytes](std::string& out) -> std::optional<Error> {
@@ -46,23 +46,24 @@ void VerificaFileInt(ProgramState& state, Platform& platform, QWidget* parent) {
     // its settings since the test above, and then those are read.
     shared::Fingerprint mancante;
     mancante.path = percorso;
-    const shared::WriteOutcome r = scriviIntest(platform, parent, percorso, mancante, settings::defaultFile());
+    const shared::WriteOutcome r = writeSettingsFile(platform, parent, percorso, mancante, settings::defaultFile());
     if (r.kind != shared::WriteOutcome::Kind::Changed) {
       state.DatiIntest.fill(settings::NoModem);
-      if (r.kind == shared::WriteOutcome::Kind::Failed) segnala(platform, parent, *r.error, caption);
+      if (r.kind == shared::WriteOutcome::Kind::Failed) reportError(platform, parent, *r.error, caption);
       return;
     }
   }
   std::string bytes;
   if (auto e = platform.files().readAll(percorso, bytes)) {
-    segnala(platform, parent, *e, caption);
+    reportError(platform, parent, *e, caption);
     return;
   }
-  if (auto e = settings::readLines(bytes, state.DatiIntest)) segnala(platform, parent, *e, caption);
+  if (auto e = settings::readLines(bytes, state.DatiIntest)) reportError(platform, parent, *e, caption);
 }
 
 void SalvaFileIntest(const ProgramState& state, Platform& platform, const std::string& testo, QWidget* parent) {
-  const shared::WriteOutcome r = scriviIntest(platform, parent, percorsoIntest(state), {}, settings::fileBytes(testo));
+  const shared::WriteOutcome r =
+      writeSettingsFile(platform, parent, percorsoIntest(state), {}, settings::fileBytes(testo));
   if (r.kind == shared::WriteOutcome::Kind::Failed)
-    segnala(platform, parent, *r.error, QStringLiteral("SalvaFileIntest"));
+    reportError(platform, parent, *r.error, QStringLiteral("SalvaFileIntest"));
 }

@@ -49,7 +49,7 @@ std::optional<PrintJob> chooseJob(ProgramState& state, Platform& platform, QWidg
     return archive::load(platform.files(), state.FileRubrica, table, count);
   }();
   if (!loaded) {
-    mostraErrore(platform, parent, loaded.error(), QStringLiteral("Sub CaricaRubrica"));
+    showError(platform, parent, loaded.error(), QStringLiteral("Sub CaricaRubrica"));
     return std::nullopt;
   }
   if (*loaded == archive::LoadResult::Empty) {
@@ -94,7 +94,7 @@ void printArchive(ProgramState& state, Platform& platform, QWidget* parent) {
     // printed pages.
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
       BusyPointer busy(parent);
-      if (auto e = printRange(*target, *job)) mostraErrore(platform, parent, *e, kStampa);
+      if (auto e = printRange(*target, *job)) showError(platform, parent, *e, kStampa);
     });
     platform.runModal(preview);
     return;
@@ -106,7 +106,7 @@ void printArchive(ProgramState& state, Platform& platform, QWidget* parent) {
   platform.runModal(dialog);
   if (dialog.result() != QDialog::Accepted) return;
   BusyPointer busy(parent);
-  if (auto e = printRange(printer, *job)) mostraErrore(platform, parent, *e, kStampa);
+  if (auto e = printRange(printer, *job)) showError(platform, parent, *e, kStampa);
 }
 
 void exportPdf(ProgramState& state, Platform& platform, QWidget* parent) {
@@ -127,5 +127,5 @@ void exportPdf(ProgramState& state, Platform& platform, QWidget* parent) {
   // failure leaves no half-written file and the old one intact.
   std::optional<Error> e = pdfBytes(*job, bytes);
   if (!e) e = platform.files().replace(path, bytes.toStdString());
-  if (e) mostraErrore(platform, parent, *e, kEsporta);
+  if (e) showError(platform, parent, *e, kEsporta);
 }

@@ -257,7 +257,7 @@ void RubricaFrm::CopiaScheda() {
   c_->RubricaTxt[0]->setFocus();
 }
 
-void RubricaFrm::apriIndirizzo(int Index) {
+void RubricaFrm::openFieldAddress(int Index) {
   if (Index != 9 && Index != 10) return;
   openAddress(platform_, this, state_, c_->RubricaTxt[Index == 9 ? 7 : 8]->text(), Index == 9);
 }
@@ -304,8 +304,8 @@ void RubricaFrm::addRecord() {
   }
   const Result<int> posizione = archive::appendBlank(state_.Archivio, r, state_.NumRecord);
   if (!posizione) {
-    mostraErrore(platform_, this, posizione.error(), QStringLiteral("Aggiungi"),
-                 crlf() + QString::fromUtf8("L'archivio contiene già il numero massimo di record."));
+    showError(platform_, this, posizione.error(), QStringLiteral("Aggiungi"),
+              crlf() + QString::fromUtf8("L'archivio contiene già il numero massimo di record."));
     StatoIniziale();
     return;
   }
@@ -368,7 +368,7 @@ void RubricaFrm::RubricaCmd_Click(int Index) {
       break;
     case 9:
     case 10:
-      apriIndirizzo(Index);
+      openFieldAddress(Index);
       break;
     case 11:
       AvviaChiamata();
@@ -394,7 +394,7 @@ void RubricaFrm::TrovaRecord() {
   }
   const Result<std::vector<int>> hits = search::find(state_.Archivio, testo);
   if (!hits) {
-    mostraErrore(platform_, this, hits.error(), QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(hits.error()));
+    showError(platform_, this, hits.error(), QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(hits.error()));
     return;
   }
   if (hits->empty()) {
@@ -424,7 +424,7 @@ void RubricaFrm::MostraElenco() {
   }
   const Result<std::vector<int>> all = search::listAll(state_.Archivio);
   if (!all) {
-    mostraErrore(platform_, this, all.error(), QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(all.error()));
+    showError(platform_, this, all.error(), QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(all.error()));
     chooser_->hide();
     return;
   }

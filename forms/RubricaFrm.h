@@ -63,7 +63,7 @@ class RubricaFrm : public QMainWindow {
   void CopiaScheda();
   void AvviaChiamata();
   // "E-mail" (9) and "Internet" (10): the field's address to the user's programs.
-  void apriIndirizzo(int Index);
+  void openFieldAddress(int Index);
 
   std::int16_t recordCorrente() const { return RecordCorrente; }
   const MembriChiamata& chiamata() const { return chiamata_; }

@@ -15,8 +15,8 @@ archive::LoadResult CaricaRubrica(ProgramState& state, Platform& platform, QWidg
       archive::load(platform.files(), state.FileRubrica, state.Archivio, state.NumRecord);
   noteArchiveLoaded(state, platform, static_cast<bool>(r), prima);
   if (!r) {
-    mostraErrore(platform, window, r.error(), QStringLiteral("Sub CaricaRubrica"),
-                 emptyArchiveNote(r.error(), NoteForm::Parenthesised));
+    showError(platform, window, r.error(), QStringLiteral("Sub CaricaRubrica"),
+              emptyArchiveNote(r.error(), NoteForm::Parenthesised));
     return archive::LoadResult::Failed;
   }
   return *r;
@@ -56,7 +56,7 @@ void CancellaRecord(ProgramState& state, Platform& platform, std::int16_t indice
   }
   if (!archive::removeRecord(state.Archivio, indice)) {
     const Error e = makeError(errs::SubscriptOutOfRange);
-    mostraErrore(platform, window, e, QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(e));
+    showError(platform, window, e, QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(e));
     return;
   }
   // The file becomes exactly the remaining records in one step (never

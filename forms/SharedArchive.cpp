@@ -50,7 +50,7 @@ shared::WriteOutcome::Kind writeArchive(ProgramState& state, Platform& platform,
                           MsgIcon::Exclamation, kCaption);
       break;
     case shared::WriteOutcome::Kind::Failed:
-      mostraErrore(platform, parent, *r.error, caption);
+      showError(platform, parent, *r.error, caption);
       break;
   }
   return r.kind;

@@ -396,7 +396,7 @@ class TestChiamata : public QObject {
       if (m.cmd(i)->isEnabled())
         m.click(i);
       else
-        m.frm->apriIndirizzo(i);  // an empty field: the button is off, and the routine does nothing
+        m.frm->openFieldAddress(i);  // an empty field: the button is off, and the routine does nothing
     }
     QStringList got;
     for (const auto& t : m.fake.opened) got << QString::fromStdString(t);
