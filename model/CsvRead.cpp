@@ -6,6 +6,7 @@
 
 #include "model/Csv.h"
 #include "model/CsvHeader.h"
+#include "model/Record.h"
 #include "model/Utf8.h"
 
 namespace csv {
@@ -15,13 +16,9 @@ using namespace header;
 
 bool contains(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
 
-std::string_view trimView(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+std::string_view trimView(std::string_view s) { return trimSpace(s); }
 
-std::string trim(const std::string& s) { return std::string(trimView(s)); }
+std::string trim(const std::string& s) { return std::string(trimSpace(s)); }
 
 bool supplierIn(const std::string& categories) {
   std::string item;

@@ -30,6 +30,13 @@ std::string RecordRubrica::text(Field c) const {
   return trimBlanks(std::string(inizio, fine));
 }
 
+std::string_view trimSpace(std::string_view s) {
+  constexpr std::string_view space = " \t\r\n\f\v";
+  const auto first = s.find_first_not_of(space);
+  if (first == std::string_view::npos) return std::string_view();
+  return s.substr(first, s.find_last_not_of(space) - first + 1);
+}
+
 std::string trimBlanks(const std::string& s) {
   const auto a = s.find_first_not_of(' ');
   if (a == std::string::npos) return std::string();

@@ -53,6 +53,9 @@ struct RecordRubrica {
 
 // Leading and trailing blanks (0x20 only) removed.
 std::string trimBlanks(const std::string& s);
+// Leading and trailing white space (blank, tab, CR, LF, FF, VT) removed:
+// for texts from other programs' files, not for the records' own fields.
+std::string_view trimSpace(std::string_view s);
 // Left-aligned, blank-filled to the width, cut to it.
 std::string fitWidth(const std::string& s, std::size_t width);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "model/Record.h"
 #include "model/TelAddress.h"
 
 namespace {
@@ -41,12 +42,6 @@ std::string fullyDecoded(std::string s) {
   return s;
 }
 
-std::string trimmedWhitespace(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string::npos) return std::string();
-  return s.substr(first, s.find_last_not_of(" \t\r\n\f\v") - first + 1);
-}
-
 // A mail address whose query names an "attach" or "attachment" header would
 // let some mail programs attach a local file. The address itself (before
 // the first '?') may hold those letters freely. Every '?', '&' and ';' of
@@ -60,7 +55,7 @@ bool asksForAttachment(const std::string& mailto) {
   while (start <= decoded.size()) {
     const auto end = std::min(decoded.find_first_of("?&;", start), decoded.size());
     const std::string param = decoded.substr(start, end - start);
-    const std::string name = lower(trimmedWhitespace(param.substr(0, param.find('='))));
+    const std::string name = lower(std::string(trimSpace(param.substr(0, param.find('=')))));
     if (name == "attach" || name == "attachment") return true;
     start = end + 1;
   }

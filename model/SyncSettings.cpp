@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "model/Record.h"
+
 namespace syncsettings {
 namespace {
 
@@ -11,11 +13,7 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
+std::string trim(const std::string& s) { return std::string(trimSpace(s)); }
 
 // Line ends would start a new key: a value keeps to its line.
 std::string oneLine(std::string s) {
