@@ -8,26 +8,13 @@
 #include "model/CardText.h"
 #include "model/Contact.h"
 #include "model/VCard.h"
+#include "model/VCardSyntax.h"
 
 namespace cardtext {
 namespace {
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::size_t findUnquoted(const std::string& s, char what, std::size_t from = 0) {
-  bool quoted = false;
-  for (std::size_t i = from; i < s.size(); ++i) {
-    if (s[i] == '"')
-      quoted = !quoted;
-    else if (s[i] == what && !quoted)
-      return i;
-  }
-  return std::string::npos;
-}
+using vcard::syntax::findUnquoted;
+using vcard::syntax::upper;
 
 struct Prop {
   std::vector<std::string> raw;  // the physical lines, kept for an untouched property

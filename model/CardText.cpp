@@ -47,12 +47,7 @@ bool sameContent(const RecordRubrica& a, const RecordRubrica& b) {
 std::string newUid() {
   static std::mt19937_64 gen(std::random_device{}() ^ (static_cast<std::uint64_t>(std::random_device{}()) << 32));
   const std::uint64_t a = gen(), b = gen();
-  char s[48];
-  std::snprintf(s, sizeof s, "urn:uuid:%08x-%04x-4%03x-%04x-%012llx", static_cast<unsigned>(a >> 32),
-                static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFF),
-                static_cast<unsigned>(0x8000 | ((b >> 48) & 0x3FFF)),
-                static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
-  return s;
+  return vcard::uuidText(a, b, 4);
 }
 
 }  // namespace cardtext

@@ -23,12 +23,7 @@ std::uint64_t fnv1a(const char* data, std::size_t n, std::uint64_t hash) {
 std::string uid(const RecordRubrica& r) {
   const std::uint64_t a = fnv1a(r.bytes.data(), r.bytes.size(), 0xcbf29ce484222325ULL);
   const std::uint64_t b = fnv1a(r.bytes.data(), r.bytes.size(), 0x84222325cbf29ce4ULL ^ a);
-  char s[48];
-  std::snprintf(s, sizeof s, "urn:uuid:%08x-%04x-5%03x-%04x-%012llx", static_cast<unsigned>(a >> 32),
-                static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFF),
-                static_cast<unsigned>(0x8000 | ((b >> 48) & 0x3FFF)),
-                static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
-  return s;
+  return uuidText(a, b, 5);
 }
 
 // Appends content lines to the output, folding as it goes: a line never
@@ -175,6 +170,15 @@ std::string write(const RecordTable& table) {
   out.reserve(table.size() * 360);
   for (const RecordRubrica& r : table) appendCard(out, r);
   return out;
+}
+
+std::string uuidText(std::uint64_t a, std::uint64_t b, unsigned version) {
+  char s[48];
+  std::snprintf(s, sizeof s, "urn:uuid:%08x-%04x-%01x%03x-%04x-%012llx", static_cast<unsigned>(a >> 32),
+                static_cast<unsigned>((a >> 16) & 0xFFFF), version & 0xF, static_cast<unsigned>(a & 0xFFF),
+                static_cast<unsigned>(0x8000 | ((b >> 48) & 0x3FFF)),
+                static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
+  return s;
 }
 
 }  // namespace vcard

@@ -1,5 +1,6 @@
 #pragma once
 // vCard files: written as version 3.0, read in versions 2.1, 3.0 and 4.0.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,5 +33,9 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
 
 // A content line folded at 75 octets, never inside a character, CRLF after each part.
 std::string fold(const std::string& line);
+
+// "urn:uuid:" and the 128 bits of a and b laid out as a UUID of this
+// version (4 random, 5 derived from a name).
+std::string uuidText(std::uint64_t a, std::uint64_t b, unsigned version);
 
 }  // namespace vcard

@@ -7,7 +7,6 @@
 #include "model/Utf8.h"
 
 namespace vcard::syntax {
-namespace {
 
 std::string upper(std::string s) {
   for (char& c : s)
@@ -16,7 +15,7 @@ std::string upper(std::string s) {
 }
 
 // The position of the first `what` outside double quotes, or npos.
-std::size_t findUnquoted(std::string_view s, char what, std::size_t from = 0) {
+std::size_t findUnquoted(std::string_view s, char what, std::size_t from) {
   const std::size_t hit = s.find(what, from);
   // Most lines hold no quote before the character sought.
   if (hit == std::string_view::npos || s.substr(from, hit - from).find('"') == std::string_view::npos) return hit;
@@ -29,6 +28,8 @@ std::size_t findUnquoted(std::string_view s, char what, std::size_t from = 0) {
   }
   return std::string_view::npos;
 }
+
+namespace {
 
 bool isQuotedPrintable(std::string_view text) {
   return upper(std::string(text.substr(0, findUnquoted(text, ':')))).find("QUOTED-PRINTABLE") != std::string::npos;

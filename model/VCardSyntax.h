@@ -81,6 +81,11 @@ class Unfolder {
 // stays undecoded in `raw`.
 bool parseLine(const Line& l, Property& p, std::string_view& raw);
 
+// ASCII letters upper-cased (property and parameter names).
+std::string upper(std::string s);
+// The position of the first `what` outside double quotes, or npos.
+std::size_t findUnquoted(std::string_view s, char what, std::size_t from = 0);
+
 // The value as UTF-8 text; false for broken quoted-printable. Values that
 // are UTF-8 as they stand stay views into the file; others are decoded
 // into `owned`, whose elements never move.
