@@ -318,6 +318,23 @@ void RubricaFrm::showEmptyArchive(const QString& firstLine) {
                        MsgIcon::Information, QStringLiteral("Hey man,"));
 }
 
+void RubricaFrm::searchRecord() {
+  const archive::LoadResult r = CaricaRubrica(state_, platform_, this);
+  if (r == archive::LoadResult::Loaded)
+    TrovaRecord();
+  else if (r == archive::LoadResult::Empty)
+    showEmptyArchive(QStringLiteral("Ma cosa vuoi cercare se ancora non hai inserito nulla?"));
+}
+
+void RubricaFrm::listNames() {
+  PulisciCampi();
+  const archive::LoadResult r = CaricaRubrica(state_, platform_, this);
+  if (r == archive::LoadResult::Loaded)
+    MostraElenco();
+  else if (r == archive::LoadResult::Empty)
+    showEmptyArchive(QStringLiteral("E' inutile richiedere l'elenco..."));
+}
+
 void RubricaFrm::RubricaCmd_Click(int Index) {
   switch (Index) {
     case 0:  // Esci
@@ -332,14 +349,9 @@ void RubricaFrm::RubricaCmd_Click(int Index) {
       SalvaRubrica(state_, platform_, this);
       StatoIniziale();
       break;
-    case 3: {  // Cerca
-      const archive::LoadResult r = CaricaRubrica(state_, platform_, this);
-      if (r == archive::LoadResult::Loaded)
-        TrovaRecord();
-      else if (r == archive::LoadResult::Empty)
-        showEmptyArchive(QStringLiteral("Ma cosa vuoi cercare se ancora non hai inserito nulla?"));
+    case 3:  // Cerca
+      searchRecord();
       break;
-    }
     case 4:  // Cancella
       CancellaRecord(state_, platform_, RecordCorrente, this);
       state_.NomeDaCercare.clear();
@@ -354,15 +366,9 @@ void RubricaFrm::RubricaCmd_Click(int Index) {
       state_.NomeDaCercare.clear();
       StatoIniziale();
       break;
-    case 7: {  // Elenco
-      PulisciCampi();
-      const archive::LoadResult r = CaricaRubrica(state_, platform_, this);
-      if (r == archive::LoadResult::Loaded)
-        MostraElenco();
-      else if (r == archive::LoadResult::Empty)
-        showEmptyArchive(QStringLiteral("E' inutile richiedere l'elenco..."));
+    case 7:  // Elenco
+      listNames();
       break;
-    }
     case 8:
       CopiaScheda();
       break;

@@ -87,6 +87,9 @@ class RubricaFrm : public QMainWindow {
   void watchArchive();
   void showEmptyArchive(const QString& firstLine);
   void addRecord();
+  // "Cerca" and "Elenco": the archive loaded, then searched or listed.
+  void searchRecord();
+  void listNames();
 
   ProgramState& state_;
   Platform& platform_;
