@@ -23,6 +23,9 @@ const char* const kHelp =
     "  --archive 1|2|3     l'archivio: 1 Rubrica (predefinito), 2 Rubrica Due, 3 Rubrica Tre\n"
     "  --yes               risponde Sì alla domanda di conferma (necessario senza un terminale)\n"
     "  --pdf FILE          stampa l'archivio nel FILE PDF (--solo clienti|fornitori: solo quelli)\n"
+    "  --sync              sincronizza l'archivio con la rubrica CardDAV impostata in 'Sincronizza...'\n"
+    "                      (password da RUBRICA_PASSWORD o dal portachiavi; --conferma per le cancellazioni\n"
+    "                      di oltre metà dei contatti)\n"
     "  --help              mostra questo aiuto\n"
     "\n"
     "Gli archivi sono nella stessa cartella usata dalla finestra.\n";
