@@ -12,6 +12,7 @@
 
 #include "FakePlatform.h"
 #include "TestSupport.h"
+#include "WindowBenchMain.h"
 #include "WindowWait.h"
 #include "forms/RubricaFrm.h"
 #include "forms/RubricaMdl.h"
@@ -104,12 +105,4 @@ void BM_mnuElenco(benchmark::State& st) {
 BENCHMARK(BM_CaricaRubrica)->Arg(archive::MaxRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_mnuElenco)->Arg(archive::MaxRecords)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return windowBenchmarkMain(argc, argv); }

@@ -14,6 +14,7 @@
 
 #include "FakePlatform.h"
 #include "TestSupport.h"
+#include "WindowBenchMain.h"
 #include "forms/PageRenderer.h"
 #include "forms/RubricaFrm.h"
 #include "model/Archive.h"
@@ -110,12 +111,4 @@ BENCHMARK(BM_TextFileBaseline)->Arg(archive::MaxRecords)->Iterations(3)->Unit(be
 BENCHMARK(BM_ExportPdf)->Arg(archive::MaxRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewFirstPage)->Arg(archive::MaxRecords)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return windowBenchmarkMain(argc, argv); }

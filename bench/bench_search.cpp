@@ -10,6 +10,7 @@
 
 #include "FakePlatform.h"
 #include "TestSupport.h"
+#include "WindowBenchMain.h"
 #include "WindowWait.h"
 #include "forms/CampoTesto.h"
 #include "forms/RubricaFrm.h"
@@ -92,11 +93,4 @@ BENCHMARK(BM_Load)->Arg(9999)->Arg(32767)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CercaOneHit)->Arg(9999)->Arg(32767)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ElencoPainted)->Arg(9999)->Arg(32767)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return windowBenchmarkMain(argc, argv); }

@@ -2,6 +2,7 @@
 // change leads to, the limits and guards, the card merge, the files.
 #include <QtTest>
 
+#include "RecordSpecs.h"
 #include "TestSupport.h"
 #include "model/Archive.h"
 #include "model/CardText.h"
@@ -11,19 +12,6 @@
 Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
-
-// "NAME|TEL|ADDRESS"
-RecordRubrica rec(const std::string& spec) {
-  const auto a = spec.find('|'), b = spec.find('|', a + 1);
-  return makeRecord(spec.substr(0, a), b == std::string::npos ? "" : spec.substr(b + 1),
-                    spec.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1));
-}
-
-RecordTable table(const QStringList& specs) {
-  RecordTable t;
-  for (const QString& s : specs) t.push_back(rec(s.toStdString()));
-  return t;
-}
 
 SyncEntry entry(const std::string& spec, int position, const std::string& href = "") {
   SyncEntry e;

@@ -3,25 +3,13 @@
 #include <QtTest>
 
 #include "FakeCardServer.h"
+#include "RecordSpecs.h"
 #include "TestSupport.h"
 #include "model/Archive.h"
 #include "model/CardText.h"
 #include "model/SyncRun.h"
 
 namespace {
-
-// "NAME|TEL|ADDRESS"
-RecordRubrica rec(const std::string& spec) {
-  const auto a = spec.find('|'), b = spec.find('|', a + 1);
-  return makeRecord(spec.substr(0, a), b == std::string::npos ? "" : spec.substr(b + 1),
-                    spec.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1));
-}
-
-RecordTable table(const QStringList& specs) {
-  RecordTable t;
-  for (const QString& s : specs) t.push_back(rec(s.toStdString()));
-  return t;
-}
 
 int counter = 0;
 std::string nextUid() { return "urn:uuid:n" + std::to_string(++counter); }
