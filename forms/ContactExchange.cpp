@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 
 #include "forms/FormHelpers.h"
@@ -56,13 +54,7 @@ class ImportProgress {
     dialog_->setWindowTitle(kImportCaption);
     auto* layout = new QVBoxLayout(dialog_);
     layout->addWidget(new QLabel(QStringLiteral("Lettura dei contatti in corso..."), dialog_));
-    bar_ = new QProgressBar(dialog_);
-    bar_->setObjectName(QStringLiteral("hProgresso"));
-    bar_->setTextVisible(false);
-    if (QStyle* classico = QStyleFactory::create(QStringLiteral("Windows"))) {
-      classico->setParent(bar_);
-      bar_->setStyle(classico);
-    }
+    bar_ = makeProgressBar(dialog_);
     bar_->setRange(0, kProgressSteps);
     layout->addWidget(bar_);
     auto* stop = new QPushButton(QStringLiteral("Interrompi"), dialog_);

@@ -9,7 +9,6 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QToolButton>
 #include <algorithm>
 
@@ -298,14 +297,7 @@ bool ConverFrm::SalvaElenco() {
 
 bool ConverFrm::createBar() {
   if (!platform_.canCreate("msctls_progress32")) return false;
-  hProgresso = new QProgressBar(this);
-  hProgresso->setObjectName(QStringLiteral("hProgresso"));
-  hProgresso->setTextVisible(false);
-  // The classic bar of blocks, which moves only when it is stepped.
-  if (QStyle* classico = QStyleFactory::create(QStringLiteral("Windows"))) {
-    classico->setParent(hProgresso);
-    hProgresso->setStyle(classico);
-  }
+  hProgresso = makeProgressBar(this);
   hProgresso->show();
   return true;
 }

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QSvgRenderer>
 #include <array>
 
@@ -163,4 +166,15 @@ std::string toAnsi(const QString& text) {
     out += b ? static_cast<char>(*b) : '?';
   }
   return out;
+}
+
+QProgressBar* makeProgressBar(QWidget* parent) {
+  auto* bar = new QProgressBar(parent);
+  bar->setObjectName(QStringLiteral("hProgresso"));
+  bar->setTextVisible(false);
+  if (QStyle* classico = QStyleFactory::create(QStringLiteral("Windows"))) {
+    classico->setParent(bar);
+    bar->setStyle(classico);
+  }
+  return bar;
 }

@@ -13,6 +13,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QWidget;
 class Platform;
 struct ProgramState;
@@ -62,6 +63,10 @@ inline QFont programFont() { return fontSans(8.25); }
 void styleCaptionLabel(QLabel* label, bool centred = true);
 void setBackground(QWidget* w, const QColor& c);
 void setForeground(QWidget* w, const QColor& c);
+
+// The classic progress bar of blocks (it moves only when stepped), no text,
+// named "hProgresso".
+QProgressBar* makeProgressBar(QWidget* parent);
 
 // A picture of the program's resources by its number.
 QIcon resourceIcon(int number);
