@@ -121,7 +121,11 @@ std::string QtPlatform::programFolder() {
 void QtPlatform::runModal(QDialog& dialog) { dialog.exec(); }
 
 void QtPlatform::watchFile(const std::string& path, std::function<void()> changed) {
+  watchChanged_ = std::move(changed);
+  // The window asks again at every activation: the same file keeps its watch.
+  if (watcher_ && path == watchedPath_) return;
   watcher_.reset();
+  watchedPath_ = path;
   if (path.empty()) return;
   watcher_ = std::make_unique<QFileSystemWatcher>();
   const QString file = QFile::decodeName(QByteArray::fromStdString(path));
@@ -129,9 +133,9 @@ void QtPlatform::watchFile(const std::string& path, std::function<void()> change
   // it, and the file is watched again after each change.
   watcher_->addPath(QFileInfo(file).absolutePath());
   if (QFileInfo::exists(file)) watcher_->addPath(file);
-  const auto notify = [this, file, changed](const QString&) {
+  const auto notify = [this, file](const QString&) {
     if (QFileInfo::exists(file) && !watcher_->files().contains(file)) watcher_->addPath(file);
-    changed();
+    if (watchChanged_) watchChanged_();
   };
   QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, watcher_.get(), notify);
   QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, watcher_.get(), notify);

@@ -35,4 +35,6 @@ class QtPlatform : public Platform {
   std::unique_ptr<Registry> registry_;
   std::string folder_;
   std::unique_ptr<QFileSystemWatcher> watcher_;
+  std::string watchedPath_;
+  std::function<void()> watchChanged_;
 };
