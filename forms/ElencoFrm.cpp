@@ -9,6 +9,7 @@
 #include <array>
 
 #include "forms/Accessibility.h"
+#include "forms/FixedPitchLines.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
@@ -92,6 +93,7 @@ ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
   RubricaLst->setSelectionMode(QAbstractItemView::SingleSelection);
   // Every line has the same height, so the view need not measure each of them.
   RubricaLst->setUniformItemSizes(true);
+  RubricaLst->setItemDelegate(new FixedPitchLines(RubricaLst));
   RubricaLst->setEditTriggers(QAbstractItemView::NoEditTriggers);
   connect(RubricaLst, &QListView::doubleClicked, this, [this] { RubricaLst_DblClick(); });
   RubricaLst->installEventFilter(this);
@@ -132,12 +134,16 @@ void ElencoFrm::Form_Activate() {
                          QStringLiteral("E' inutile richiedere l'elenco...") + crlf() + QStringLiteral("L'archivio '") +
                              QString::fromStdString(state_.NomeRubrica) + QString::fromUtf8("' è vuoto!"),
                          MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Hey man, "));
+    RubricaLst->setGridSize(QSize());
     righe_->showPlaceholder(QStringLiteral(". . . . . . ."));
     RubricaLst->setFocus();
     return;
   }
   // After a failed load (reported, the table empty) the list stays empty.
   righe_->showRecords();
+  // Every line is the size of the first: given as the grid, the view places
+  // the lines without asking each one for its size.
+  if (righe_->rowCount() > 0) RubricaLst->setGridSize(RubricaLst->sizeHintForIndex(righe_->index(0, 0)));
   RubricaLst->scrollToTop();
   RubricaLst->show();
   RubricaLst->setAccessibleName(QStringLiteral("Elenco nominativi in ") + QString::fromStdString(state_.NomeRubrica));

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListView>
 
+#include "forms/FixedPitchLines.h"
 #include "forms/FormHelpers.h"
 #include "forms/ResultLinesModel.h"
 #include "model/Search.h"
@@ -27,6 +28,8 @@ NameChooser::NameChooser(QWidget* nameField)
   combo_->view()->setAccessibleName(nome);
   lines_ = new ResultLinesModel(combo_);
   combo_->setModel(lines_);
+  // Set through the box, or it puts its own back.
+  combo_->setItemDelegate(new FixedPitchLines(combo_));
   combo_->setFont(fontCourier(9.75));
   // Thousands of lines: measure one, not each of them.
   combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

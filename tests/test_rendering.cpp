@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListView>
+#include <QStandardItemModel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -16,6 +18,8 @@
 #include "forms/ConverFrm.h"
 #include "forms/Drawing.h"
 #include "forms/ElencoFrm.h"
+#include "forms/FixedPitchLines.h"
+#include "forms/FormHelpers.h"
 #include "forms/InfoFrm.h"
 #include "forms/PersFrm.h"
 #include "forms/PrintOptionsDialog.h"
@@ -218,6 +222,71 @@ class TestRendering : public QObject {
     m.click(7);  // closes the list
     m.click(7);  // every name
     QCOMPARE(m.combo()->lineEdit()->cursorPosition(), 0);
+  }
+
+  // The quick drawing of fixed-pitch lines gives the pixels the standard
+  // delegate gives: plain, chosen, focused and cut-off lines, in the list
+  // window's font and the drop-down's, and a line the font cannot show.
+  void fixedPitchLinesLookStandard_data() {
+    QTest::addColumn<double>("points");
+    QTest::addRow("list window") << 8.25;
+    QTest::addRow("drop-down") << 9.75;
+  }
+  void fixedPitchLinesLookStandard() {
+    QFETCH(double, points);
+    QStandardItemModel lines;
+    for (const char* t : {"ROSSI MARIO               VIA ROMA 1                0832123456",
+                          "0012 BIANCHI LUCA               VIA GIUSEPPE GARIBALDI 120 LECCE",
+                          "VERDI & FIGLI S.N.C.      P.ZZA DUOMO, 3",
+                          "", "CAFFÈ NAPOLI              VIA ROMA 2", "\u4E2D\u6587 NOT IN THE FONT"})
+      lines.appendRow(new QStandardItem(QString::fromUtf8(t)));
+    auto draw = [&](bool quick) {
+      QListView view;
+      view.setModel(&lines);
+      view.setFont(fontCourier(points));
+      view.setUniformItemSizes(true);
+      view.resize(300, 160);
+      if (quick) view.setItemDelegate(new FixedPitchLines(&view));
+      view.show();
+      view.selectionModel()->setCurrentIndex(lines.index(2, 0), QItemSelectionModel::NoUpdate);
+      view.selectionModel()->select(lines.index(1, 0), QItemSelectionModel::Select);
+      view.setFocus();
+      return view.grab().toImage();
+    };
+    const QImage standard = draw(false);
+    const QImage quick = draw(true);
+    if (standard != quick) {
+      standard.save(QDir::temp().filePath(QStringLiteral("lines-standard.png")));
+      quick.save(QDir::temp().filePath(QStringLiteral("lines-quick.png")));
+    }
+    QCOMPARE(quick, standard);
+  }
+
+  // The list window places its lines on a grid of the first line's size and
+  // draws them with the quick lines, as does the drop-down; the pixels are
+  // those of the plain view.
+  void longListsLookPlain() {
+    MainWindowFixture m;
+    RecordTable t;
+    for (int i = 1; i <= 40; ++i)
+      t.push_back(makeRecord("NOME " + std::to_string(i), "VIA ROMA " + std::to_string(i), "0832123456"));
+    writeBytes(m.archive(), recordsBytes(t));
+    bool checked = false;
+    m.fake.modalScripts.push_back([&](QDialog& d) {
+      auto* list = d.findChild<QListView*>(QStringLiteral("RubricaLst"));
+      QVERIFY(dynamic_cast<FixedPitchLines*>(list->itemDelegate()));
+      QVERIFY(list->gridSize().isValid());
+      list->scrollTo(list->model()->index(25, 0));
+      const QImage onGrid = list->grab().toImage();
+      list->setGridSize(QSize());
+      QCoreApplication::processEvents();
+      list->scrollTo(list->model()->index(25, 0));
+      QCOMPARE(onGrid, list->grab().toImage());
+      checked = true;
+    });
+    m.frm->mnuElenco_Click();
+    QVERIFY(checked);
+    QVERIFY(dynamic_cast<FixedPitchLines*>(m.combo()->itemDelegate()));
   }
 
   void keptInside_data() {

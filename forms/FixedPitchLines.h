@@ -1,0 +1,20 @@
+#pragma once
+// Draws the lines of a list in a fixed-pitch font without shaping them: every
+// character is one glyph of the same advance, so a line's glyphs are looked up
+// and placed in one pass. Shaping each visible line anew was most of the time
+// a long list took to appear. What the standard delegate draws around the
+// text (background, selection, focus) is left to it; a line with a character
+// the font lacks is drawn by the standard delegate, with its font fallback.
+#include <QRawFont>
+#include <QStyledItemDelegate>
+
+class FixedPitchLines : public QStyledItemDelegate {
+ public:
+  explicit FixedPitchLines(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  bool drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QString& text) const;
+  mutable QFont font_;
+  mutable QRawFont raw_;
+};
