@@ -52,38 +52,61 @@ void BM_CercaOneHit(benchmark::State& st) {
 }
 
 // "Elenco" to the drop-down list on screen: the archive loaded, the list
-// filled, the popup shown, painted and on the display. The load of the same
-// archive is timed in turn as the baseline; closing the list is not counted.
-void BM_ElencoPainted(benchmark::State& st) {
-  using Clock = std::chrono::steady_clock;
-  Window w(static_cast<int>(st.range(0)));
-  QCoreApplication::processEvents();
-  auto* combo = w.frm->findChild<QComboBox*>(QStringLiteral("RubricaCmb"));
-  QWidget* popup = combo->view()->window();
-  PaintCounter painted(combo->view()->viewport());
-  double shown = 0, loaded = 0;
-  int lines = 0;
-  for (auto _ : st) {
-    const auto l0 = Clock::now();
+// filled, the popup shown, painted and on the display. Beside it, in turn,
+// the load of the same archive (the baseline) and the same popup with one
+// line (what showing any popup costs on this display); closing the list is
+// not counted.
+struct Popup {
+  Window w;
+  QWidget* popup;
+  PaintCounter painted;
+  explicit Popup(int records)
+      : w(records),
+        popup(w.frm->findChild<QComboBox*>(QStringLiteral("RubricaCmb"))->view()->window()),
+        painted(w.frm->findChild<QComboBox*>(QStringLiteral("RubricaCmb"))->view()->viewport()) {
+    QCoreApplication::processEvents();
+  }
+  int lines = 0;  // in the list when it was last painted
+  double load() {
+    const auto l0 = std::chrono::steady_clock::now();
     CaricaRubrica(w.state, w.fake, w.frm.get());
-    loaded += std::chrono::duration<double>(Clock::now() - l0).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - l0).count();
+  }
+  // Seconds until painted, or a negative figure if it never was.
+  double open() {
     painted.paints = 0;
-    const auto t0 = Clock::now();
+    const auto t0 = std::chrono::steady_clock::now();
     w.frm->RubricaCmd_Click(7);  // opens and fills the list
-    if (!runUntil([&] { return popup->isVisible() && painted.paints > 0; })) st.SkipWithError("never painted");
+    const bool ok = runUntil([&] { return popup->isVisible() && painted.paints > 0; });
     displayRoundTrip();
-    const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
-    shown += dt;
-    st.SetIterationTime(dt);
-    lines = combo->count();
+    const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    lines = w.frm->findChild<QComboBox*>(QStringLiteral("RubricaCmb"))->count();
     w.frm->RubricaCmd_Click(7);  // closes it again
     runUntil([&] { return !popup->isVisible(); });
     QCoreApplication::processEvents();
+    return ok ? dt : -1;
   }
-  if (lines != st.range(0)) st.SkipWithError("the list is not full");
+};
+
+void BM_ElencoPainted(benchmark::State& st) {
+  Popup big(static_cast<int>(st.range(0))), one(1);
+  double shown = 0, loaded = 0, oneLine = 0;
+  for (auto _ : st) {
+    loaded += big.load();
+    one.load();
+    const double o = one.open();
+    const double dt = big.open();
+    if (o < 0 || dt < 0) st.SkipWithError("never painted");
+    oneLine += o;
+    shown += dt;
+    st.SetIterationTime(dt);
+  }
+  if (big.lines != st.range(0) || one.lines != 1) st.SkipWithError("the list is not full");
   const double it = static_cast<double>(std::max<benchmark::IterationCount>(st.iterations(), 1));
   st.counters["load_ms"] = loaded / it * 1e3;
   st.counters["ratio"] = shown / loaded;
+  st.counters["one_line_ms"] = oneLine / it * 1e3;
+  st.counters["vs_one_line"] = shown / oneLine;
   st.SetLabel(platformName());
 }
 

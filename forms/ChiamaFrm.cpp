@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "forms/Drawing.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "model/Modem.h"
@@ -31,10 +32,9 @@ ChiamaFrm::ChiamaFrm(QWidget* parent, Platform& platform, const QString& numero,
 }
 
 void ChiamaFrm::buildControls() {
-  DeskLbl = new QLabel(QStringLiteral("Numero da Chiamare"), this);
+  DeskLbl = new CaptionLabel(QStringLiteral("Numero da Chiamare"), this);
   DeskLbl->setObjectName(QStringLiteral("DeskLbl"));
   place(DeskLbl, 120, 105, 2295, 255);
-  styleCaptionLabel(DeskLbl);
 
   ChiamaLbl = new QLabel(this);
   ChiamaLbl->setObjectName(QStringLiteral("ChiamaLbl"));

@@ -127,9 +127,8 @@ void ConverFrm::buildControls() {
                                       {4080, 1080, 1545, 240}};
   for (int i = 0; i < 5; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    auto* l = new QLabel(QString::fromUtf8(kDesc[i]), this);
+    auto* l = new CaptionLabel(QString::fromUtf8(kDesc[i]), this);
     l->setObjectName(QStringLiteral("DescLbl_%1").arg(i));
-    styleCaptionLabel(l);
     place(l, kDescPlace[i]);
     DescLbl[k] = l;
   }

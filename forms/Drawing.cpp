@@ -139,3 +139,23 @@ void placeOnScreen(QWidget* window, QPoint topLeft) {
   const QRect outer(topLeft, window->size().grownBy(frameMargins(window)));
   window->move(keptInside(outer, screen->availableGeometry()).topLeft());
 }
+
+CaptionLabel::CaptionLabel(const QString& caption, QWidget* parent, bool centred) : QLabel(caption, parent) {
+  // The frame gives the label its border's width in its size and indent.
+  setFrameStyle(QFrame::Box | QFrame::Plain);
+  setLineWidth(1);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, QColor(224, 224, 224));
+  p.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  setPalette(p);
+  setAutoFillBackground(true);
+  setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+void CaptionLabel::paintEvent(QPaintEvent* e) {
+  QLabel::paintEvent(e);
+  // The frame comes in the caption's colour; the border is black.
+  QPainter p(this);
+  p.setPen(Qt::black);
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+}

@@ -6,13 +6,13 @@
 // screen.
 #include <QColor>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <vector>
 
 class QAbstractButton;
-class QLabel;
 
 // A line drawn by `parent` itself, in its pixels, under its child controls.
 void makeLine(QWidget* parent, const QRect& pixels, const QColor& c);
@@ -29,6 +29,17 @@ class CaptionedFrame : public QGroupBox {
   explicit CaptionedFrame(QWidget* parent = nullptr) : CaptionedFrame(QString(), parent) {}
   // Where the top border runs, in the frame's pixels.
   int borderTop() const;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
+// A field caption: grey, a plain black single border, the caption in blue,
+// centred unless told. Painted, not styled: a style sheet per label cost a
+// tenth of the main window's start-up.
+class CaptionLabel : public QLabel {
+ public:
+  CaptionLabel(const QString& caption, QWidget* parent, bool centred = true);
 
  protected:
   void paintEvent(QPaintEvent* e) override;

@@ -59,8 +59,6 @@ QFont fontSans(double points, bool bold = false, bool italic = false);
 // The classic 8-point dialog font the windows are designed for.
 inline QFont programFont() { return fontSans(8.25); }
 
-// The caption labels: light grey, blue text, single border, centred.
-void styleCaptionLabel(QLabel* label, bool centred = true);
 void setBackground(QWidget* w, const QColor& c);
 void setForeground(QWidget* w, const QColor& c);
 

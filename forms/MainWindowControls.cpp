@@ -155,9 +155,8 @@ void MainWindowControls::buildButtons(QWidget* area) {
 void MainWindowControls::buildFields(QWidget* area, Platform& platform) {
   for (std::size_t i = 0; i < 9; ++i) {
     const FieldRow& row = kFields[i];
-    auto* l = new QLabel(QString::fromUtf8(row.caption), area);
+    auto* l = new CaptionLabel(QString::fromUtf8(row.caption), area);
     l->setObjectName(QStringLiteral("RubricaLbl_%1").arg(i));
-    styleCaptionLabel(l);
     place(l, row.label);
     l->setProperty("Tag", QString::fromUtf8(row.tag));
     RubricaLbl[i] = l;

@@ -86,9 +86,8 @@ void PersFrm::buildControls() {
                              &LocalitaTxt, &ProvTxt,    &TelefonoTxt, &FaxTxt};
   for (std::size_t i = 0; i < 8; ++i) {
     const Riga& r = kRighe[i];
-    auto* l = new QLabel(QString::fromUtf8(r.etichetta), this);
+    auto* l = new CaptionLabel(QString::fromUtf8(r.etichetta), this);
     l->setObjectName(QStringLiteral("IntestLbl_%1").arg(i));
-    styleCaptionLabel(l);
     place(l, r.lbl);
     IntestLbl[i] = l;
 
@@ -156,9 +155,8 @@ void PersFrm::buildModem() {
   static const char* const kModemLbl[2] = {"Porta:", "Comandi aggiuntivi:"};
   static const Place kModemLblPlace[2] = {{2520, 270, 775, 255}, {3400, 270, 1440, 255}};
   for (std::size_t i = 0; i < 2; ++i) {
-    auto* l = new QLabel(QString::fromUtf8(kModemLbl[i]), modemFra);
+    auto* l = new CaptionLabel(QString::fromUtf8(kModemLbl[i]), modemFra, i == 0);
     l->setObjectName(QStringLiteral("ModemLbl_%1").arg(i));
-    styleCaptionLabel(l, i == 0);
     place(l, kModemLblPlace[i]);
     l->adjustSize();  // sized to its caption, inside the frame
     fitCaptionLabel(l, modemFra->width() - 4);

@@ -224,6 +224,35 @@ class TestRendering : public QObject {
     QCOMPARE(m.combo()->lineEdit()->cursorPosition(), 0);
   }
 
+  // A caption label looks as the style sheet it replaces drew it: grey,
+  // a black single border, the caption in blue, placed alike.
+  void captionLabelsLookAsBefore_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<QSize>("size");
+    QTest::addRow("field") << QStringLiteral("Nominativo:") << false << QSize(110, 17);
+    QTest::addRow("centred") << QStringLiteral("Porta:") << true << QSize(52, 17);
+    QTest::addRow("wider than its label") << QStringLiteral("File convertito da Scrivere") << false << QSize(60, 16);
+  }
+  void captionLabelsLookAsBefore() {
+    QFETCH(QString, caption);
+    QFETCH(bool, centred);
+    QFETCH(QSize, size);
+    QWidget window;
+    window.setFont(programFont());
+    auto* before = new QLabel(caption, &window);
+    before->setStyleSheet(QStringLiteral(
+        "QLabel { background-color: rgb(224, 224, 224); color: rgb(0, 0, 255); border: 1px solid black; }"));
+    before->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+    auto* now = new CaptionLabel(caption, &window, centred);
+    before->setGeometry(QRect(QPoint(0, 0), size));
+    now->setGeometry(QRect(QPoint(0, 30), size));
+    window.show();
+    QCOMPARE(now->sizeHint(), before->sizeHint());
+    QCOMPARE(now->grab().toImage().convertToFormat(QImage::Format_RGB32),
+             before->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  }
+
   // The quick drawing of fixed-pitch lines gives the pixels the standard
   // delegate gives: plain, chosen, focused and cut-off lines, in the list
   // window's font and the drop-down's, and a line the font cannot show.
