@@ -155,7 +155,10 @@ CaptionLabel::CaptionLabel(const QString& caption, QWidget* parent, bool centred
 void CaptionLabel::paintEvent(QPaintEvent* e) {
   QLabel::paintEvent(e);
   // The frame comes in the caption's colour; the border is black.
+  // Four strips one pixel wide, as a style sheet's border fills them at any scale.
   QPainter p(this);
-  p.setPen(Qt::black);
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  const QRect r = rect();
+  for (const QRect& strip : {QRect(0, 0, r.width(), 1), QRect(0, r.height() - 1, r.width(), 1),
+                             QRect(0, 0, 1, r.height()), QRect(r.width() - 1, 0, 1, r.height())})
+    p.fillRect(strip, Qt::black);
 }
