@@ -104,6 +104,18 @@ void BM_WindowRun(benchmark::State& st) {
   if (!copy.isEmpty()) writeBytes(copy.toStdString(), readBytes(l.outPath));
 }
 
+// What the run's rule alone costs: the window shown, one yield to the event
+// loop per entry and nothing else. No run in the window can be faster than
+// this plus the conversion itself.
+void BM_YieldsAlone(benchmark::State& st) {
+  LargeListing l;
+  ConverFrm frm(l.state, l.fake);
+  frm.show();
+  QCoreApplication::processEvents();
+  for (auto _ : st)
+    for (int i = 0; i < kEntries; ++i) QCoreApplication::processEvents();
+}
+
 // The console table, then each figure beside its baseline.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -118,6 +130,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     ratio("conversion without the window", "BM_ReadAndConvert", "plain read and write", "BM_PlainReadAndWrite");
     ratio("whole run in the window", "BM_WindowRun", "conversion without the window", "BM_ReadAndConvert");
+    ratio("one yield per entry alone", "BM_YieldsAlone", "conversion without the window", "BM_ReadAndConvert");
   }
 
  private:
@@ -181,6 +194,7 @@ void peakMemory(int mb, const std::string& piece, const char* what) {
 BENCHMARK(BM_PlainReadAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndConvert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YieldsAlone)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -40,7 +40,7 @@ DISPLAY_NUM=":$(head -n1 "$WORK/display")"
 run_bench() {  # platform, json out
   env DISPLAY="$DISPLAY_NUM" QT_QPA_PLATFORM="$1" RUBRICA_BENCH_LISTING="$WORK/elenco.txt" \
     RUBRICA_BENCH_OUTPUT="$WORK/program-$1.dat" RUBRICA_BENCH_PEAK_MB=0 \
-    "$BENCH" --benchmark_filter='BM_ReadAndConvert|BM_WindowRun' --benchmark_repetitions="$REPS" \
+    "$BENCH" --benchmark_filter='BM_ReadAndConvert|BM_WindowRun|BM_YieldsAlone' --benchmark_repetitions="$REPS" \
     --benchmark_out="$2" --benchmark_out_format=json >/dev/null 2>&1
 }
 run_bench xcb "$WORK/xcb.json"
@@ -102,9 +102,11 @@ def mean(platform, name):
     runs = json.load(open(f"{work}/{platform}.json"))["benchmarks"]
     return next(b["real_time"] for b in runs if b["name"] == f"{name}_mean")
 print(f"{'':10} {'window run':>12} {'no window':>12} {'ratio':>7} {'(target)':>9} "
-      f"{'Python peer':>12} {'peer/window':>12} {'(target)':>9}")
+      f"{'Python peer':>12} {'peer/window':>12} {'(target)':>9} {'yields alone':>13}")
 for p in ("xcb", "offscreen"):
-    w, c = mean(p, "BM_WindowRun"), mean(p, "BM_ReadAndConvert")
-    print(f"{p:10} {w:9.1f} ms {c:9.1f} ms {w / c:7.2f} {'<= 3':>9} {peer:9.1f} ms {peer / w:12.1f} {'>= 5':>9}")
-print("32,767 entries; means of the repetitions; the peer's archive is the program's byte for byte")
+    w, c, y = mean(p, "BM_WindowRun"), mean(p, "BM_ReadAndConvert"), mean(p, "BM_YieldsAlone")
+    print(f"{p:10} {w:9.1f} ms {c:9.1f} ms {w / c:7.2f} {'<= 3':>9} {peer:9.1f} ms {peer / w:12.1f} {'>= 5':>9}"
+          f" {y:10.1f} ms")
+print("32,767 entries; means of the repetitions; the peer's archive is the program's byte for byte;")
+print("yields alone: the shown window and one yield to the event loop per entry, nothing else")
 PY
