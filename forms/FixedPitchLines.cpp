@@ -4,7 +4,6 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QStyle>
-#include <QVarLengthArray>
 
 void FixedPitchLines::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem opt = option;
@@ -33,53 +32,16 @@ bool FixedPitchLines::drawText(QPainter* painter, const QStyleOptionViewItem& op
     raw_ = QRawFont::fromFont(font_);
     if (!raw_.isValid()) return false;
   }
+  if (text.isEmpty()) return true;
   const QWidget* w = opt.widget;
   QStyle* style = w ? w->style() : QApplication::style();
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
   const QRect box = opt.rect.adjusted(margin, 0, -margin, 0);
-
-  if (text.isEmpty()) return true;
-  QVarLengthArray<quint32, 128> glyphs(text.size());
-  int count = static_cast<int>(text.size());
-  if (!raw_.glyphIndexesForChars(text.constData(), count, glyphs.data(), &count) || count != text.size())
-    return false;
-  for (int i = 0; i < count; ++i)
-    if (glyphs[i] == 0) return false;  // not in this font: the fallback font draws it
-  QVarLengthArray<QPointF, 128> advances(count);
-  if (!raw_.advancesForGlyphIndexes(glyphs.data(), advances.data(), count)) return false;
-
-  // What does not fit ends in an ellipsis, as the standard delegate does.
-  qreal width = 0;
-  for (int i = 0; i < count; ++i) width += advances[i].x();
-  if (width > box.width()) {
-    const QChar dots(0x2026);
-    quint32 dotsGlyph = 0;
-    int one = 1;
-    if (!raw_.glyphIndexesForChars(&dots, 1, &dotsGlyph, &one) || dotsGlyph == 0) return false;
-    QPointF dotsAdvance;
-    raw_.advancesForGlyphIndexes(&dotsGlyph, &dotsAdvance, 1);
-    qreal used = dotsAdvance.x();
-    int kept = 0;
-    while (kept < count && used + advances[kept].x() <= box.width()) used += advances[kept++].x();
-    glyphs[kept] = dotsGlyph;
-    advances[kept] = dotsAdvance;
-    count = kept + 1;
-  }
-
-  QVarLengthArray<QPointF, 128> positions(count);
-  const qreal lineHeight = raw_.ascent() + raw_.descent();
-  const QSize layoutSize(box.width(), static_cast<int>(lineHeight));
-  const QRect line = QStyle::alignedRect(opt.direction, opt.displayAlignment, layoutSize, box);
-  qreal x = 0;
-  for (int i = 0; i < count; ++i) {
-    positions[i] = QPointF(x, raw_.ascent());
-    x += advances[i].x();
-  }
   QGlyphRun run;
-  run.setRawFont(raw_);
-  run.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.begin() + count));
-  run.setPositions(QList<QPointF>(positions.begin(), positions.end()));
+  if (!glyphRun(text, box.width(), run)) return false;
 
+  const QSize lineSize(box.width(), static_cast<int>(raw_.ascent() + raw_.descent()));
+  const QRect line = QStyle::alignedRect(opt.direction, opt.displayAlignment, lineSize, box);
   const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                      : (opt.state & QStyle::State_Active) ? QPalette::Normal
                                                                           : QPalette::Inactive;
@@ -89,5 +51,47 @@ bool FixedPitchLines::drawText(QPainter* painter, const QStyleOptionViewItem& op
   painter->setClipRect(box, Qt::IntersectClip);
   painter->drawGlyphRun(line.topLeft(), run);
   painter->restore();
+  return true;
+}
+
+bool FixedPitchLines::glyphRun(const QString& text, int width, QGlyphRun& run) const {
+  int count = static_cast<int>(text.size());
+  QList<quint32> glyphs(count);
+  if (!raw_.glyphIndexesForChars(text.constData(), count, glyphs.data(), &count) || count != text.size())
+    return false;
+  // A glyph the font lacks: the standard delegate's fallback font draws the line.
+  if (glyphs.contains(0u)) return false;
+  QList<QPointF> advances(count);
+  if (!raw_.advancesForGlyphIndexes(glyphs.constData(), advances.data(), count)) return false;
+
+  // What does not fit ends in an ellipsis, as the standard delegate does.
+  qreal total = 0;
+  for (const QPointF& a : advances) total += a.x();
+  if (total > width) {
+    const QChar dots(0x2026);
+    quint32 dotsGlyph = 0;
+    int one = 1;
+    if (!raw_.glyphIndexesForChars(&dots, 1, &dotsGlyph, &one) || dotsGlyph == 0) return false;
+    QPointF dotsAdvance;
+    raw_.advancesForGlyphIndexes(&dotsGlyph, &dotsAdvance, 1);
+    qreal used = dotsAdvance.x();
+    qsizetype kept = 0;
+    while (kept < count && used + advances[kept].x() <= width) used += advances[kept++].x();
+    glyphs.resize(kept + 1);
+    advances.resize(kept + 1);
+    glyphs[kept] = dotsGlyph;
+    advances[kept] = dotsAdvance;
+  }
+
+  // One after the other on the baseline of a line that starts at the top.
+  QList<QPointF> positions(glyphs.size());
+  qreal x = 0;
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    positions[i] = QPointF(x, raw_.ascent());
+    x += advances[i].x();
+  }
+  run.setRawFont(raw_);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(positions);
   return true;
 }

@@ -5,6 +5,7 @@
 // a long list took to appear. What the standard delegate draws around the
 // text (background, selection, focus) is left to it; a line with a character
 // the font lacks is drawn by the standard delegate, with its font fallback.
+#include <QGlyphRun>
 #include <QRawFont>
 #include <QStyledItemDelegate>
 
@@ -15,6 +16,8 @@ class FixedPitchLines : public QStyledItemDelegate {
 
  private:
   bool drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QString& text) const;
+  // The line's glyphs within `width` pixels; false when the font cannot show it.
+  bool glyphRun(const QString& text, int width, QGlyphRun& run) const;
   mutable QFont font_;
   mutable QRawFont raw_;
 };
