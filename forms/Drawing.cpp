@@ -154,8 +154,8 @@ CaptionLabel::CaptionLabel(const QString& caption, QWidget* parent, bool centred
 
 void CaptionLabel::paintEvent(QPaintEvent* e) {
   QLabel::paintEvent(e);
-  // The frame comes in the caption's colour; the border is black.
-  // Four strips one pixel wide, as a style sheet's border fills them at any scale.
+  // The frame came in the caption's colour: the black border goes over it,
+  // four strips one pixel wide, as a style sheet fills a border at any scale.
   QPainter p(this);
   const QRect r = rect();
   for (const QRect& strip : {QRect(0, 0, r.width(), 1), QRect(0, r.height() - 1, r.width(), 1),
