@@ -58,12 +58,14 @@ void BM_CercaOneHit(benchmark::State& st) {
 // not counted.
 struct Popup {
   Window w;
+  QComboBox* combo;
   QWidget* popup;
   PaintCounter painted;
   explicit Popup(int records)
       : w(records),
-        popup(w.frm->findChild<QComboBox*>(QStringLiteral("RubricaCmb"))->view()->window()),
-        painted(w.frm->findChild<QComboBox*>(QStringLiteral("RubricaCmb"))->view()->viewport()) {
+        combo(w.frm->findChild<QComboBox*>(QStringLiteral("RubricaCmb"))),
+        popup(combo->view()->window()),
+        painted(combo->view()->viewport()) {
     QCoreApplication::processEvents();
   }
   int lines = 0;  // in the list when it was last painted
@@ -80,7 +82,7 @@ struct Popup {
     const bool ok = runUntil([&] { return popup->isVisible() && painted.paints > 0; });
     displayRoundTrip();
     const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    lines = w.frm->findChild<QComboBox*>(QStringLiteral("RubricaCmb"))->count();
+    lines = combo->count();
     w.frm->RubricaCmd_Click(7);  // closes it again
     runUntil([&] { return !popup->isVisible(); });
     QCoreApplication::processEvents();

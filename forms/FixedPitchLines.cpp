@@ -8,30 +8,33 @@
 void FixedPitchLines::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
-  const QString text = opt.text;
-  const bool plain = opt.features == QStyleOptionViewItem::HasDisplay && QFontInfo(opt.font).fixedPitch() &&
+  const bool plain = opt.features == QStyleOptionViewItem::HasDisplay &&
                      !(opt.displayAlignment & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify)) &&
-                     opt.direction == Qt::LeftToRight;
+                     opt.direction == Qt::LeftToRight && useFont(opt.font);
   if (plain) {
     // The panel, the selection and the focus as the standard delegate draws them.
+    const QString text = opt.text;
     opt.text.clear();
     opt.features = QStyleOptionViewItem::None;
     const QWidget* w = opt.widget;
     QStyle* style = w ? w->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
-    opt.features = QStyleOptionViewItem::HasDisplay;
     if (drawText(painter, opt, text)) return;
-    opt.text = text;
   }
   QStyledItemDelegate::paint(painter, option, index);
 }
 
-bool FixedPitchLines::drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QString& text) const {
-  if (!raw_.isValid() || font_ != opt.font) {
-    font_ = opt.font;
+bool FixedPitchLines::useFont(const QFont& font) const {
+  // Looked up once per font, not once per line.
+  if (!raw_.isValid() || font_ != font) {
+    font_ = font;
     raw_ = QRawFont::fromFont(font_);
-    if (!raw_.isValid()) return false;
+    fixed_ = QFontInfo(font_).fixedPitch();
   }
+  return raw_.isValid() && fixed_;
+}
+
+bool FixedPitchLines::drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QString& text) const {
   if (text.isEmpty()) return true;
   const QWidget* w = opt.widget;
   QStyle* style = w ? w->style() : QApplication::style();

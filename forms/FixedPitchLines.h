@@ -15,9 +15,12 @@ class FixedPitchLines : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
+  // Whether lines in this font can be drawn here.
+  bool useFont(const QFont& font) const;
   bool drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QString& text) const;
   // The line's glyphs within `width` pixels; false when the font cannot show it.
   bool glyphRun(const QString& text, int width, QGlyphRun& run) const;
   mutable QFont font_;
   mutable QRawFont raw_;
+  mutable bool fixed_ = false;
 };
