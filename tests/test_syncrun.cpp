@@ -14,6 +14,18 @@ namespace {
 int counter = 0;
 std::string nextUid() { return "urn:uuid:n" + std::to_string(++counter); }
 
+// An archive in a folder of its own, an address book in memory and the
+// options of a sync between the two.
+struct Sync {
+  TestFolder dir;
+  OsFileSystem fs;
+  FakeCardServer server;
+  const std::string archive = dir.file("Rubrica.dat");
+  syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
+  explicit Sync(const std::string& bytes) { writeBytes(archive, bytes); }
+  syncrun::Report run() { return syncrun::run(server, fs, o); }
+};
+
 }  // namespace
 
 class TestSyncRun : public QObject {
@@ -28,29 +40,24 @@ class TestSyncRun : public QObject {
   void choicesSettleAConflict() {
     QFETCH(int, choice);
     QFETCH(QString, phoneAfter);
-    TestFolder dir;
-    OsFileSystem fs;
-    FakeCardServer server;
-    const std::string archive = dir.file("Rubrica.dat");
-    writeBytes(archive, recordsBytes({rec("ROSSI|06|A")}));
-    syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
-    QVERIFY(!syncrun::run(server, fs, o).error);
-    const std::string href = server.cards.begin()->first;
-    server.store(href, cardtext::merge(server.cards[href].text, rec("ROSSI|08|A"), rec("ROSSI|06|A")));
-    writeBytes(archive, recordsBytes({rec("ROSSI|07|A")}));
-    const std::string serverBefore = server.cards[href].text;
-    auto r = syncrun::run(server, fs, o);
+    Sync s(recordsBytes({rec("ROSSI|06|A")}));
+    QVERIFY(!s.run().error);
+    const std::string href = s.server.cards.begin()->first;
+    s.server.store(href, cardtext::merge(s.server.cards[href].text, rec("ROSSI|08|A"), rec("ROSSI|06|A")));
+    writeBytes(s.archive, recordsBytes({rec("ROSSI|07|A")}));
+    const std::string serverBefore = s.server.cards[href].text;
+    auto r = s.run();
     QCOMPARE(r.conflicts.size(), std::size_t(1));
-    QCOMPARE(readBytes(archive), recordsBytes({rec("ROSSI|07|A")}));  // neither side touched
-    QCOMPARE(server.cards[href].text, serverBefore);
-    o.choices[href] = syncplan::Choice(choice);
-    r = syncrun::run(server, fs, o);
+    QCOMPARE(readBytes(s.archive), recordsBytes({rec("ROSSI|07|A")}));  // neither side touched
+    QCOMPARE(s.server.cards[href].text, serverBefore);
+    s.o.choices[href] = syncplan::Choice(choice);
+    r = s.run();
     QVERIFY(r.conflicts.empty());
-    QCOMPARE(QString::fromStdString(cardtext::toRecord(server.cards[href].text)->text(RecordRubrica::Telefono)),
+    QCOMPARE(QString::fromStdString(cardtext::toRecord(s.server.cards[href].text)->text(RecordRubrica::Telefono)),
              phoneAfter);
     RecordTable t;
     std::int16_t n = 0;
-    archive::load(fs, archive, t, n);
+    archive::load(s.fs, s.archive, t, n);
     QCOMPARE(QString::fromStdString(t.at(0).text(RecordRubrica::Telefono)), phoneAfter);
   }
 
@@ -63,131 +70,103 @@ class TestSyncRun : public QObject {
   void moreThanHalfDeletedAsksFirst() {
     QFETCH(int, deletedHere);
     QFETCH(bool, asks);
-    TestFolder dir;
-    OsFileSystem fs;
-    FakeCardServer server;
-    const std::string archive = dir.file("Rubrica.dat");
     RecordTable t = table({"A|1|", "B|2|", "C|3|", "D|4|", "E|5|"});
-    writeBytes(archive, recordsBytes(t));
-    syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
-    QVERIFY(!syncrun::run(server, fs, o).error);
+    Sync s(recordsBytes(t));
+    QVERIFY(!s.run().error);
     t.resize(static_cast<std::size_t>(5 - deletedHere));
-    writeBytes(archive, recordsBytes(t));
+    writeBytes(s.archive, recordsBytes(t));
     bool asked = false;
-    o.confirmDeletes = [&](std::size_t, std::size_t there) {
+    s.o.confirmDeletes = [&](std::size_t, std::size_t there) {
       asked = true;
       return there == 0;
     };
-    const auto r = syncrun::run(server, fs, o);
+    const auto r = s.run();
     QCOMPARE(asked, asks);
     QCOMPARE(r.declined, asks);
-    QCOMPARE(server.cards.size(), std::size_t(asks ? 5 : 5 - deletedHere));
+    QCOMPARE(s.server.cards.size(), std::size_t(asks ? 5 : 5 - deletedHere));
   }
 
   void aFailureHalfwayResumesWithoutDuplicates() {
-    TestFolder dir;
-    OsFileSystem fs;
-    FakeCardServer server;
-    const std::string archive = dir.file("Rubrica.dat");
     const std::string bytes = recordsBytes(table({"A|1|", "B|2|", "C|3|"}));
-    writeBytes(archive, bytes);
-    syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
-    server.failAtWrite = 1;
-    QVERIFY(syncrun::run(server, fs, o).error);
-    QCOMPARE(server.cards.size(), std::size_t(1));
-    QCOMPARE(readBytes(archive), bytes);
-    server.failAtWrite = -1;
-    const auto r = syncrun::run(server, fs, o);
+    Sync s(bytes);
+    s.server.failAtWrite = 1;
+    QVERIFY(s.run().error);
+    QCOMPARE(s.server.cards.size(), std::size_t(1));
+    QCOMPARE(readBytes(s.archive), bytes);
+    s.server.failAtWrite = -1;
+    const auto r = s.run();
     QVERIFY(!r.error);
     QCOMPARE(r.sent, 2);
-    QCOMPARE(server.cards.size(), std::size_t(3));
-    QCOMPARE(readBytes(archive), bytes);
+    QCOMPARE(s.server.cards.size(), std::size_t(3));
+    QCOMPARE(readBytes(s.archive), bytes);
     // Even a state lost with the crash finds the cards again by their content.
-    fs.remove(o.statePath);
-    QCOMPARE(syncrun::run(server, fs, o).sent, 0);
-    QCOMPARE(server.cards.size(), std::size_t(3));
-    QCOMPARE(readBytes(archive), bytes);
+    s.fs.remove(s.o.statePath);
+    QCOMPARE(s.run().sent, 0);
+    QCOMPARE(s.server.cards.size(), std::size_t(3));
+    QCOMPARE(readBytes(s.archive), bytes);
   }
 
   void aServerDownChangesNothing() {
-    TestFolder dir;
-    OsFileSystem fs;
-    FakeCardServer server;
-    server.down = true;
-    const std::string archive = dir.file("Rubrica.dat");
-    writeBytes(archive, recordsBytes(table({"A|1|"})));
-    syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
-    const auto r = syncrun::run(server, fs, o);
+    Sync s(recordsBytes(table({"A|1|"})));
+    s.server.down = true;
+    const auto r = s.run();
     QVERIFY(r.error);
-    QCOMPARE(readBytes(archive), recordsBytes(table({"A|1|"})));
-    QVERIFY(!fs.exists(o.statePath));
+    QCOMPARE(readBytes(s.archive), recordsBytes(table({"A|1|"})));
+    QVERIFY(!s.fs.exists(s.o.statePath));
   }
 
   void aCardChangedMeanwhileIsDecidedAgain() {
-    TestFolder dir;
-    OsFileSystem fs;
-    FakeCardServer server;
-    const std::string archive = dir.file("Rubrica.dat");
-    writeBytes(archive, recordsBytes(table({"ROSSI|06|A"})));
-    syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
-    QVERIFY(!syncrun::run(server, fs, o).error);
-    writeBytes(archive, recordsBytes(table({"ROSSI|06|NUOVA"})));
+    Sync s(recordsBytes(table({"ROSSI|06|A"})));
+    QVERIFY(!s.run().error);
+    writeBytes(s.archive, recordsBytes(table({"ROSSI|06|NUOVA"})));
     bool once = true;
-    server.beforeWrite = [&](const std::string& href) {
+    s.server.beforeWrite = [&](const std::string& href) {
       // Another client adds a photo between our listing and our write.
       if (!once) return;
       once = false;
-      std::string t = server.cards[href].text;
-      server.store(href, t.insert(t.find("END:VCARD"), "PHOTO;ENCODING=b:AAAA\r\n"));
+      std::string t = s.server.cards[href].text;
+      s.server.store(href, t.insert(t.find("END:VCARD"), "PHOTO;ENCODING=b:AAAA\r\n"));
     };
-    const auto r = syncrun::run(server, fs, o);
+    const auto r = s.run();
     QVERIFY(!r.error);
     QCOMPARE(r.sent, 1);
-    const std::string text = server.cards.begin()->second.text;
+    const std::string text = s.server.cards.begin()->second.text;
     QVERIFY(text.find("PHOTO") != std::string::npos);
     QCOMPARE(cardtext::toRecord(text)->text(RecordRubrica::Indirizzo), std::string("NUOVA"));
   }
   void aStateNeverCarriesOverToAnotherServer() {
-    TestFolder dir;
-    OsFileSystem fs;
-    FakeCardServer first, second;
-    const std::string archive = dir.file("Rubrica.dat");
     const std::string bytes = recordsBytes(table({"A|1|", "B|2|"}));
-    writeBytes(archive, bytes);
-    syncrun::Options o{archive, dir.file("Rubrica.sync"), "https://a.example/ab/", {}, nullptr, nullptr, nextUid};
-    QVERIFY(!syncrun::run(first, fs, o).error);
+    Sync s(bytes);
+    s.o.collection = "https://a.example/ab/";
+    FakeCardServer second;
+    QVERIFY(!s.run().error);
     // The same path on another server: its empty book says nothing of deletions here.
-    o.collection = "https://b.example/ab/";
-    const auto r = syncrun::run(second, fs, o);
+    s.o.collection = "https://b.example/ab/";
+    const auto r = syncrun::run(second, s.fs, s.o);
     QCOMPARE(r.sent, 2);
     QCOMPARE(r.deleted, 0);
-    QCOMPARE(readBytes(archive), bytes);
+    QCOMPARE(readBytes(s.archive), bytes);
     QCOMPARE(second.cards.begin()->first.rfind("/ab/", 0), std::size_t(0));
   }
 
   void anArchiveSavedMeanwhileIsNotOverwritten() {
-    TestFolder dir;
-    OsFileSystem fs;
-    FakeCardServer server;
-    const std::string archive = dir.file("Rubrica.dat");
-    writeBytes(archive, recordsBytes(table({"ROSSI|06|A"})));
-    syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
-    QVERIFY(!syncrun::run(server, fs, o).error);
-    server.store("/ab/new.vcf", cardtext::fromRecord(rec("NERI|09|N"), "n"));  // comes down
-    writeBytes(archive, recordsBytes(table({"ROSSI|07|A"})));                  // goes up
+    Sync s(recordsBytes(table({"ROSSI|06|A"})));
+    QVERIFY(!s.run().error);
+    s.server.store("/ab/new.vcf", cardtext::fromRecord(rec("NERI|09|N"), "n"));  // comes down
+    writeBytes(s.archive, recordsBytes(table({"ROSSI|07|A"})));                  // goes up
     const std::string otherSave = recordsBytes(table({"ROSSI|07|A", "BIANCHI|02|B"}));
-    server.beforeWrite = [&](const std::string&) { writeBytes(archive, otherSave); };
-    const auto r = syncrun::run(server, fs, o);
+    s.server.beforeWrite = [&](const std::string&) { writeBytes(s.archive, otherSave); };
+    const auto r = s.run();
     QVERIFY(r.error);
     QVERIFY(QString::fromStdString(r.error->description).contains("modificato da un altro utente"));
-    QCOMPARE(readBytes(archive), otherSave);
-    server.beforeWrite = nullptr;
-    QVERIFY(!syncrun::run(server, fs, o).error);
+    QCOMPARE(readBytes(s.archive), otherSave);
+    s.server.beforeWrite = nullptr;
+    QVERIFY(!s.run().error);
     RecordTable t;
     std::int16_t n = 0;
-    archive::load(fs, archive, t, n);
+    archive::load(s.fs, s.archive, t, n);
     QCOMPARE(t.size(), std::size_t(3));
-    QCOMPARE(server.cards.size(), std::size_t(3));
+    QCOMPARE(s.server.cards.size(), std::size_t(3));
   }
 };
 
