@@ -83,7 +83,7 @@ int runSyncCommand(int argc, char** argv) {
   const SyncAccount& account = (*accounts)[static_cast<std::size_t>(args.archive - 1)];
   const std::string name = kArchivi[args.archive - 1].caption;
   if (account.server.empty())
-    return failWith("Sincronizzazione non impostata per '" + name + "': usare Strumenti > Sincronizza...");
+    return failWith("Sincronizzazione non impostata per '" + name + "': usare Contatti > Sincronizza...");
   if (!account.enabled) return failWith("La sincronizzazione di '" + name + "' è spenta");
   syncservice::Request request;
   request.account = account;

@@ -44,7 +44,7 @@ void callWithPhoneApp(Platform& platform, QWidget* parent, const ProgramState& s
     platform.messageBox(parent,
                         QString::fromUtf8("Nessuna applicazione telefono è registrata per i numeri (tel:).") + crlf() +
                             crlf() + QString::fromUtf8("Per chiamare con il modem togliere il segno di spunta da") +
-                            crlf() + QString::fromUtf8("'Chiama con l'applicazione telefono' nel menu 'Strumenti'."),
+                            crlf() + QString::fromUtf8("'Chiama con l'applicazione telefono' nel menu 'Contatti'."),
                         MsgButtons::Ok, MsgIcon::Exclamation, caption);
     return;
   }

@@ -37,11 +37,14 @@ MainMenus buildMainMenus(QMenuBar* bar) {
   m.mnuPers = addItem(m.mnuStrume, "Personalizza...", "mnuPers");
   m.mnuConversione = addItem(m.mnuStrume, "Conversione elenco...", "mnuConversione");
   m.mnuElenco = addItem(m.mnuStrume, "Elenco", "mnuElenco", "mnuBar0");
-  m.mnuEsporta = addItem(m.mnuStrume, "Esporta...", "mnuEsporta");
-  m.mnuImporta = addItem(m.mnuStrume, "Importa...", "mnuImporta");
   m.mnuEraseRub = addItem(m.mnuStrume, "Cancella Archivio", "mnuEraseRub", "mnuBar2");
-  m.mnuSincronizza = addItem(m.mnuStrume, "Sincronizza...", "mnuSincronizza", "mnuBarSync");
-  m.mnuTelefono = addItem(m.mnuStrume, "Chiama con l'applicazione telefono", "mnuTelefono", "mnuBar3");
+  // What came after the first program has a menu of its own, so the seed's
+  // "Strumenti" stays as it was and every new item is one access key away.
+  m.mnuContatti = addMenu(bar, "&Contatti", "mnuContatti");
+  m.mnuEsporta = addItem(m.mnuContatti, "&Esporta...", "mnuEsporta");
+  m.mnuImporta = addItem(m.mnuContatti, "&Importa...", "mnuImporta");
+  m.mnuSincronizza = addItem(m.mnuContatti, "&Sincronizza...", "mnuSincronizza", "mnuBarSync");
+  m.mnuTelefono = addItem(m.mnuContatti, "Chiama con l'applicazione &telefono", "mnuTelefono", "mnuBar3");
   m.mnuTelefono->setCheckable(true);
   m.mnuInfo = addMenu(bar, "&Infos...", "mnuInfo");
   m.mnuInformazioni = addItem(m.mnuInfo, "Informazioni", "mnuInformazioni");

@@ -1,6 +1,6 @@
 #pragma once
-// The main window's menu bar: "File" with the three archives and printing, "Strumenti"
-// and "Infos...". The window connects the items to its routines.
+// The main window's menu bar: "File" with the three archives and printing, "Strumenti",
+// "Contatti" (exchange, sync and the other features beyond the first program) and "Infos...". The window connects the items to its routines.
 #include <array>
 
 class QAction;
@@ -10,6 +10,7 @@ class QMenuBar;
 struct MainMenus {
   QMenu* mnuFile = nullptr;
   QMenu* mnuStrume = nullptr;
+  QMenu* mnuContatti = nullptr;
   QMenu* mnuInfo = nullptr;
   std::array<QAction*, 3> mnuOptions{};
   QAction* mnuStampa = nullptr;

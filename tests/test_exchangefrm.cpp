@@ -35,15 +35,23 @@ std::string cards(int n) {
 class TestExchangeFrm : public QObject {
   Q_OBJECT
  private slots:
-  void menuItemsFollowElenco() {
+  void seedMenuStaysAndNewItemsHaveTheirOwn() {
     MainWindowFixture m;
-    auto* strumenti = m.frm->menuBar()->findChild<QMenu*>(QStringLiteral("mnuStrume"));
-    QVERIFY(strumenti);
-    QStringList names, captions;
-    for (QAction* a : strumenti->actions()) names << a->objectName(), captions << a->text();
-    const int at = names.indexOf(QStringLiteral("mnuElenco"));
-    QCOMPARE(names.mid(at, 4), (QStringList{"mnuElenco", "mnuEsporta", "mnuImporta", "mnuBar2"}));
-    QCOMPARE(captions.mid(at + 1, 2), (QStringList{"Esporta...", "Importa..."}));
+    const auto names = [&](const char* menu) {
+      QStringList out;
+      for (QAction* a : m.frm->menuBar()->findChild<QMenu*>(QString::fromLatin1(menu))->actions())
+        out << a->objectName();
+      return out;
+    };
+    QCOMPARE(names("mnuStrume"),
+             (QStringList{"mnuPers", "mnuConversione", "mnuBar0", "mnuElenco", "mnuBar2", "mnuEraseRub"}));
+    const QStringList contatti = names("mnuContatti");
+    QVERIFY(contatti.indexOf(QStringLiteral("mnuEsporta")) + 1 == contatti.indexOf(QStringLiteral("mnuImporta")));
+    for (const char* item : {"mnuEsporta", "mnuImporta", "mnuSincronizza", "mnuTelefono"}) {
+      QAction* a = m.action(QString::fromLatin1(item));
+      QVERIFY2(contatti.contains(a->objectName()), item);
+      QVERIFY2(a->text().contains(QLatin1Char('&')), item);  // every new item has an access key
+    }
   }
 
   void exportBoth_data() {

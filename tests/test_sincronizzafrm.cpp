@@ -75,8 +75,8 @@ class TestSincronizzaFrm : public QObject {
     RubricaFrm main(state_, *platform_);
     QAction* item = main.findChild<QAction*>(QStringLiteral("mnuSincronizza"));
     QVERIFY(item);
-    QCOMPARE(item->text(), QStringLiteral("Sincronizza..."));
-    QVERIFY(main.findChild<QMenu*>(QStringLiteral("mnuStrume"))->actions().contains(item));
+    QCOMPARE(item->text(), QStringLiteral("&Sincronizza..."));
+    QVERIFY(main.findChild<QMenu*>(QStringLiteral("mnuContatti"))->actions().contains(item));
   }
 
   void provaListsTheAddressBooksAndSyncSendsTheArchive() {

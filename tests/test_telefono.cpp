@@ -58,7 +58,7 @@ class TestTelefono : public QObject {
     MainWindowFixture m;
     QAction* item = m.action(QStringLiteral("mnuTelefono"));
     QVERIFY(item->isCheckable() && !item->isChecked());
-    QCOMPARE(item->text(), QStringLiteral("Chiama con l'applicazione telefono"));
+    QCOMPARE(item->text(), QStringLiteral("Chiama con l'applicazione &telefono"));
     item->trigger();
     QCOMPARE(readBytes(m.folder.file("Opzioni.ini")), std::string("ChiamaConApplicazioneTelefono=1\r\n"));
     m.frm = std::make_unique<RubricaFrm>(m.state, m.fake);
