@@ -49,3 +49,8 @@ Error makeError(int number) {
 }
 
 std::string errorText(const Error& e) { return "Errore N.ro " + std::to_string(e.number) + " " + e.description; }
+
+Error notPlainFile() {
+  return Error{errs::PathFileAccess, makeError(errs::PathFileAccess).description +
+                                         ": non è un file normale ma una pipe o una periferica"};
+}

@@ -28,6 +28,10 @@ constexpr int PathNotFound = 76;
 // The error with its standard Italian description.
 Error makeError(int number);
 
+// A pipe or a device where a file was expected: it is never read
+// (a pipe would wait for ever) nor replaced by a plain file.
+Error notPlainFile();
+
 // "Errore N.ro " followed by the number, a blank and the description.
 std::string errorText(const Error& e);
 

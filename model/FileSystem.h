@@ -76,6 +76,11 @@ class FileSystem {
   virtual std::int64_t processId() = 0;
   // Whether a process of this computer with that id is running.
   virtual bool processAlive(std::int64_t pid) = 0;
+  // When that process started (milliseconds since 1970); 0 when not known.
+  virtual std::int64_t processStartTime(std::int64_t pid) {
+    (void)pid;
+    return 0;
+  }
   // Sets the file's modification time (nanoseconds since 1970; the file
   // system may round it).
   virtual std::optional<Error> setModifiedTime(const std::string& path, std::int64_t mtimeNs) = 0;

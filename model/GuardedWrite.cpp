@@ -33,6 +33,7 @@ FileLock::FileLock(FileSystem& fs, const std::string& path, const LockOptions& o
   me.host = fs_.hostName();
   me.pid = fs_.processId();
   me.time = nowSeconds();
+  me.start = fs_.processStartTime(me.pid);
   text_ = lockText(me);
   // Instances that meet at the lock should not retry in step.
   std::minstd_rand jitter(static_cast<unsigned>(me.pid) ^
@@ -67,35 +68,77 @@ bool FileLock::tryCreate() {
     return false;
   }
   std::string seen;
-  if (fs_.readAll(lockPath_, seen)) return false;  // gone in between: try again
+  if (auto e = fs_.readAll(lockPath_, seen)) {
+    if (e->number == errs::FileNotFound) return false;  // gone in between: try again
+    // Something that is no lock of ours (a pipe, a device, a folder) or
+    // cannot be read: waiting would not make it go away.
+    result_ = Result::Failed;
+    error_ = Error{e->number, "Il file di blocco \"" + lockPath_ + "\" non si può leggere (" + e->description +
+                                  "): va rimosso perché l'archivio si possa salvare."};
+    return false;
+  }
   const LockInfo info = parseLock(seen);
   holder_ = info.valid ? info.host : std::string();
-  if (takeOverIfStale(seen) && !fs_.createExclusive(lockPath_, text_)) {
+  if (takeOverIfStale(seen)) {
     result_ = Result::Taken;
     return true;
   }
   return false;
 }
 
-// A lock left behind is moved aside under a name of our own, so that of two
-// instances taking it over only one can succeed; if what was moved is not
-// the lock judged (a new one came in between), it is put back.
+// A lock left behind is taken over by one instance at a time, the one that
+// creates the takeover file beside it; under that file the lock is checked
+// again and moved aside only if it is still the very file judged stale, so
+// a fresh lock that another instance made meanwhile is never moved. Then
+// the new lock is made in its place.
 bool FileLock::takeOverIfStale(const std::string& seen) {
   FileStat st;
   if (fs_.stat(lockPath_, st) || !st.exists) return false;
   const LockInfo info = parseLock(seen);
   const std::string self = fs_.hostName();
   const bool local = info.valid && sameHost(info.host, self);
-  const bool alive = local && fs_.processAlive(info.pid);
+  const bool alive = local && sameProcess(info, fs_.processAlive(info.pid), fs_.processStartTime(info.pid));
   if (judgeLock(info, st.mtimeNs / 1000000000, nowSeconds(), self, alive) != LockState::Stale) return false;
-  const std::string aside = lockPath_ + "-" + self + "-" + std::to_string(fs_.processId());
+  const std::string breaker = lockPath_ + TakeoverSuffix;
+  if (!takeBreaker(breaker)) return false;
+  std::string again;
+  FileStat now;
+  const bool taken = !fs_.readAll(lockPath_, again) && again == seen && !fs_.stat(lockPath_, now) && now == st &&
+                     moveAsideIfSame(lockPath_, seen, st) && !fs_.createExclusive(lockPath_, text_);
+  std::string mine;
+  if (!fs_.readAll(breaker, mine) && mine == text_) fs_.remove(breaker);
+  return taken;
+}
+
+// The takeover file: made here, or found left behind by a takeover that was
+// cut short (it lasts milliseconds), moved aside and made again.
+bool FileLock::takeBreaker(const std::string& breaker) {
+  if (!fs_.createExclusive(breaker, text_)) return true;
+  std::string left;
+  FileStat st;
+  if (fs_.readAll(breaker, left) || fs_.stat(breaker, st) || !st.exists) return false;
+  if (nowSeconds() - st.mtimeNs / 1000000000 <= TakeoverStaleSeconds) return false;
+  return moveAsideIfSame(breaker, left, st) && !fs_.createExclusive(breaker, text_);
+}
+
+// Moves the file under a name of this instance's own, then checks that what
+// was moved is what was judged (the same text, length and time); anything
+// else came in between and is put back.
+bool FileLock::moveAsideIfSame(const std::string& path, const std::string& judgedText, const FileStat& judged) {
+  const std::string aside = path + "-" + fs_.hostName() + "-" + std::to_string(fs_.processId());
   fs_.remove(aside);  // left by an earlier takeover cut short
-  if (fs_.renameNoReplace(lockPath_, aside)) return false;
+  if (fs_.renameNoReplace(path, aside)) return false;
   std::string moved;
-  const bool same = !fs_.readAll(aside, moved) && moved == seen;
-  if (!same && !fs_.renameNoReplace(aside, lockPath_)) return false;
-  fs_.remove(aside);
-  return same;
+  FileStat st;
+  const bool same = !fs_.readAll(aside, moved) && moved == judgedText && !fs_.stat(aside, st) && st == judged;
+  if (same) {
+    fs_.remove(aside);
+    return true;
+  }
+  // Put back. When a lock was made while the name was free, that one wins:
+  // the moved one's owner finds its lock gone before it writes (stillOurs).
+  if (fs_.renameNoReplace(aside, path)) fs_.remove(aside);
+  return false;
 }
 
 bool FileLock::stillOurs() {

@@ -11,6 +11,11 @@
 
 namespace shared {
 
+// Beside the lock while one instance takes a stale lock over; a takeover
+// lasts milliseconds, so one older than this was cut short.
+constexpr char TakeoverSuffix[] = ".takeover";
+constexpr std::int64_t TakeoverStaleSeconds = 30;
+
 struct LockOptions {
   int retryMs = 3000;  // how long a fresh lock of another instance is waited for
   int pollMs = 40;     // pause between two tries
@@ -37,6 +42,8 @@ class FileLock {
  private:
   bool tryCreate();
   bool takeOverIfStale(const std::string& seen);
+  bool takeBreaker(const std::string& breaker);
+  bool moveAsideIfSame(const std::string& path, const std::string& judgedText, const FileStat& judged);
 
   FileSystem& fs_;
   std::string lockPath_;

@@ -22,8 +22,12 @@ std::int64_t laterTime(std::int64_t old, int attempt) {
 
 std::string lockPathFor(const std::string& path) { return path + ".lock"; }
 
+// A fourth line for the start time: earlier versions read the first three
+// and ignore the rest.
 std::string lockText(const LockInfo& info) {
-  return info.host + "\r\n" + std::to_string(info.pid) + "\r\n" + std::to_string(info.time) + "\r\n";
+  std::string text = info.host + "\r\n" + std::to_string(info.pid) + "\r\n" + std::to_string(info.time) + "\r\n";
+  if (info.start > 0) text += std::to_string(info.start) + "\r\n";
+  return text;
 }
 
 namespace {
@@ -54,7 +58,14 @@ LockInfo parseLock(const std::string& text) {
   if (lines[0].empty() || !toNumber(lines[1], info.pid) || !toNumber(lines[2], info.time)) return {};
   info.host = lines[0];
   info.valid = true;
+  const std::size_t end = text.find("\r\n", at);
+  if (end != std::string::npos && !toNumber(text.substr(at, end - at), info.start)) info.start = 0;
   return info;
+}
+
+bool sameProcess(const LockInfo& info, bool pidRunning, std::int64_t runningStart) {
+  if (!pidRunning) return false;
+  return info.start <= 0 || runningStart <= 0 || info.start == runningStart;
 }
 
 bool sameHost(const std::string& a, const std::string& b) {

@@ -47,6 +47,9 @@ struct LockInfo {
   std::string host;
   std::int64_t pid = 0;
   std::int64_t time = 0;  // seconds since 1970, by the clock of `host`
+  // When the process started (milliseconds since 1970, by `host`'s clock);
+  // 0 when not known, as in locks written by earlier versions.
+  std::int64_t start = 0;
 };
 
 std::string lockText(const LockInfo& info);
@@ -65,6 +68,12 @@ enum class LockState { Held, Stale };
 // came from another computer. `ownerAlive` matters only for this computer.
 LockState judgeLock(const LockInfo& info, std::int64_t fileTime, std::int64_t now, const std::string& thisHost,
                     bool ownerAlive);
+
+// Whether the process that wrote the lock is still the one running with its
+// pid on this computer: a pid that a later process took after a crash is
+// not the lock's owner. A start time unknown on either side leaves the pid
+// alone to decide.
+bool sameProcess(const LockInfo& info, bool pidRunning, std::int64_t runningStart);
 
 // Host names compare without regard to case, as the network does.
 bool sameHost(const std::string& a, const std::string& b);

@@ -88,11 +88,18 @@ void QtPlatform::openTarget(QWidget* owner, const std::string& target, const std
   const QString missing = QStringLiteral("Nessun programma del sistema è associato a questo tipo di indirizzo.");
 #else
   (void)workingFolder;
-  if (QDesktopServices::openUrl(QUrl(QString::fromUtf8(target.c_str()), QUrl::TolerantMode))) return;
-  // Qt says false only when it could start no opener at all; it has also
-  // written a line on standard error, which the user of a menu entry never sees.
-  const QString missing =
-      QStringLiteral("Manca xdg-open, il programma del sistema che apre questi indirizzi (pacchetto xdg-utils).");
+  const QUrl url(QString::fromUtf8(target.c_str()), QUrl::TolerantMode);
+  // An address that passed the safety rule can still be no address at all
+  // (a web field "www.x.it;altro"): say so, not that the opener is missing.
+  const bool webWithoutHost = url.scheme().startsWith(QLatin1String("http")) && url.host().isEmpty();
+  QString missing = QStringLiteral("L'indirizzo non è valido: correggerlo nel record.");
+  if (url.isValid() && !webWithoutHost) {
+    if (QDesktopServices::openUrl(url)) return;
+    // Qt says false only when it could start no opener at all; it has also
+    // written a line on standard error, which the user of a menu entry never sees.
+    missing =
+        QStringLiteral("Manca xdg-open, il programma del sistema che apre questi indirizzi (pacchetto xdg-utils).");
+  }
 #endif
   const QString crlf = QStringLiteral("\r\n");
   messageBox(owner,

@@ -20,6 +20,7 @@
 #include "model/Archive.h"
 #include "model/Listing.h"
 #include "model/ProgramState.h"
+#include "platform/os/OsFileSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -131,6 +132,49 @@ class TestFileSystem : public QObject {
 
   // A save through a symbolic link writes the file it leads to, with that
   // file's permission bits, and the link stays.
+  // A pipe or a device where a file is expected (an archive, the settings,
+  // a listing, a file to import) is refused at once, never waited on, and a
+  // save never puts a plain file in its place.
+  void pipesAndDevicesAreNoFiles_data() {
+    QTest::addColumn<QString>("what");  // pipe, device, link to a pipe
+    QTest::addColumn<QString>("op");
+    for (const char* what : {"pipe", "device", "link to a pipe"})
+      for (const char* op : {"openRead", "openReadInto", "readAll", "replace"})
+        QTest::newRow((std::string(what) + ", " + op).c_str()) << what << op;
+  }
+  void pipesAndDevicesAreNoFiles() {
+    QFETCH(QString, what);
+    QFETCH(QString, op);
+    TestFolder f;
+    std::string path = f.file("Rubrica.dat");
+    if (what == QLatin1String("device")) {
+      path = "/dev/zero";
+      if (op == QLatin1String("replace") && ::geteuid() != 0) QSKIP("only root may try to replace a device");
+    } else {
+      QCOMPARE(::mkfifo(f.file("tubo").c_str(), 0600), 0);
+      if (what == QLatin1String("pipe")) path = f.file("tubo");
+      else QCOMPARE(::symlink("tubo", path.c_str()), 0);
+    }
+    OsFileSystem os;
+    std::string data;
+    std::uint64_t length = 0;
+    std::optional<Error> e;
+    if (op == QLatin1String("openRead")) e = os.openRead(path, 0, UINT64_MAX, data, length);
+    if (op == QLatin1String("openReadInto"))
+      e = os.openReadInto(path, [&](std::uint64_t, std::uint64_t& count) {
+        data.resize(static_cast<std::size_t>(count));
+        return &data[0];
+      });
+    if (op == QLatin1String("readAll")) e = os.readAll(path, data);
+    if (op == QLatin1String("replace")) e = os.replace(path, "ROSSI");
+    QVERIFY(e);
+    QCOMPARE(e->number, 75);
+    QVERIFY(QString::fromStdString(e->description).contains(QStringLiteral("non è un file normale")));
+    struct stat st {};
+    QCOMPARE(::stat(path.c_str(), &st), 0);
+    QVERIFY(!S_ISREG(st.st_mode));
+  }
+
   void savesThroughLinks_data() {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("link");  // how the link names its target

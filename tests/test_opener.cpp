@@ -49,6 +49,8 @@ class TestOpener : public QObject {
   void noOpenerSaysSo_data();
   void noOpenerSaysSo();
   void openerGetsTheAddress();
+  void invalidAddressSaysSo_data();
+  void invalidAddressSaysSo();
 };
 
 void TestOpener::noOpenerSaysSo_data() {
@@ -88,6 +90,30 @@ void TestOpener::openerGetsTheAddress() {
   };
   QTRY_COMPARE(seen(), QStringLiteral("https://www.example.it/\n"));
   QVERIFY(watcher.texts.isEmpty());
+}
+
+void TestOpener::invalidAddressSaysSo_data() {
+  QTest::addColumn<QString>("target");
+  QTest::newRow("more after the host") << "http://www.x.it;xcalc";
+  QTest::newRow("no host") << "http://";
+}
+
+// With an opener at hand, an address that is none is named as such.
+void TestOpener::invalidAddressSaysSo() {
+  QFETCH(QString, target);
+  QTemporaryDir bin;
+  QFile script(bin.filePath("xdg-open"));
+  QVERIFY(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\nexit 0\n");
+  script.close();
+  QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  plainEnvironment(bin.path() + ":/usr/bin:/bin");
+  QtPlatform platform;
+  BoxWatcher watcher;
+  platform.openTarget(nullptr, target.toStdString(), "/");
+  QCOMPARE(watcher.texts.size(), 1);
+  QCOMPARE(watcher.texts[0], QStringLiteral("Non è stato possibile aprire l'indirizzo:\r\n") + target +
+                                 QStringLiteral("\r\n\r\nL'indirizzo non è valido: correggerlo nel record."));
 }
 
 QTEST_MAIN(TestOpener)

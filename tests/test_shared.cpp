@@ -66,6 +66,34 @@ class TestShared : public QObject {
     QCOMPARE(back.pid, info.pid);
     QCOMPARE(back.time, info.time);
     QCOMPARE(shared::lockPathFor("/srv/Rubrica.dat"), std::string("/srv/Rubrica.dat.lock"));
+    // The process's start time goes in a fourth line, which a lock of an
+    // earlier version does not have.
+    info.start = 1765999990123;
+    QCOMPARE(QByteArray::fromStdString(shared::lockText(info)),
+             QByteArray("UFFICIO-2\r\n4711\r\n1766000000\r\n1765999990123\r\n"));
+    QCOMPARE(shared::parseLock(shared::lockText(info)).start, info.start);
+    QCOMPARE(back.start, std::int64_t(0));
+  }
+
+  void sameProcess_data() {
+    QTest::addColumn<qlonglong>("written");  // the start time in the lock
+    QTest::addColumn<bool>("running");       // a process has that pid
+    QTest::addColumn<qlonglong>("now");      // that process's start time
+    QTest::addColumn<bool>("same");
+    QTest::newRow("the writer itself") << 5000ll << true << 5000ll << true;
+    QTest::newRow("pid taken by a later process") << 5000ll << true << 9000ll << false;
+    QTest::newRow("no process with that pid") << 5000ll << false << 0ll << false;
+    QTest::newRow("lock of an earlier version") << 0ll << true << 9000ll << true;
+    QTest::newRow("start not known here") << 5000ll << true << 0ll << true;
+  }
+  void sameProcess() {
+    QFETCH(qlonglong, written);
+    QFETCH(bool, running);
+    QFETCH(qlonglong, now);
+    LockInfo info;
+    info.valid = true;
+    info.start = written;
+    QTEST(shared::sameProcess(info, running, now), "same");
   }
 
   void brokenLockText_data() {

@@ -18,5 +18,6 @@ class OsFileSystem : public FileSystem {
   std::string hostName() override;
   std::int64_t processId() override;
   bool processAlive(std::int64_t pid) override;
+  std::int64_t processStartTime(std::int64_t pid) override;
   std::optional<Error> setModifiedTime(const std::string& path, std::int64_t mtimeNs) override;
 };

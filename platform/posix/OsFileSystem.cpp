@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -189,11 +190,12 @@ std::optional<Error> followLinks(const std::string& named, std::string& path) {
 // opened for reading instead, so it can at least be shown. A missing file
 // that cannot be created reports why it could not.
 int openForLoad(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Without blocking: a pipe in the file's place must not hang the window.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd >= 0) return fd;
   const int refused = errno;
   if (refused != EACCES && refused != EPERM && refused != EROFS && refused != ETXTBSY) return fd;
-  const int readOnly = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int readOnly = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (readOnly < 0) errno = refused;
   return readOnly;
 }
@@ -208,6 +210,7 @@ std::optional<Error> OsFileSystem::openRead(const std::string& path, std::uint64
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return fromErrno(errno, path);
   if (S_ISDIR(st.st_mode)) return makeError(errs::PathFileAccess);
+  if (!S_ISREG(st.st_mode)) return notPlainFile();
   length = static_cast<std::uint64_t>(st.st_size);
   if (from >= length) return std::nullopt;
   const std::uint64_t want = std::min(max, length - from);
@@ -220,6 +223,7 @@ std::optional<Error> OsFileSystem::openReadInto(const std::string& path, const R
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return fromErrno(errno, path);
   if (S_ISDIR(st.st_mode)) return makeError(errs::PathFileAccess);
+  if (!S_ISREG(st.st_mode)) return notPlainFile();
   const auto length = static_cast<std::uint64_t>(st.st_size);
   std::uint64_t count = length;
   char* dest = target(length, count);
@@ -241,11 +245,12 @@ std::optional<Error> OsFileSystem::openReadInto(const std::string& path, const R
 
 std::optional<Error> OsFileSystem::readAll(const std::string& path, std::string& data) {
   data.clear();
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return fromErrno(errno, path);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return fromErrno(errno, path);
   if (S_ISDIR(st.st_mode)) return makeError(errs::PathFileAccess);
+  if (!S_ISREG(st.st_mode)) return notPlainFile();
   return readFrom(fd.get(), 0, static_cast<std::uint64_t>(st.st_size), data, path);
 }
 
@@ -255,7 +260,9 @@ std::optional<Error> OsFileSystem::replace(const std::string& named, std::string
   if (auto e = followLinks(named, path)) return e;
   struct stat old {};
   const bool hadOld = ::stat(path.c_str(), &old) == 0;
+  // A pipe or a device stays what it is: a save never puts a plain file in its place.
   if (hadOld && S_ISDIR(old.st_mode)) return makeError(errs::PathFileAccess);
+  if (hadOld && !S_ISREG(old.st_mode)) return notPlainFile();
   // An archive that may not be written stays as it is, as an in-place write would.
   if (hadOld && ::access(path.c_str(), W_OK) != 0) return fromErrno(errno, path);
 
@@ -364,6 +371,53 @@ bool OsFileSystem::processAlive(std::int64_t pid) {
   if (pid <= 0 || pid > INT32_MAX) return false;
   // EPERM: it is there, only not ours to signal.
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+namespace {
+
+// A small file of the kernel's (/proc), read whole; empty when it cannot be.
+std::string procText(const std::string& path) {
+  std::string text;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+// The boot time in seconds since 1970, the line "btime" of /proc/stat.
+std::int64_t bootTime() {
+  const std::string stat = procText("/proc/stat");
+  const auto at = stat.find("\nbtime ");
+  return at == std::string::npos ? 0 : std::strtoll(stat.c_str() + at + 7, nullptr, 10);
+}
+
+}  // namespace
+
+// Linux: field 22 of /proc/PID/stat, the start in clock ticks after boot.
+// The name in field 2 may hold blanks and parentheses, so the count starts
+// after its last ')'.
+std::int64_t OsFileSystem::processStartTime(std::int64_t pid) {
+  if (pid <= 0 || pid > INT32_MAX) return 0;
+  const std::string stat = procText("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  if (close == std::string::npos || ticks <= 0) return 0;
+  const char* p = stat.c_str() + close + 1;
+  for (int field = 3; field < 22 && *p; ++field) {  // skip fields 3 to 21
+    while (*p == ' ') ++p;
+    while (*p && *p != ' ') ++p;
+  }
+  char* end = nullptr;
+  const long long start = std::strtoll(p, &end, 10);
+  static const std::int64_t boot = bootTime();
+  if (end == p || boot <= 0) return 0;
+  return boot * 1000 + static_cast<std::int64_t>(start) * 1000 / ticks;
 }
 
 std::optional<Error> OsFileSystem::setModifiedTime(const std::string& path, std::int64_t mtimeNs) {

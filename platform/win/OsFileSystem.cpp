@@ -173,6 +173,7 @@ std::optional<Error> OsFileSystem::openRead(const std::string& path, std::uint64
   if (isFolder(path)) return makeError(errs::PathFileAccess);
   Handle h(openForLoad(path));
   if (!h.valid()) return lastError();
+  if (GetFileType(h.get()) != FILE_TYPE_DISK) return notPlainFile();  // a device name such as NUL or COM1
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(h.get(), &size)) return lastError();
   length = static_cast<std::uint64_t>(size.QuadPart);
@@ -185,6 +186,7 @@ std::optional<Error> OsFileSystem::openReadInto(const std::string& path, const R
   Handle h(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) return lastError();
+  if (GetFileType(h.get()) != FILE_TYPE_DISK) return notPlainFile();  // a device name such as NUL or COM1
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(h.get(), &size)) return lastError();
   const auto length = static_cast<std::uint64_t>(size.QuadPart);
@@ -204,6 +206,7 @@ std::optional<Error> OsFileSystem::readAll(const std::string& path, std::string&
   Handle h(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) return lastError();
+  if (GetFileType(h.get()) != FILE_TYPE_DISK) return notPlainFile();  // a device name such as NUL or COM1
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(h.get(), &size)) return lastError();
   return readFrom(h.get(), 0, static_cast<std::uint64_t>(size.QuadPart), data);
@@ -334,6 +337,18 @@ bool OsFileSystem::processAlive(std::int64_t pid) {
   const bool running = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
   CloseHandle(h);
   return running;
+}
+
+std::int64_t OsFileSystem::processStartTime(std::int64_t pid) {
+  if (pid <= 0 || pid > 0xFFFFFFFFLL) return 0;
+  const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (h == nullptr) return 0;
+  FILETIME created, exited, kernel, user;
+  const bool ok = GetProcessTimes(h, &created, &exited, &kernel, &user) != 0;
+  CloseHandle(h);
+  if (!ok) return 0;
+  const std::uint64_t ticks = (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+  return static_cast<std::int64_t>((ticks - 116444736000000000ULL) / 10000);  // 100 ns since 1601 to ms since 1970
 }
 
 std::optional<Error> OsFileSystem::setModifiedTime(const std::string& path, std::int64_t mtimeNs) {

@@ -86,6 +86,9 @@ TEST_CASE(statAndProcesses) {
   CHECK_EQ(st.mtimeNs, later);
   CHECK(!fs.hostName().empty());
   CHECK(fs.processAlive(fs.processId()));
+  // This process started a moment ago, by the same clock as the files'.
+  const std::int64_t started = fs.processStartTime(fs.processId());
+  CHECK(started / 1000 > now - 3600 && started / 1000 <= now + 1);
   const DWORD ended = endedProcess();
   REQUIRE(ended != 0);
   CHECK(!fs.processAlive(ended));
