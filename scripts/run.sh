@@ -7,23 +7,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PREFIX="${PREFIX:-$HOME/.local}"
 
-# Without XDG_RUNTIME_DIR (a console login, a container) every Qt program,
-# the build's icon and screenshot drawers included, warns that it is not set
-# and falls back to a folder in /tmp. Give them a private runtime folder of
-# the user's own, as Qt wants it: owned by the user, mode 0700. Nothing is
-# filtered, so real errors still show.
-if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ] || [ ! -O "$XDG_RUNTIME_DIR" ]; then
-  XDG_RUNTIME_DIR="${TMPDIR:-/tmp}/rubrica-runtime-$(id -u)"
-  if [ ! -d "$XDG_RUNTIME_DIR" ]; then
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
-  fi
-  # A folder of that name that someone else made is not used.
-  if [ -L "$XDG_RUNTIME_DIR" ] || [ ! -O "$XDG_RUNTIME_DIR" ]; then
-    XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/rubrica-runtime-$(id -u).XXXXXX")"
-  fi
-  chmod 700 "$XDG_RUNTIME_DIR"
-  export XDG_RUNTIME_DIR
-fi
+# A private runtime folder for Qt when XDG_RUNTIME_DIR is not set.
+source "$ROOT/scripts/runtime-dir.sh"
 BUILD_TARGETS="rubrica program_data" WITH_WINDOWS=0 source "$ROOT/scripts/setup.sh"
 cmake --install "$BUILD_DIR" --prefix "$PREFIX" --strip >/dev/null
 echo "Installed: $PREFIX/bin/rubrica (menu entry, icons and man page under $PREFIX/share)"
