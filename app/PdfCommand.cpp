@@ -1,8 +1,11 @@
 #include "app/PdfCommand.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
+#include <QPdfWriter>
 #include <QStringList>
 #include <cstring>
 #include <iostream>
@@ -80,6 +83,22 @@ settings::Lines readSettings(FileSystem& files, const std::string& folder) {
 
 QString reportOf(const Error& e) { return QString::fromStdString(errorText(e)); }
 
+// "586 pagine, 32.767 contatti scritti in elenco.pdf": the pages as the PDF
+// lays them out, the numbers as an Italian reader writes them.
+QString doneLine(const PrintJob& job, const QString& file) {
+  QBuffer nowhere;
+  nowhere.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&nowhere);
+  prepareDevice(writer);
+  const std::size_t pages = pageCount(writer, job);
+  const std::size_t rows = job.rows.size();
+  const QLocale italian(QLocale::Italian, QLocale::Italy);
+  return QStringLiteral("%1 %2, %3 %4 in %5")
+      .arg(italian.toString(qulonglong(pages)), pages == 1 ? QStringLiteral("pagina") : QStringLiteral("pagine"),
+           italian.toString(qulonglong(rows)),
+           rows == 1 ? QStringLiteral("contatto scritto") : QStringLiteral("contatti scritti"), file);
+}
+
 int writePdf(const Options& o) {
   OsFileSystem files;
   const std::string folder = programFolder();
@@ -114,6 +133,7 @@ int writePdf(const Options& o) {
     say(reportOf(*e));
     return 3;
   }
+  std::cout << doneLine(job, o.file).toStdString() << '\n';
   return 0;
 }
 

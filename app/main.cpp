@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
   if (const auto status = runCommandLine(argc, argv)) return *status;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(costanti::NomeProgramma));
+#ifdef RUBRICA_APP_ID
+  // The menu entry is named after the id: a Wayland desktop then shows its icon and name for the window.
+  QGuiApplication::setDesktopFileName(QStringLiteral(RUBRICA_APP_ID));
+#endif
   // The standard buttons of message and input boxes speak Italian too.
   QTranslator qtItalian;
   if (qtItalian.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -87,7 +87,10 @@ xdpyinfo >/dev/null 2>&1 || fail "no X display"
 mkdir -p "$R/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$R/tmp/.X11-unix"
 
-EXEC="$(sed -n 's/^Exec=//p' "$R/usr/share/applications/rubrica.desktop" | head -n 1 | sed 's/ *%[fFuUick]//g')"
+# The menu entry is named after the software-centre id (RUBRICA_APP_ID).
+ENTRY="$(dpkg-deb -c "$DEB" | awk '{ print $6 }' | grep '^\./usr/share/applications/.*\.desktop$' | head -n 1)"
+[ -n "$ENTRY" ] || fail "the package has no menu entry"
+EXEC="$(sed -n 's/^Exec=//p' "$R/${ENTRY#./}" | head -n 1 | sed 's/ *%[fFuUick]//g')"
 [ -n "$EXEC" ] || fail "the menu entry has no Exec line"
 in_root useradd -m -s /bin/sh prova
 say "starting '$EXEC' as an ordinary user, from the menu entry"

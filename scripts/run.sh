@@ -6,6 +6,9 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PREFIX="${PREFIX:-$HOME/.local}"
+
+# A private runtime folder for Qt when XDG_RUNTIME_DIR is not set.
+source "$ROOT/scripts/runtime-dir.sh"
 BUILD_TARGETS="rubrica program_data" WITH_WINDOWS=0 source "$ROOT/scripts/setup.sh"
 cmake --install "$BUILD_DIR" --prefix "$PREFIX" --strip >/dev/null
 echo "Installed: $PREFIX/bin/rubrica (menu entry, icons and man page under $PREFIX/share)"

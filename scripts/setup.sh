@@ -9,7 +9,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
           libbenchmark-dev libxcb1-dev libxcb-damage0-dev xvfb xdotool xclip socat fonts-liberation x11-utils
-          xdg-utils desktop-file-utils appstream dpkg-dev file poppler-utils python3 python3-vobject
+          xdg-utils desktop-file-utils appstream lintian dpkg-dev file poppler-utils python3 python3-vobject
           openssl qtkeychain-qt6-dev radicale at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0)
 if [ "${WITH_WINDOWS:-1}" = 1 ]; then
   PACKAGES+=(wine64 g++-mingw-w64-x86-64)

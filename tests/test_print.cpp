@@ -19,7 +19,7 @@ namespace {
 struct Program {
   QTemporaryDir dir;
   QString folder = dir.path() + QLatin1Char('/');
-  QString err;
+  QString err, out;
   Program() {
     QFile::copy(QStringLiteral(RUBRICA_PROGRAM), folder + QStringLiteral("rubrica"));
     QFile(folder + QStringLiteral("rubrica")).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
@@ -37,6 +37,7 @@ struct Program {
     p.start(folder + QStringLiteral("rubrica"), args);
     if (!p.waitForFinished(120000)) return -1;
     err = QString::fromUtf8(p.readAllStandardError());
+    out = QString::fromUtf8(p.readAllStandardOutput());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
   }
 };
@@ -76,6 +77,29 @@ class TestPrint : public QObject {
     QVERIFY(text.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
     // Nothing made up: no archive file created for the others.
     QVERIFY(!QFile::exists(prog.folder + QStringLiteral("Rubrica.dat")));
+  }
+
+  // One line on success, with the pages the file really has and the
+  // numbers written the Italian way.
+  void commandLineSaysWhatItWrote_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("line");  // %1: the pages pdfinfo counts
+    QTest::newRow("one") << 1 << "uno.pdf" << "%1 pagina, 1 contatto scritto in uno.pdf";
+    QTest::newRow("a thousand") << 1000 << "mille.pdf" << "%1 pagine, 1.000 contatti scritti in mille.pdf";
+  }
+  void commandLineSaysWhatItWrote() {
+    QFETCH(int, records);
+    QFETCH(QString, file);
+    QFETCH(QString, line);
+    Program prog;
+    RecordTable t;
+    for (int i = 0; i < records; ++i) t.push_back(makeRecord("CLIENTE " + std::to_string(100000 + i), "VIA ROMA", "0832"));
+    writeBytes(prog.file("Rubrica.dat"), recordsBytes(t));
+    QCOMPARE(prog.run({"--pdf", file}), 0);
+    const int pages = PdfFile{prog.folder + file}.pages();
+    QVERIFY(records == 1 ? pages == 1 : pages > 1);
+    QCOMPARE(prog.out, line.arg(pages) + QLatin1Char('\n'));
   }
 
   void letterheadAlignment_data() {
