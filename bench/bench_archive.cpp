@@ -33,7 +33,7 @@ void BM_RawRead(benchmark::State& st) {
   for (auto _ : st) {
     const int fd = ::open(a.state.FileRubrica.c_str(), O_RDONLY);
     data.resize(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)));
-    ::pread(fd, data.data(), data.size(), 0);
+    if (::pread(fd, data.data(), data.size(), 0) != static_cast<ssize_t>(data.size())) st.SkipWithError("short read");
     ::close(fd);
     benchmark::DoNotOptimize(data.data());
   }
