@@ -44,10 +44,11 @@ start_program() {
   MENU=$((WH - 274))   # the client area is the window less its menu bar
 }
 
-# FOUND := the id of the newest window with this exact title (waits up to 10 s).
+# FOUND := the id of the newest window with this exact title (waits up to
+# 30 s: a loaded two-core machine can take that long to start a debug build).
 wait_window() {
   FOUND=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     FOUND="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)"
     [ -n "$FOUND" ] && return 0
     sleep 0.1
