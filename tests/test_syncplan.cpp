@@ -271,6 +271,29 @@ class TestSyncPlan : public QObject {
     QTest::newRow("another scheme") << "ftp://127.0.0.1/" << false;
     QTest::newRow("credentials in the address") << "https://u:p@dav.example.com/" << false;
     QTest::newRow("nothing") << "" << false;
+    // Plain http only where no resolver is asked: every other spelling needs https.
+    QTest::newRow("loopback, another address of it") << "http://127.0.0.2:8080/dav/" << true;
+    QTest::newRow("loopback, the last one") << "http://127.255.255.254/" << true;
+    QTest::newRow("localhost with its dot") << "http://localhost.:5232/" << true;
+    QTest::newRow("localhost in capitals") << "http://LocalHost/" << true;
+    QTest::newRow("ipv6 loopback") << "http://[::1]:5232/" << true;
+    QTest::newRow("a fifth part") << "http://127.0.0.1.2/" << false;
+    QTest::newRow("a trailing dot") << "http://127.0.0.1./" << false;
+    QTest::newRow("an octet beyond 255") << "http://127.999.1.1/" << false;
+    QTest::newRow("three parts") << "http://127.0.1/" << false;
+    QTest::newRow("a shortened form") << "http://127.1/" << false;
+    QTest::newRow("a leading zero") << "http://127.0.0.01/" << false;
+    QTest::newRow("octal spelling") << "http://0177.0.0.1/" << false;
+    QTest::newRow("hex spelling") << "http://0x7f.0.0.1/" << false;
+    QTest::newRow("a whole number") << "http://2130706433/" << false;
+    QTest::newRow("another network") << "http://128.0.0.1/" << false;
+    QTest::newRow("a name under localhost") << "http://a.localhost/" << false;
+    QTest::newRow("another ipv6 address") << "http://[::2]/" << false;
+    QTest::newRow("ipv6 spelled out") << "http://[0:0:0:0:0:0:0:1]/" << false;
+    QTest::newRow("ipv4 inside ipv6") << "http://[::ffff:127.0.0.1]/" << false;
+    QTest::newRow("a port in letters") << "http://127.0.0.1:http/" << false;
+    QTest::newRow("a backslash") << "http://127.0.0.1\\evil.example/" << false;
+    QTest::newRow("https with any name") << "https://127.0.0.1.example.com/" << true;
   }
   void addressesAllowed() {
     QFETCH(QString, address);
