@@ -1,5 +1,7 @@
 #include "model/SyncRun.h"
 
+#include <algorithm>
+
 #include "model/Archive.h"
 #include "model/CardText.h"
 #include "model/GuardedWrite.h"
@@ -104,6 +106,8 @@ bool Round::run() {
   if (st.collection != opt.collection) st = SyncState{opt.collection, "", {}};  // another address book
   const auto listed = server.list(st.token);
   if (!listed) return rep.error = listed.error(), false;
+  for (const std::string& href : listed->refused)
+    if (std::find(rep.refused.begin(), rep.refused.end(), href) == rep.refused.end()) rep.refused.push_back(href);
   const syncplan::Listing listing = fullListing(st, *listed);
   const std::vector<int> matches = syncplan::match(table, st.entries);
   const auto fetched = server.fetch(syncplan::toFetch(table, st, matches, listing));
@@ -165,6 +169,11 @@ std::string resultLine(const Report& r) {
                      plural(static_cast<int>(r.conflicts.size()), "conflitto", "conflitti");
   if (r.leftOnServer > 0)
     line += "; " + plural(r.leftOnServer, "contatto resta", "contatti restano") + " sul server: l'archivio è pieno";
+  if (!r.refused.empty())
+    line += "; " +
+            plural(static_cast<int>(r.refused.size()), "indirizzo fuori dalla rubrica rifiutato",
+                   "indirizzi fuori dalla rubrica rifiutati") +
+            " (" + r.refused.front() + (r.refused.size() > 1 ? ", ...)" : ")");
   return line;
 }
 

@@ -28,12 +28,13 @@ struct Report {
   std::vector<syncplan::Conflict> conflicts;
   std::optional<Error> error;  // the sync stopped
   bool declined = false;       // the user did not confirm the deletions
+  std::vector<std::string> refused;  // hrefs the server listed outside the address book, left alone
 };
 
 Report run(CardServer& server, FileSystem& fs, const Options& options);
 
 // "12 inviati, 3 ricevuti, 1 eliminato, 0 conflitti", plus the cards left on
-// the server, when any.
+// the server and the addresses refused, when any.
 std::string resultLine(const Report& r);
 
 }  // namespace syncrun

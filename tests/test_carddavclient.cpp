@@ -203,6 +203,83 @@ class TestCardDavClient : public QObject {
       QCOMPARE(http.header(0, "If-Match"), ifMatch.toUtf8());
   }
 
+  void onlyHrefsInsideTheBookAreTaken_data() {
+    QTest::addColumn<QByteArray>("href");
+    QTest::addColumn<QString>("taken");  // empty: refused
+    QTest::newRow("a path") << QByteArray("/dav/u/contacts/a.vcf") << "/dav/u/contacts/a.vcf";
+    QTest::newRow("relative") << QByteArray("a.vcf") << "/dav/u/contacts/a.vcf";
+    QTest::newRow("the whole address") << QByteArray("https://dav.example.com/dav/u/contacts/a.vcf")
+                                       << "/dav/u/contacts/a.vcf";
+    QTest::newRow("the port spelled out") << QByteArray("https://dav.example.com:443/dav/u/contacts/a.vcf")
+                                          << "/dav/u/contacts/a.vcf";
+    QTest::newRow("another server") << QByteArray("//127.0.0.2:8080/dav/u/contacts/a.vcf") << "";
+    QTest::newRow("another server spelled out") << QByteArray("https://other.example/dav/u/contacts/a.vcf") << "";
+    QTest::newRow("plain http") << QByteArray("http://dav.example.com/dav/u/contacts/a.vcf") << "";
+    QTest::newRow("climbing out") << QByteArray("../../other/book/y.vcf") << "";
+    QTest::newRow("climbing out, escaped") << QByteArray("/dav/u/contacts/%2e%2e/%2e%2e/other/y.vcf") << "";
+    QTest::newRow("a neighbour of the same prefix") << QByteArray("/dav/u/contacts-old/a.vcf") << "";
+    QTest::newRow("another book") << QByteArray("/dav/u/office/a.vcf") << "";
+  }
+  void onlyHrefsInsideTheBookAreTaken() {
+    QFETCH(QByteArray, href);
+    QFETCH(QString, taken);
+    for (const QByteArray& method : {QByteArray("REPORT"), QByteArray("PROPFIND")}) {
+      ScriptedTransport http;
+      if (method == "PROPFIND") http.steps.push_back({"REPORT", "/contacts/", 501, {}});
+      http.steps.push_back({method, "/contacts/", 207, multistatus(response(href, "<d:getetag>\"1\"</d:getetag>"))});
+      CardDavClient client(http, kBook);
+      const auto l = client.list("");
+      QVERIFY(l);
+      if (taken.isEmpty()) {
+        QVERIFY(l->cards.empty());
+        QCOMPARE(l->refused, std::vector<std::string>{href.toStdString()});
+      } else {
+        QCOMPARE(l->cards.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(l->cards.begin()->first), taken);
+        QVERIFY(l->refused.empty());
+      }
+    }
+  }
+
+  void noWriteLeavesTheBook_data() {
+    QTest::addColumn<QString>("href");
+    QTest::newRow("a network-path reference") << "//127.0.0.2:8080/dav/u/contacts/a.vcf";
+    QTest::newRow("climbing out") << "/dav/u/contacts/../../other/book/y.vcf";
+    QTest::newRow("another book") << "/other/book/y.vcf";
+    QTest::newRow("the book itself") << "/dav/u/contacts/";
+  }
+  void noWriteLeavesTheBook() {
+    QFETCH(QString, href);
+    ScriptedTransport http;
+    CardDavClient client(http, kBook);
+    const auto put = client.put(href.toStdString(), "BEGIN:VCARD\r\nEND:VCARD\r\n", "\"1\"");
+    const auto removed = client.remove(href.toStdString(), "\"1\"");
+    QVERIFY(!put && !removed);
+    QVERIFY2(QString::fromStdString(put.error().description).contains("fuori dalla rubrica"),
+             put.error().description.c_str());
+    QVERIFY(http.seen.empty());
+  }
+
+  void discoveryStaysOnTheServer_data() {
+    QTest::addColumn<QByteArray>("principal");
+    QTest::newRow("another server") << QByteArray("https://127.0.0.2/dav/principals/u/");
+    QTest::newRow("a network-path reference") << QByteArray("//127.0.0.2:8443/dav/principals/u/");
+    QTest::newRow("plain http") << QByteArray("http://dav.example.com/dav/principals/u/");
+  }
+  void discoveryStaysOnTheServer() {
+    QFETCH(QByteArray, principal);
+    ScriptedTransport http;
+    http.steps = {{"PROPFIND", "/.well-known/carddav", 207,
+                   multistatus(response("/dav/", "<d:current-user-principal><d:href>" + principal +
+                                                     "</d:href></d:current-user-principal>"))}};
+    const auto books = CardDavClient::discover(http, QUrl(QStringLiteral("https://dav.example.com/")));
+    QVERIFY(!books);
+    const QString text = QString::fromStdString(books.error().description);
+    QVERIFY2(text.startsWith(QStringLiteral("Il server rimanda a un altro indirizzo")), qPrintable(text));
+    QVERIFY2(text.contains(QUrl::fromEncoded(principal).host()), qPrintable(text));
+    QCOMPARE(http.seen.size(), std::size_t(1));
+  }
+
   void aDeleteOfACardAlreadyGoneIsDone() {
     ScriptedTransport http;
     http.steps = {{"DELETE", "/contacts/a.vcf", 404, {}}, {"DELETE", "/contacts/b.vcf", 412, {}}};
