@@ -27,11 +27,14 @@ struct Round {
   FileSystem& fs;
   const Options& opt;
   Report& rep;
+  shared::FileLock& lock;  // the sync's, held for the whole run
   bool retry = false;
+  int changed = 0;  // writes the server refused with 412 in this round
 
-  shared::Fingerprint loaded;  // the archive as this round read it
+  shared::Fingerprint loaded;     // the archive as this round read it
+  shared::Fingerprint stateRead;  // the state file as this round read it
 
-  std::optional<Error> saveState(const SyncState& s) { return syncstate::save(fs, opt.statePath, s); }
+  std::optional<Error> saveState(const SyncState& s);
   std::optional<Error> writeArchive(const RecordTable& next);
   bool run();
   bool write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optional<Error>& error);
@@ -47,7 +50,7 @@ bool Round::write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optio
     const auto r = server.put(u.href, u.card, u.ifMatch);
     if (!r) return error = r.error(), false;
     if (r->outcome == cardserver::Written::Changed)
-      retry = true;
+      retry = true, ++changed;
     else
       out.uploaded[i] = r->etag, ++rep.sent;
     if (opt.progress) opt.progress(++done, total);
@@ -57,7 +60,7 @@ bool Round::write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optio
     const auto r = server.remove(d.href, d.etag);
     if (!r) return error = r.error(), false;
     if (r->outcome == cardserver::Written::Changed)
-      retry = true;
+      retry = true, ++changed;
     else
       out.deleted[i] = true, ++rep.deleted;
     if (opt.progress) opt.progress(++done, total);
@@ -69,6 +72,18 @@ FileStat statOf(FileSystem& fs, const std::string& path) {
   FileStat st;
   if (fs.stat(path, st)) st = shared::Unmatchable;
   return st;
+}
+
+// Under the sync's lock, and only over the state this round read: a sync
+// that lost its lock (taken over as stale) writes nothing.
+std::optional<Error> Round::saveState(const SyncState& s) {
+  if (!lock.stillOurs() || shared::changedSince(fs, stateRead))
+    return Error{0,
+                 "Lo stato della sincronizzazione è stato cambiato da un'altra sincronizzazione: "
+                 "questa non lo sovrascrive, riprovare"};
+  if (auto e = syncstate::save(fs, opt.statePath, s)) return e;
+  stateRead = shared::currentFingerprint(fs, opt.statePath);
+  return std::nullopt;
 }
 
 // Only over the archive as this round read it, under its lock: an edit saved
@@ -100,7 +115,11 @@ bool Round::run() {
   const auto read = archive::load(fs, opt.archivePath, table, count);
   if (!read) return rep.error = read.error(), false;
   loaded = shared::fingerprintOfRead(opt.archivePath, before, statOf(fs, opt.archivePath));
-  auto state = syncstate::load(fs, opt.statePath);
+  Result<SyncState> state = SyncState{};
+  stateRead = shared::fingerprintOfReading(fs, opt.statePath, [&]() {
+    state = syncstate::load(fs, opt.statePath);
+    return state.ok();
+  });
   if (!state) return rep.error = state.error(), false;
   SyncState& st = state.value();
   if (st.collection != opt.collection) st = SyncState{opt.collection, "", {}};  // another address book
@@ -156,9 +175,24 @@ std::string plural(int n, const char* one, const char* many) { return std::to_st
 
 Report run(CardServer& server, FileSystem& fs, const Options& options) {
   Report rep;
+  shared::LockOptions wait;
+  wait.retryMs = options.lockWaitMs;
+  shared::FileLock lock(fs, options.statePath, wait);
+  if (lock.result() == shared::FileLock::Result::Busy) {
+    rep.error = Error{0, "Sincronizzazione già in corso da " +
+                             (lock.holder().empty() ? std::string("un altro utente") : lock.holder())};
+    return rep;
+  }
+  if (lock.result() != shared::FileLock::Result::Taken) {
+    rep.error = lock.error() ? *lock.error() : Error{0, "Impossibile bloccare la sincronizzazione"};
+    return rep;
+  }
   for (int i = 0; i < kRounds; ++i) {
-    Round round{server, fs, options, rep, false, {}};
-    if (!round.run() || !round.retry) break;
+    Round round{server, fs, options, rep, lock, false, 0, {}, {}};
+    const bool done = round.run();
+    // After the last round what the server still refused waits for the next sync.
+    rep.notSent = done && round.retry ? round.changed : 0;
+    if (!done || !round.retry) break;
   }
   return rep;
 }
@@ -167,6 +201,9 @@ std::string resultLine(const Report& r) {
   std::string line = plural(r.sent, "inviato", "inviati") + ", " + plural(r.received, "ricevuto", "ricevuti") + ", " +
                      plural(r.deleted, "eliminato", "eliminati") + ", " +
                      plural(static_cast<int>(r.conflicts.size()), "conflitto", "conflitti");
+  if (r.notSent > 0)
+    line += "; " + plural(r.notSent, "modifica non inviata", "modifiche non inviate") +
+            " per cambi continui sul server: riprovare";
   if (r.leftOnServer > 0)
     line += "; " + plural(r.leftOnServer, "contatto resta", "contatti restano") + " sul server: l'archivio è pieno";
   if (!r.refused.empty())

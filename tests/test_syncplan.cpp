@@ -178,6 +178,63 @@ class TestSyncPlan : public QObject {
     QCOMPARE(std::count_if(next.entries.begin(), next.entries.end(), [](const SyncEntry& e) { return !e.local; }), 1L);
   }
 
+  // A book larger than the archive: the cards left over are fetched again
+  // only when they changed or could now come down or be linked.
+  void cardsLeftOnTheServerAreFetchedAgainOnlyWhenUseful_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("nothing changed") << "" << false;
+    QTest::newRow("the card changed there") << "etag" << true;
+    QTest::newRow("room in the archive again") << "room" << true;
+    QTest::newRow("a card deleted on the server") << "deleted there" << true;
+    QTest::newRow("a record no card claims") << "new record" << true;
+  }
+  void cardsLeftOnTheServerAreFetchedAgainOnlyWhenUseful() {
+    QFETCH(QString, change);
+    QFETCH(bool, fetched);
+    const std::size_t full = static_cast<std::size_t>(archive::MaxRecords);
+    RecordTable t(full, rec("ROSSI|06|A"));
+    SyncState st{"/ab/", "", {}};
+    syncplan::Listing listing;
+    std::vector<int> matches;
+    for (std::size_t i = 0; i < full; ++i) {
+      st.entries.push_back(entry("ROSSI|06|A", static_cast<int>(i + 1)));
+      listing[st.entries.back().href] = st.entries.back().etag;
+      matches.push_back(static_cast<int>(i));
+    }
+    SyncEntry left;
+    left.href = "/ab/left.vcf";
+    left.etag = "\"1\"";
+    left.uid = "left";
+    st.entries.push_back(left);
+    matches.push_back(-1);
+    listing[left.href] = change == "etag" ? "\"2\"" : "\"1\"";
+    if (change == "room") {
+      t.pop_back();
+      listing.erase(st.entries[full - 1].href);
+      st.entries.erase(st.entries.begin() + static_cast<std::ptrdiff_t>(full - 1));
+      matches.erase(matches.begin() + static_cast<std::ptrdiff_t>(full - 1));
+    } else if (change == "deleted there") {
+      listing.erase(st.entries[0].href);
+    } else if (change == "new record") {
+      matches[0] = -1;
+    }
+    const std::vector<std::string> want = syncplan::toFetch(t, st, matches, listing);
+    QCOMPARE(std::count(want.begin(), want.end(), left.href), fetched ? 1L : 0L);
+    QCOMPARE(want.size(), std::size_t(fetched ? 1 : 0));
+    if (fetched) return;
+    // Not fetched, still remembered: its entry goes on with its etag and UID.
+    const auto plan = syncplan::decide(t, st, matches, listing, {}, {}, nextUid);
+    QCOMPARE(plan.leftOnServer, 1);
+    const SyncState next = syncplan::nextState(st, t, plan, {{}, {}, true});
+    const auto kept = std::find_if(next.entries.begin(), next.entries.end(),
+                                   [&](const SyncEntry& e) { return e.href == left.href; });
+    QVERIFY(kept != next.entries.end());
+    QVERIFY(!kept->local);
+    QCOMPARE(kept->etag, left.etag);
+    QCOMPARE(kept->uid, left.uid);
+  }
+
   void mergeKeepsWhatTheRecordDoesNotMap() {
     const RecordRubrica before = *cardtext::toRecord(kPhotoCard);
     RecordRubrica now = before;
