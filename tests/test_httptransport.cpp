@@ -6,6 +6,7 @@
 
 #include "ScriptedHttpServer.h"
 #include "TestSupport.h"
+#include "model/SyncSettings.h"
 #include "model/SyncState.h"
 #include "platform/QtHttpTransport.h"
 #include "platform/SyncService.h"
@@ -139,6 +140,40 @@ class TestHttpTransport : public QObject {
     a.addressBook = "https://127.0.0.2/ab/";
     QCOMPARE(QUrl(syncservice::collectionUrl(a)).host(), QStringLiteral("127.0.0.1"));
     QCOMPARE(QUrl(syncservice::collectionUrl(a)).path(), QStringLiteral("/ab/"));
+  }
+
+  // The server refuses every write as changed meanwhile (412): the command
+  // says what was not sent and does not exit as if all went well.
+  void theCommandLineSaysWhatWasNotSent() {
+    ScriptedHttpServer here;
+    here.handler = [](const ScriptedRequest& r) {
+      if (r.method == "REPORT") return ScriptedReply{207, multistatus("<d:sync-token>t1</d:sync-token>")};
+      if (r.method == "PUT") return ScriptedReply{412, {}};
+      return ScriptedReply{404, {}};
+    };
+    TestFolder dir;
+    const QString program = QString::fromStdString(dir.file("rubrica"));
+    QVERIFY(QFile::copy(QStringLiteral(RUBRICA_BINARY), program));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+    syncsettings::Accounts a;
+    a[1] = SyncAccount{here.url().toStdString(), "mario", true, "/ab/", {}};
+    writeBytes(dir.file("Sincronizza.ini"), syncsettings::serialize(a));
+    writeBytes(dir.file("Rubrica2.dat"), recordsBytes({makeRecord("ROSSI MARIO", "", "06123")}));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RUBRICA_PASSWORD"), QStringLiteral("segreta"));
+    env.remove(QStringLiteral("DISPLAY"));
+    p.setProcessEnvironment(env);
+    QSignalSpy finished(&p, &QProcess::finished);
+    p.start(program, {QStringLiteral("--sync"), QStringLiteral("--archive"), QStringLiteral("2")});
+    QVERIFY(finished.wait(60000));  // the server answers from this event loop
+    QCOMPARE(p.exitCode(), 4);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+             QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti; 1 modifica non inviata per cambi "
+                            "continui sul server: riprovare\n"));
+    int puts = 0;
+    for (const ScriptedRequest& r : here.received) puts += r.method == "PUT";
+    QCOMPARE(puts, 3);  // one try per round
   }
 
   void theTimeoutCountsSilenceOnly_data() {
