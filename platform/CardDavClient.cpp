@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int kFetchBatch = 500;
+constexpr std::size_t kFetchBatch = 500;
 
 HttpRequest request(const QByteArray& method, const QUrl& url, const QByteArray& depth, const QByteArray& body) {
   HttpRequest r{method, url, {}, body};
@@ -153,14 +153,21 @@ Result<cardserver::Listing> CardDavClient::byPropfind() {
 
 Result<std::vector<cardserver::Card>> CardDavClient::fetch(const std::vector<std::string>& hrefs) {
   std::vector<cardserver::Card> out;
-  for (std::size_t from = 0; from < hrefs.size(); from += kFetchBatch) {
+  std::size_t batch = kFetchBatch;
+  for (std::size_t from = 0; from < hrefs.size();) {
+    const std::size_t to = std::min(hrefs.size(), from + batch);
     QByteArray body =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<C:addressbook-multiget xmlns:D=\"DAV:\" "
         "xmlns:C=\"urn:ietf:params:xml:ns:carddav\"><D:prop><D:getetag/><C:address-data/></D:prop>";
-    for (std::size_t i = from; i < std::min(hrefs.size(), from + kFetchBatch); ++i)
+    for (std::size_t i = from; i < to; ++i)
       body += "<D:href>" + davxml::escape(QString::fromStdString(hrefs[i])).toUtf8() + "</D:href>";
     body += "</C:addressbook-multiget>";
     const HttpResponse r = http_.send(request("REPORT", collection_, "1", body));
+    // Cards with large photos: the same ones again, fewer at a time.
+    if (r.tooLarge && to - from > 1) {
+      batch = (to - from) / 2;
+      continue;
+    }
     if (!isMultiStatus(r)) return failure(r);
     const MultiStatus ms = davxml::parse(r.body);
     if (!ms.valid) return Error{0, "Risposta del server non leggibile (addressbook-multiget)"};
@@ -168,6 +175,7 @@ Result<std::vector<cardserver::Card>> CardDavClient::fetch(const std::vector<std
     for (const DavResponse& d : ms.responses)
       if (const auto href = inside(d.href); href && d.props.contains(QStringLiteral("address-data")))
         out.push_back({*href, etagOf(d.props["getetag"]), d.props["address-data"].toStdString()});
+    from = to;
   }
   return out;
 }

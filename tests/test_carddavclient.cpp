@@ -3,6 +3,7 @@
 // and answers spelled the way other servers spell them.
 #include <QtTest>
 #include <deque>
+#include <functional>
 
 #include "platform/CardDavClient.h"
 
@@ -20,8 +21,10 @@ class ScriptedTransport : public HttpTransport {
  public:
   std::deque<Step> steps;
   std::vector<HttpRequest> seen;
+  std::function<HttpResponse(const HttpRequest&)> answer;  // instead of the steps, when set
   HttpResponse send(const HttpRequest& r) override {
     seen.push_back(r);
+    if (answer) return answer(r);
     HttpResponse a;
     if (steps.empty()) {
       a.error = QStringLiteral("unexpected request");
@@ -169,6 +172,45 @@ class TestCardDavClient : public QObject {
     QCOMPARE(cards->at(0).text, std::string("BEGIN:VCARD\nFN:A &amp; B\nEND:VCARD\n"));
     QCOMPARE(cards->at(1).text, std::string("BEGIN:VCARD\r\nFN:C <D>\r\nEND:VCARD\r\n"));
     QVERIFY(http.seen.at(0).body.contains("<D:href>/dav/u/contacts/x.vcf</D:href>"));
+  }
+
+  // An answer too large for the transport: the same cards in smaller
+  // batches, down to one; a single card too large is an error that says so.
+  void aMultigetTooLargeIsAskedAgainInSmallerBatches() {
+    ScriptedTransport http;
+    int tooLargeAbove = 1;  // cards per answer
+    http.answer = [&](const HttpRequest& r) {
+      HttpResponse a;
+      const int asked = static_cast<int>(r.body.count("<D:href>"));
+      if (asked > tooLargeAbove) {
+        a.tooLarge = true;
+        a.error = QStringLiteral("Risposta del server troppo grande (oltre 64 MB): non letta");
+        return a;
+      }
+      QByteArray cards;
+      for (int from = r.body.indexOf("<D:href>"); from >= 0; from = r.body.indexOf("<D:href>", from + 1)) {
+        const int start = from + 8;
+        const QByteArray href = r.body.mid(start, r.body.indexOf("</D:href>", start) - start);
+        cards += response(href, "<d:getetag>\"1\"</d:getetag><card:address-data>BEGIN:VCARD&#13;\nEND:VCARD&#13;\n"
+                                "</card:address-data>");
+      }
+      a.status = 207;
+      a.body = multistatus(cards);
+      return a;
+    };
+    CardDavClient client(http, kBook);
+    std::vector<std::string> hrefs;
+    for (int i = 0; i < 5; ++i) hrefs.push_back("/dav/u/contacts/" + std::to_string(i) + ".vcf");
+    const auto cards = client.fetch(hrefs);
+    QVERIFY2(cards, cards ? "" : cards.error().description.c_str());
+    QCOMPARE(cards->size(), std::size_t(5));
+    for (std::size_t i = 0; i < 5; ++i) QCOMPARE(cards->at(i).href, hrefs[i]);
+    tooLargeAbove = 0;
+    const auto none = client.fetch(hrefs);
+    QVERIFY(!none);
+    QVERIFY(!client.fetch({hrefs[0]}));
+    QVERIFY2(QString::fromStdString(none.error().description).contains("troppo grande"),
+             none.error().description.c_str());
   }
 
   void writesAreConditional_data() {
