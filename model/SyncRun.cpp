@@ -76,8 +76,15 @@ FileStat statOf(FileSystem& fs, const std::string& path) {
 
 // Under the sync's lock, and only over the state this round read: a sync
 // that lost its lock (taken over as stale) writes nothing.
+Error lostLock() {
+  return Error{0,
+               "Un'altra sincronizzazione ha preso il posto di questa, ferma da troppo tempo: "
+               "nulla è cambiato in questo archivio, riprovare"};
+}
+
 std::optional<Error> Round::saveState(const SyncState& s) {
-  if (!lock.stillOurs() || shared::changedSince(fs, stateRead))
+  if (!lock.stillOurs()) return lostLock();
+  if (shared::changedSince(fs, stateRead))
     return Error{0,
                  "Lo stato della sincronizzazione è stato cambiato da un'altra sincronizzazione: "
                  "questa non lo sovrascrive, riprovare"};
@@ -89,6 +96,7 @@ std::optional<Error> Round::saveState(const SyncState& s) {
 // Only over the archive as this round read it, under its lock: an edit saved
 // by another instance meanwhile is never overwritten.
 std::optional<Error> Round::writeArchive(const RecordTable& next) {
+  if (!lock.stillOurs()) return lostLock();
   const shared::WriteOutcome w = shared::guardedReplace(fs, opt.archivePath, loaded, [&next](std::string& out) {
     out = archive::serialize(next);
     return std::optional<Error>();

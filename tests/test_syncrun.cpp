@@ -192,6 +192,24 @@ class TestSyncRun : public QObject {
     QCOMPARE(r.sent, 1);
   }
 
+  // A run so long that another computer took its lock over as left behind:
+  // it writes neither the archive nor the state.
+  void aSyncThatLostItsLockWritesNothing() {
+    Sync s(recordsBytes(table({"ROSSI|06|A"})));
+    QVERIFY(!s.run().error);
+    const std::string state = readBytes(s.o.statePath);
+    s.server.store("/ab/new.vcf", cardtext::fromRecord(rec("NERI|09|N"), "n"));  // would come down
+    writeBytes(s.archive, recordsBytes(table({"ROSSI|07|A"})));                  // goes up
+    const std::string theirs = shared::lockText(shared::LockInfo{true, "altro-pc", 7, 1});
+    s.server.beforeWrite = [&](const std::string&) { writeBytes(s.o.statePath + ".lock", theirs); };
+    const auto r = s.run();
+    QVERIFY(r.error);
+    QVERIFY2(QString::fromStdString(r.error->description).contains("ha preso il posto"), r.error->description.c_str());
+    QCOMPARE(readBytes(s.archive), recordsBytes(table({"ROSSI|07|A"})));
+    QCOMPARE(readBytes(s.o.statePath), state);
+    QCOMPARE(readBytes(s.o.statePath + ".lock"), theirs);  // theirs, left alone
+  }
+
   // An older program (or a sync that lost its lock) wrote the state meanwhile:
   // this run does not write over it.
   void aStateWrittenMeanwhileIsNotOverwritten() {
