@@ -129,7 +129,7 @@ Result<cardserver::Listing> CardDavClient::bySyncCollection(const std::string& t
     else if (d.status == 404)
       l.removed.push_back(*href);
     else if (d.props.contains(QStringLiteral("getetag")))
-      l.cards[*href] = etagOf(d.props["getetag"]);
+      l.cards[*href] = etagOf(d.props[QStringLiteral("getetag")]);
   }
   return l;
 }
@@ -144,7 +144,7 @@ Result<cardserver::Listing> CardDavClient::byPropfind() {
     if (d.resourceTypes.contains(QStringLiteral("collection")) || !d.props.contains(QStringLiteral("getetag")))
       continue;
     if (const auto href = inside(d.href))
-      l.cards[*href] = etagOf(d.props["getetag"]);
+      l.cards[*href] = etagOf(d.props[QStringLiteral("getetag")]);
     else
       l.refused.push_back(d.href.toStdString());
   }
@@ -174,7 +174,8 @@ Result<std::vector<cardserver::Card>> CardDavClient::fetch(const std::vector<std
     // Only cards of this address book: the rest is no answer to what was asked.
     for (const DavResponse& d : ms.responses)
       if (const auto href = inside(d.href); href && d.props.contains(QStringLiteral("address-data")))
-        out.push_back({*href, etagOf(d.props["getetag"]), d.props["address-data"].toStdString()});
+        out.push_back({*href, etagOf(d.props.value(QStringLiteral("getetag"))),
+                       d.props.value(QStringLiteral("address-data")).toStdString()});
     from = to;
   }
   return out;

@@ -26,9 +26,9 @@ struct ScriptedReply {
   int status = 200;
   QByteArray body;
   QList<QPair<QByteArray, QByteArray>> headers = {};
-  int trickleMs = 0;           // > 0: one byte of the body every so many milliseconds
+  int trickleMs = 0;             // > 0: one byte of the body every so many milliseconds
   bool silentAfterHead = false;  // the headers, then nothing
-  bool noLength = false;       // no Content-Length: the body ends when the connection closes
+  bool noLength = false;         // no Content-Length: the body ends when the connection closes
 };
 
 class ScriptedHttpServer : public QObject {

@@ -191,8 +191,9 @@ class TestCardDavClient : public QObject {
       for (int from = r.body.indexOf("<D:href>"); from >= 0; from = r.body.indexOf("<D:href>", from + 1)) {
         const int start = from + 8;
         const QByteArray href = r.body.mid(start, r.body.indexOf("</D:href>", start) - start);
-        cards += response(href, "<d:getetag>\"1\"</d:getetag><card:address-data>BEGIN:VCARD&#13;\nEND:VCARD&#13;\n"
-                                "</card:address-data>");
+        cards += response(href,
+                          "<d:getetag>\"1\"</d:getetag><card:address-data>BEGIN:VCARD&#13;\nEND:VCARD&#13;\n"
+                          "</card:address-data>");
       }
       a.status = 207;
       a.body = multistatus(cards);
@@ -252,8 +253,8 @@ class TestCardDavClient : public QObject {
     QTest::newRow("relative") << QByteArray("a.vcf") << "/dav/u/contacts/a.vcf";
     QTest::newRow("the whole address") << QByteArray("https://dav.example.com/dav/u/contacts/a.vcf")
                                        << "/dav/u/contacts/a.vcf";
-    QTest::newRow("the port spelled out") << QByteArray("https://dav.example.com:443/dav/u/contacts/a.vcf")
-                                          << "/dav/u/contacts/a.vcf";
+    QTest::newRow("the port spelled out")
+        << QByteArray("https://dav.example.com:443/dav/u/contacts/a.vcf") << "/dav/u/contacts/a.vcf";
     QTest::newRow("another server") << QByteArray("//127.0.0.2:8080/dav/u/contacts/a.vcf") << "";
     QTest::newRow("another server spelled out") << QByteArray("https://other.example/dav/u/contacts/a.vcf") << "";
     QTest::newRow("plain http") << QByteArray("http://dav.example.com/dav/u/contacts/a.vcf") << "";

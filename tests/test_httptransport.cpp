@@ -15,9 +15,7 @@ namespace {
 
 const QHostAddress kOtherLoopback(QStringLiteral("127.0.0.2"));
 
-HttpResponse get(QtHttpTransport& http, const QString& url) {
-  return http.send(HttpRequest{"GET", QUrl(url), {}, {}});
-}
+HttpResponse get(QtHttpTransport& http, const QString& url) { return http.send(HttpRequest{"GET", QUrl(url), {}, {}}); }
 
 QByteArray multistatus(const QByteArray& responses) {
   return "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" xmlns:card=\"urn:ietf:params:xml:ns:carddav\">" +

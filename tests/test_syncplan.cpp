@@ -227,8 +227,8 @@ class TestSyncPlan : public QObject {
     const auto plan = syncplan::decide(t, st, matches, listing, {}, {}, nextUid);
     QCOMPARE(plan.leftOnServer, 1);
     const SyncState next = syncplan::nextState(st, t, plan, {{}, {}, true});
-    const auto kept = std::find_if(next.entries.begin(), next.entries.end(),
-                                   [&](const SyncEntry& e) { return e.href == left.href; });
+    const auto kept =
+        std::find_if(next.entries.begin(), next.entries.end(), [&](const SyncEntry& e) { return e.href == left.href; });
     QVERIFY(kept != next.entries.end());
     QVERIFY(!kept->local);
     QCOMPARE(kept->etag, left.etag);
