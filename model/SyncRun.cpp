@@ -34,7 +34,9 @@ struct Round {
   shared::Fingerprint loaded;     // the archive as this round read it
   shared::Fingerprint stateRead;  // the state file as this round read it
 
+  Result<SyncState> loadState();
   std::optional<Error> saveState(const SyncState& s);
+  void noteRefused(const std::vector<std::string>& hrefs);
   std::optional<Error> writeArchive(const RecordTable& next);
   bool run();
   bool write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optional<Error>& error);
@@ -72,6 +74,21 @@ FileStat statOf(FileSystem& fs, const std::string& path) {
   FileStat st;
   if (fs.stat(path, st)) st = shared::Unmatchable;
   return st;
+}
+
+// The state with its fingerprint, to be written over only while unchanged.
+Result<SyncState> Round::loadState() {
+  Result<SyncState> state = SyncState{};
+  stateRead = shared::fingerprintOfReading(fs, opt.statePath, [&]() {
+    state = syncstate::load(fs, opt.statePath);
+    return state.ok();
+  });
+  return state;
+}
+
+void Round::noteRefused(const std::vector<std::string>& hrefs) {
+  for (const std::string& href : hrefs)
+    if (std::find(rep.refused.begin(), rep.refused.end(), href) == rep.refused.end()) rep.refused.push_back(href);
 }
 
 // Under the sync's lock, and only over the state this round read: a sync
@@ -123,18 +140,13 @@ bool Round::run() {
   const auto read = archive::load(fs, opt.archivePath, table, count);
   if (!read) return rep.error = read.error(), false;
   loaded = shared::fingerprintOfRead(opt.archivePath, before, statOf(fs, opt.archivePath));
-  Result<SyncState> state = SyncState{};
-  stateRead = shared::fingerprintOfReading(fs, opt.statePath, [&]() {
-    state = syncstate::load(fs, opt.statePath);
-    return state.ok();
-  });
+  auto state = loadState();
   if (!state) return rep.error = state.error(), false;
   SyncState& st = state.value();
   if (st.collection != opt.collection) st = SyncState{opt.collection, "", {}};  // another address book
   const auto listed = server.list(st.token);
   if (!listed) return rep.error = listed.error(), false;
-  for (const std::string& href : listed->refused)
-    if (std::find(rep.refused.begin(), rep.refused.end(), href) == rep.refused.end()) rep.refused.push_back(href);
+  noteRefused(listed->refused);
   const syncplan::Listing listing = fullListing(st, *listed);
   const std::vector<int> matches = syncplan::match(table, st.entries);
   const auto fetched = server.fetch(syncplan::toFetch(table, st, matches, listing));
