@@ -113,5 +113,9 @@ int runSyncCommand(int argc, char** argv) {
   std::printf("%s\n", syncrun::resultLine(r).c_str());
   for (const syncplan::Conflict& c : r.conflicts)
     std::fprintf(stderr, "Conflitto: %s (%s)\n", nameOf(c).c_str(), kindText(c.kind));
-  return r.conflicts.empty() ? 0 : 2;
+  for (const std::string& href : r.refused)
+    std::fprintf(stderr, "Indirizzo fuori dalla rubrica, rifiutato: %s\n", href.c_str());
+  if (!r.conflicts.empty()) return 2;
+  // Done only in part: a script must not take it for a full sync.
+  return r.notSent > 0 || !r.refused.empty() ? 4 : 0;
 }

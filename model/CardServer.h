@@ -15,6 +15,7 @@ struct Listing {
   std::map<std::string, std::string> cards;  // href -> etag
   std::vector<std::string> removed;          // when not complete
   std::string token;                         // for the next listing, empty when none
+  std::vector<std::string> refused;          // hrefs outside the address book, as the server wrote them
 };
 
 struct Card {

@@ -146,7 +146,8 @@ void Decider::incoming(const std::string& href, int entry, std::unordered_map<st
   if (!c || !c->record) {
     if (listing.count(href)) {
       ++plan.leftOnServer;
-      plan.keeps.push_back({-1, entry, href, listing.at(href), std::string()});
+      const std::string uid = entry >= 0 ? state.entries[static_cast<std::size_t>(entry)].uid : std::string();
+      plan.keeps.push_back({-1, entry, href, listing.at(href), uid});
     }
     return;
   }
@@ -166,10 +167,30 @@ void Decider::incoming(const std::string& href, int entry, std::unordered_map<st
 
 }  // namespace
 
+namespace {
+
+// Whether a card left on the server could come down, or be linked to a
+// record, this time: the archive has room, or may have once the server's
+// deletions are applied, or holds a record no card claims yet.
+bool leftCardsMayMove(const RecordTable& table, const SyncState& state, const std::vector<int>& matches,
+                      const Listing& listing) {
+  if (table.size() < static_cast<std::size_t>(archive::MaxRecords)) return true;
+  std::size_t claimed = 0;
+  for (std::size_t e = 0; e < state.entries.size(); ++e) {
+    if (!state.entries[e].local) continue;
+    if (!listing.count(state.entries[e].href)) return true;
+    if (matches[e] >= 0) ++claimed;
+  }
+  return claimed < table.size();
+}
+
+}  // namespace
+
 std::vector<std::string> toFetch(const RecordTable& table, const SyncState& state, const std::vector<int>& matches,
                                  const Listing& listing) {
   std::vector<std::string> out;
   std::set<std::string> known;
+  const bool leftMayMove = leftCardsMayMove(table, state, matches, listing);
   for (std::size_t e = 0; e < state.entries.size(); ++e) {
     const SyncEntry& en = state.entries[e];
     known.insert(en.href);
@@ -178,7 +199,9 @@ std::vector<std::string> toFetch(const RecordTable& table, const SyncState& stat
     const int m = matches[e];
     const bool localChanged =
         m >= 0 && en.local && !cardtext::sameContent(table[static_cast<std::size_t>(m)], en.record);
-    if (!en.local || listed->second != en.etag || localChanged) out.push_back(en.href);
+    // A card the full archive has no room for is fetched again only when it changed.
+    const bool wanted = en.local ? listed->second != en.etag || localChanged : listed->second != en.etag || leftMayMove;
+    if (wanted) out.push_back(en.href);
   }
   for (const auto& [href, etag] : listing)
     if (!known.count(href)) out.push_back(href);

@@ -1,5 +1,7 @@
 #include "model/SyncRun.h"
 
+#include <algorithm>
+
 #include "model/Archive.h"
 #include "model/CardText.h"
 #include "model/GuardedWrite.h"
@@ -25,11 +27,16 @@ struct Round {
   FileSystem& fs;
   const Options& opt;
   Report& rep;
+  shared::FileLock& lock;  // the sync's, held for the whole run
   bool retry = false;
+  int changed = 0;  // writes the server refused with 412 in this round
 
-  shared::Fingerprint loaded;  // the archive as this round read it
+  shared::Fingerprint loaded;     // the archive as this round read it
+  shared::Fingerprint stateRead;  // the state file as this round read it
 
-  std::optional<Error> saveState(const SyncState& s) { return syncstate::save(fs, opt.statePath, s); }
+  Result<SyncState> loadState();
+  std::optional<Error> saveState(const SyncState& s);
+  void noteRefused(const std::vector<std::string>& hrefs);
   std::optional<Error> writeArchive(const RecordTable& next);
   bool run();
   bool write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optional<Error>& error);
@@ -45,7 +52,7 @@ bool Round::write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optio
     const auto r = server.put(u.href, u.card, u.ifMatch);
     if (!r) return error = r.error(), false;
     if (r->outcome == cardserver::Written::Changed)
-      retry = true;
+      retry = true, ++changed;
     else
       out.uploaded[i] = r->etag, ++rep.sent;
     if (opt.progress) opt.progress(++done, total);
@@ -55,7 +62,7 @@ bool Round::write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optio
     const auto r = server.remove(d.href, d.etag);
     if (!r) return error = r.error(), false;
     if (r->outcome == cardserver::Written::Changed)
-      retry = true;
+      retry = true, ++changed;
     else
       out.deleted[i] = true, ++rep.deleted;
     if (opt.progress) opt.progress(++done, total);
@@ -69,9 +76,44 @@ FileStat statOf(FileSystem& fs, const std::string& path) {
   return st;
 }
 
+// The state with its fingerprint, to be written over only while unchanged.
+Result<SyncState> Round::loadState() {
+  Result<SyncState> state = SyncState{};
+  stateRead = shared::fingerprintOfReading(fs, opt.statePath, [&]() {
+    state = syncstate::load(fs, opt.statePath);
+    return state.ok();
+  });
+  return state;
+}
+
+void Round::noteRefused(const std::vector<std::string>& hrefs) {
+  for (const std::string& href : hrefs)
+    if (std::find(rep.refused.begin(), rep.refused.end(), href) == rep.refused.end()) rep.refused.push_back(href);
+}
+
+// Under the sync's lock, and only over the state this round read: a sync
+// that lost its lock (taken over as stale) writes nothing.
+Error lostLock() {
+  return Error{0,
+               "Un'altra sincronizzazione ha preso il posto di questa, ferma da troppo tempo: "
+               "nulla è cambiato in questo archivio, riprovare"};
+}
+
+std::optional<Error> Round::saveState(const SyncState& s) {
+  if (!lock.stillOurs()) return lostLock();
+  if (shared::changedSince(fs, stateRead))
+    return Error{0,
+                 "Lo stato della sincronizzazione è stato cambiato da un'altra sincronizzazione: "
+                 "questa non lo sovrascrive, riprovare"};
+  if (auto e = syncstate::save(fs, opt.statePath, s)) return e;
+  stateRead = shared::currentFingerprint(fs, opt.statePath);
+  return std::nullopt;
+}
+
 // Only over the archive as this round read it, under its lock: an edit saved
 // by another instance meanwhile is never overwritten.
 std::optional<Error> Round::writeArchive(const RecordTable& next) {
+  if (!lock.stillOurs()) return lostLock();
   const shared::WriteOutcome w = shared::guardedReplace(fs, opt.archivePath, loaded, [&next](std::string& out) {
     out = archive::serialize(next);
     return std::optional<Error>();
@@ -98,12 +140,13 @@ bool Round::run() {
   const auto read = archive::load(fs, opt.archivePath, table, count);
   if (!read) return rep.error = read.error(), false;
   loaded = shared::fingerprintOfRead(opt.archivePath, before, statOf(fs, opt.archivePath));
-  auto state = syncstate::load(fs, opt.statePath);
+  auto state = loadState();
   if (!state) return rep.error = state.error(), false;
   SyncState& st = state.value();
   if (st.collection != opt.collection) st = SyncState{opt.collection, "", {}};  // another address book
   const auto listed = server.list(st.token);
   if (!listed) return rep.error = listed.error(), false;
+  noteRefused(listed->refused);
   const syncplan::Listing listing = fullListing(st, *listed);
   const std::vector<int> matches = syncplan::match(table, st.entries);
   const auto fetched = server.fetch(syncplan::toFetch(table, st, matches, listing));
@@ -152,9 +195,24 @@ std::string plural(int n, const char* one, const char* many) { return std::to_st
 
 Report run(CardServer& server, FileSystem& fs, const Options& options) {
   Report rep;
+  shared::LockOptions wait;
+  wait.retryMs = options.lockWaitMs;
+  shared::FileLock lock(fs, options.statePath, wait);
+  if (lock.result() == shared::FileLock::Result::Busy) {
+    rep.error = Error{0, "Sincronizzazione già in corso da " +
+                             (lock.holder().empty() ? std::string("un altro utente") : lock.holder())};
+    return rep;
+  }
+  if (lock.result() != shared::FileLock::Result::Taken) {
+    rep.error = lock.error() ? *lock.error() : Error{0, "Impossibile bloccare la sincronizzazione"};
+    return rep;
+  }
   for (int i = 0; i < kRounds; ++i) {
-    Round round{server, fs, options, rep, false, {}};
-    if (!round.run() || !round.retry) break;
+    Round round{server, fs, options, rep, lock, false, 0, {}, {}};
+    const bool done = round.run();
+    // After the last round what the server still refused waits for the next sync.
+    rep.notSent = done && round.retry ? round.changed : 0;
+    if (!done || !round.retry) break;
   }
   return rep;
 }
@@ -163,8 +221,16 @@ std::string resultLine(const Report& r) {
   std::string line = plural(r.sent, "inviato", "inviati") + ", " + plural(r.received, "ricevuto", "ricevuti") + ", " +
                      plural(r.deleted, "eliminato", "eliminati") + ", " +
                      plural(static_cast<int>(r.conflicts.size()), "conflitto", "conflitti");
+  if (r.notSent > 0)
+    line += "; " + plural(r.notSent, "modifica non inviata", "modifiche non inviate") +
+            " per cambi continui sul server: riprovare";
   if (r.leftOnServer > 0)
     line += "; " + plural(r.leftOnServer, "contatto resta", "contatti restano") + " sul server: l'archivio è pieno";
+  if (!r.refused.empty())
+    line += "; " +
+            plural(static_cast<int>(r.refused.size()), "indirizzo fuori dalla rubrica rifiutato",
+                   "indirizzi fuori dalla rubrica rifiutati") +
+            " (" + r.refused.front() + (r.refused.size() > 1 ? ", ...)" : ")");
   return line;
 }
 

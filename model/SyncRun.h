@@ -2,6 +2,8 @@
 // One sync of an archive with its address book: list, fetch, decide, write
 // to the server, then to the archive and the state. A failure on the way
 // leaves the archive as it was; what the server took is kept in the state.
+// The whole run holds the lock beside the state file, so two syncs of one
+// archive (two computers, the window and a scheduled one) never interleave.
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,19 +23,23 @@ struct Options {
   std::function<bool(std::size_t here, std::size_t there)> confirmDeletes;
   std::function<void(std::size_t done, std::size_t total)> progress;
   syncplan::NewUid newUid;  // a random one when empty
+  // How long a sync of the same archive elsewhere is waited for before giving up.
+  int lockWaitMs = 5000;
 };
 
 struct Report {
   int sent = 0, received = 0, deleted = 0, leftOnServer = 0;
+  int notSent = 0;  // changes the server refused as changed meanwhile (412) in every round
   std::vector<syncplan::Conflict> conflicts;
   std::optional<Error> error;  // the sync stopped
   bool declined = false;       // the user did not confirm the deletions
+  std::vector<std::string> refused;  // hrefs the server listed outside the address book, left alone
 };
 
 Report run(CardServer& server, FileSystem& fs, const Options& options);
 
-// "12 inviati, 3 ricevuti, 1 eliminato, 0 conflitti", plus the cards left on
-// the server, when any.
+// "12 inviati, 3 ricevuti, 1 eliminato, 0 conflitti", plus what was not
+// sent, the cards left on the server and the addresses refused, when any.
 std::string resultLine(const Report& r);
 
 }  // namespace syncrun

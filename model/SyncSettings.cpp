@@ -1,5 +1,6 @@
 #include "model/SyncSettings.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "model/Record.h"
@@ -87,6 +88,27 @@ std::optional<Error> save(FileSystem& fs, const std::string& path, const Account
   return fs.replace(path, serialize(a));
 }
 
+bool isLoopbackHost(const std::string& hostText) {
+  const std::string host = lower(hostText);
+  if (host == "localhost" || host == "localhost." || host == "[::1]") return true;
+  // Four decimal octets, nothing else: any other spelling (a fifth part, a
+  // trailing dot, octal or hex) would go to the resolver, which may answer
+  // with any address at all.
+  int parts = 0, first = -1;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t dot = host.find('.', from);
+    const std::string part = host.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
+        (part.size() > 1 && part[0] == '0') || std::stoi(part) > 255)
+      return false;
+    if (++parts == 1) first = std::stoi(part);
+    if (dot == std::string::npos) break;
+    from = dot + 1;
+  }
+  return parts == 4 && first == 127;
+}
+
 std::optional<std::string> addressProblem(const std::string& server) {
   const std::string s = lower(trim(server));
   if (s.empty()) return std::string("Manca l'indirizzo del server");
@@ -102,12 +124,13 @@ std::optional<std::string> addressProblem(const std::string& server) {
   if (at != std::string::npos) return std::string("Il nome utente va nel suo campo, non nell'indirizzo");
   if (host.empty()) return std::string("Manca il nome del server nell'indirizzo");
   if (s[4] == 's') return std::nullopt;
-  if (host[0] == '[')
-    host = host.substr(0, host.find(']') + 1);
-  else
-    host = host.substr(0, host.find(':'));
-  const bool loopback4 = host.rfind("127.", 0) == 0 && host.find_first_not_of("0123456789.") == std::string::npos;
-  if (host == "localhost" || host == "[::1]" || loopback4) return std::nullopt;
+  // The port, if any, follows the host (after the bracket of an IPv6 literal).
+  const std::size_t colon = host.find(':', host[0] == '[' ? std::min(host.find(']'), host.size()) : 0);
+  const std::string port = colon == std::string::npos ? std::string() : host.substr(colon + 1);
+  host = host.substr(0, colon);
+  if (port.find_first_not_of("0123456789") != std::string::npos)
+    return std::string("Indirizzo del server non valido: la porta va scritta in cifre");
+  if (isLoopbackHost(host)) return std::nullopt;
   return std::string("Senza https la password viaggerebbe in chiaro: http è ammesso solo verso questo computer");
 }
 

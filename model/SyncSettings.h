@@ -32,6 +32,10 @@ std::optional<Error> save(FileSystem& fs, const std::string& path, const Account
 
 // Why the address may not be used, or nothing: http(s) only, and plain http
 // only to this machine, so no password crosses a network in the clear.
+// Plain http is for this machine only: "localhost", an IPv4 address of
+// 127.0.0.0/8 written as four decimal octets, "[::1]". Never a name the
+// resolver would be asked about.
 std::optional<std::string> addressProblem(const std::string& server);
+bool isLoopbackHost(const std::string& host);  // the host as written in an address, without the port
 
 }  // namespace syncsettings

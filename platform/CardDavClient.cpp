@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int kFetchBatch = 500;
+constexpr std::size_t kFetchBatch = 500;
 
 HttpRequest request(const QByteArray& method, const QUrl& url, const QByteArray& depth, const QByteArray& body) {
   HttpRequest r{method, url, {}, body};
@@ -33,6 +33,23 @@ std::string hrefOf(const QUrl& base, const QString& href) {
   return pathOf(base.resolved(QUrl::fromEncoded(href.toUtf8()))).toStdString();
 }
 
+bool hasDotSegment(const QString& decodedPath) {
+  for (const QString& segment : decodedPath.split(QLatin1Char('/')))
+    if (segment == QLatin1String(".") || segment == QLatin1String("..")) return true;
+  return false;
+}
+
+// Whether `url` names something below the collection on its server: a card
+// there, never the collection itself, another server or a path that climbs
+// out of it (an escaped "%2e%2e" included).
+bool below(const QUrl& collection, const QUrl& url) {
+  if (!sameOrigin(url, collection)) return false;
+  QString base = collection.path(QUrl::FullyDecoded);
+  if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+  const QString path = url.path(QUrl::FullyDecoded);
+  return path.size() > base.size() && path.startsWith(base) && !hasDotSegment(path);
+}
+
 }  // namespace
 
 CardDavClient::CardDavClient(HttpTransport& http, const QUrl& collection) : http_(http), collection_(collection) {}
@@ -55,8 +72,25 @@ Error CardDavClient::failure(const HttpResponse& r) {
   return Error{s, text.toStdString()};
 }
 
-QUrl CardDavClient::at(const std::string& href) const {
-  return collection_.resolved(QUrl::fromEncoded(QByteArray::fromStdString(href)));
+std::optional<std::string> CardDavClient::inside(const QString& href) const {
+  const QUrl url = collection_.resolved(QUrl::fromEncoded(href.toUtf8()));
+  if (!below(collection_, url)) return std::nullopt;
+  return pathOf(url).toStdString();
+}
+
+// The href is taken as a path on the collection's server, never resolved:
+// "//host/..." would be another server.
+std::optional<QUrl> CardDavClient::at(const std::string& href) const {
+  QUrl url = collection_;
+  url.setQuery(QString());
+  url.setFragment(QString());
+  url.setPath(QString::fromStdString(href), QUrl::TolerantMode);
+  if (!below(collection_, url)) return std::nullopt;
+  return url;
+}
+
+static Error outside(const std::string& href) {
+  return Error{0, "Indirizzo di un contatto fuori dalla rubrica, non usato: " + href};
 }
 
 Result<cardserver::Listing> CardDavClient::list(const std::string& token) {
@@ -89,10 +123,13 @@ Result<cardserver::Listing> CardDavClient::bySyncCollection(const std::string& t
   const QString self = pathOf(collection_);
   for (const DavResponse& d : ms.responses) {
     if (QString::fromStdString(hrefOf(collection_, d.href)) == self || d.href.endsWith(QLatin1Char('/'))) continue;
-    if (d.status == 404)
-      l.removed.push_back(hrefOf(collection_, d.href));
+    const auto href = inside(d.href);
+    if (!href)
+      l.refused.push_back(d.href.toStdString());
+    else if (d.status == 404)
+      l.removed.push_back(*href);
     else if (d.props.contains(QStringLiteral("getetag")))
-      l.cards[hrefOf(collection_, d.href)] = etagOf(d.props["getetag"]);
+      l.cards[*href] = etagOf(d.props[QStringLiteral("getetag")]);
   }
   return l;
 }
@@ -103,35 +140,52 @@ Result<cardserver::Listing> CardDavClient::byPropfind() {
   const MultiStatus ms = davxml::parse(r.body);
   if (!ms.valid) return Error{0, "Risposta del server non leggibile (PROPFIND)"};
   cardserver::Listing l;
-  for (const DavResponse& d : ms.responses)
-    if (!d.resourceTypes.contains(QStringLiteral("collection")) && d.props.contains(QStringLiteral("getetag")))
-      l.cards[hrefOf(collection_, d.href)] = etagOf(d.props["getetag"]);
+  for (const DavResponse& d : ms.responses) {
+    if (d.resourceTypes.contains(QStringLiteral("collection")) || !d.props.contains(QStringLiteral("getetag")))
+      continue;
+    if (const auto href = inside(d.href))
+      l.cards[*href] = etagOf(d.props[QStringLiteral("getetag")]);
+    else
+      l.refused.push_back(d.href.toStdString());
+  }
   return l;
 }
 
 Result<std::vector<cardserver::Card>> CardDavClient::fetch(const std::vector<std::string>& hrefs) {
   std::vector<cardserver::Card> out;
-  for (std::size_t from = 0; from < hrefs.size(); from += kFetchBatch) {
+  std::size_t batch = kFetchBatch;
+  for (std::size_t from = 0; from < hrefs.size();) {
+    const std::size_t to = std::min(hrefs.size(), from + batch);
     QByteArray body =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<C:addressbook-multiget xmlns:D=\"DAV:\" "
         "xmlns:C=\"urn:ietf:params:xml:ns:carddav\"><D:prop><D:getetag/><C:address-data/></D:prop>";
-    for (std::size_t i = from; i < std::min(hrefs.size(), from + kFetchBatch); ++i)
+    for (std::size_t i = from; i < to; ++i)
       body += "<D:href>" + davxml::escape(QString::fromStdString(hrefs[i])).toUtf8() + "</D:href>";
     body += "</C:addressbook-multiget>";
     const HttpResponse r = http_.send(request("REPORT", collection_, "1", body));
+    // Cards with large photos: the same ones again, fewer at a time.
+    if (r.tooLarge && to - from > 1) {
+      batch = (to - from) / 2;
+      continue;
+    }
     if (!isMultiStatus(r)) return failure(r);
     const MultiStatus ms = davxml::parse(r.body);
     if (!ms.valid) return Error{0, "Risposta del server non leggibile (addressbook-multiget)"};
+    // Only cards of this address book: the rest is no answer to what was asked.
     for (const DavResponse& d : ms.responses)
-      if (d.props.contains(QStringLiteral("address-data")))
-        out.push_back({hrefOf(collection_, d.href), etagOf(d.props["getetag"]), d.props["address-data"].toStdString()});
+      if (const auto href = inside(d.href); href && d.props.contains(QStringLiteral("address-data")))
+        out.push_back({*href, etagOf(d.props.value(QStringLiteral("getetag"))),
+                       d.props.value(QStringLiteral("address-data")).toStdString()});
+    from = to;
   }
   return out;
 }
 
 Result<cardserver::WriteResult> CardDavClient::put(const std::string& href, const std::string& card,
                                                    const std::string& ifMatch) {
-  HttpRequest req{"PUT", at(href), {}, QByteArray::fromStdString(card)};
+  const auto url = at(href);
+  if (!url) return outside(href);
+  HttpRequest req{"PUT", *url, {}, QByteArray::fromStdString(card)};
   req.setHeader("Content-Type", "text/vcard; charset=utf-8");
   if (ifMatch.empty())
     req.setHeader("If-None-Match", "*");
@@ -144,7 +198,9 @@ Result<cardserver::WriteResult> CardDavClient::put(const std::string& href, cons
 }
 
 Result<cardserver::WriteResult> CardDavClient::remove(const std::string& href, const std::string& etag) {
-  HttpRequest req{"DELETE", at(href), {}, {}};
+  const auto url = at(href);
+  if (!url) return outside(href);
+  HttpRequest req{"DELETE", *url, {}, {}};
   if (!etag.empty()) req.setHeader("If-Match", QByteArray::fromStdString(etag));
   const HttpResponse r = http_.send(req);
   if (r.status == 412) return cardserver::WriteResult{cardserver::Written::Changed, {}};
@@ -154,13 +210,22 @@ Result<cardserver::WriteResult> CardDavClient::remove(const std::string& href, c
 
 namespace {
 
+// As the transport says it of a redirect.
+const std::string kElsewhere = "Il server rimanda a un altro indirizzo, non seguito: ";
+
 // The single href a property holds, resolved against the address asked.
 Result<QUrl> hrefProperty(HttpTransport& http, const QUrl& url, const char* prop, const QString& name) {
   const HttpResponse r = http.send(request("PROPFIND", url, "0", propfind(prop)));
   if (!isMultiStatus(r)) return CardDavClient::failure(r);
   const MultiStatus ms = davxml::parse(r.body);
-  for (const DavResponse& d : ms.responses)
-    if (!d.props.value(name).isEmpty()) return url.resolved(QUrl::fromEncoded(d.props.value(name).toUtf8()));
+  for (const DavResponse& d : ms.responses) {
+    if (d.props.value(name).isEmpty()) continue;
+    const QUrl next = url.resolved(QUrl::fromEncoded(d.props.value(name).trimmed().toUtf8()));
+    // The password goes only where the user sent it.
+    if (!sameOrigin(next, url) || !next.userInfo().isEmpty())
+      return Error{0, kElsewhere + next.toString(QUrl::RemoveUserInfo).toStdString()};
+    return next;
+  }
   return Error{0, "Il server non indica " + name.toStdString()};
 }
 
@@ -179,7 +244,8 @@ Result<std::vector<AddressBook>> CardDavClient::discover(HttpTransport& http, co
       principal = *p;
       break;
     }
-    if (p.error().number == 401) return p.error();
+    // A wrong password, or a pointer to another server: trying on would not help.
+    if (p.error().number == 401 || p.error().description.rfind(kElsewhere, 0) == 0) return p.error();
     if (!firstError) firstError = p.error();
   }
   if (principal.isEmpty()) return *firstError;
@@ -189,7 +255,8 @@ Result<std::vector<AddressBook>> CardDavClient::discover(HttpTransport& http, co
   if (!isMultiStatus(r)) return failure(r);
   std::vector<AddressBook> out;
   for (const DavResponse& d : davxml::parse(r.body).responses)
-    if (d.resourceTypes.contains(QStringLiteral("addressbook"))) {
+    if (d.resourceTypes.contains(QStringLiteral("addressbook")) &&
+        sameOrigin(home->resolved(QUrl::fromEncoded(d.href.toUtf8())), *home)) {
       const QString href = QString::fromStdString(hrefOf(*home, d.href));
       out.push_back({href, d.props.value(QStringLiteral("displayname")).trimmed()});
     }

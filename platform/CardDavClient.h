@@ -4,6 +4,7 @@
 // reading by addressbook-multiget; writing only over the version last seen.
 #include <QString>
 #include <QUrl>
+#include <optional>
 #include <vector>
 
 #include "model/CardServer.h"
@@ -35,7 +36,9 @@ class CardDavClient : public CardServer {
  private:
   Result<cardserver::Listing> bySyncCollection(const std::string& token, bool& unsupported);
   Result<cardserver::Listing> byPropfind();
-  QUrl at(const std::string& href) const;
+  // A card's href from the server as its path, when it lies in the collection.
+  std::optional<std::string> inside(const QString& href) const;
+  std::optional<QUrl> at(const std::string& href) const;
 
   HttpTransport& http_;
   QUrl collection_;

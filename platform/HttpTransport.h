@@ -24,6 +24,7 @@ struct HttpResponse {
   QByteArray body;
   QString error;                 // why there was no answer, in Italian
   QString untrustedFingerprint;  // SHA-256 of a certificate that did not verify
+  bool tooLarge = false;         // refused: longer than the transport takes
 
   QByteArray header(const QByteArray& lowerName) const {
     for (const auto& h : headers)
@@ -31,6 +32,14 @@ struct HttpResponse {
     return QByteArray();
   }
 };
+
+// The same scheme, host and port (a missing port is the scheme's own).
+inline bool sameOrigin(const QUrl& a, const QUrl& b) {
+  if (!a.isValid() || !b.isValid() || a.host().isEmpty()) return false;
+  const QString scheme = a.scheme().toLower();
+  const int port = scheme == QLatin1String("https") ? 443 : 80;
+  return scheme == b.scheme().toLower() && a.host() == b.host() && a.port(port) == b.port(port);
+}
 
 class HttpTransport {
  public:

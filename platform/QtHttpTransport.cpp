@@ -27,6 +27,42 @@ QString failureText(QNetworkReply::NetworkError e, const QString& detail) {
   }
 }
 
+QString shown(const QUrl& u) { return u.toString(QUrl::RemoveUserInfo); }
+
+HttpResponse refusal(const QString& text) {
+  HttpResponse answer;
+  answer.error = text;
+  return answer;
+}
+
+// The body as it comes, one piece at a time (the reply keeps no second copy),
+// and cut off as soon as it would pass the limit; every byte restarts the
+// timer, so only silence counts.
+struct Receiver {
+  QNetworkReply* reply;
+  QTimer& timer;
+  int timeoutMs;
+  qint64 limit;
+  HttpResponse& answer;
+
+  void headersCame() {
+    timer.start(timeoutMs);
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (announced > limit) cutOff();
+  }
+  void bytesCame() {
+    timer.start(timeoutMs);
+    if (answer.tooLarge) return;
+    if (answer.body.size() + reply->bytesAvailable() > limit) return cutOff();
+    answer.body += reply->readAll();
+  }
+  void cutOff() {
+    answer.tooLarge = true;
+    answer.body.clear();
+    reply->abort();
+  }
+};
+
 }  // namespace
 
 QtHttpTransport::QtHttpTransport(const QString& user, const QString& password, const QStringList& acceptedFingerprints)
@@ -37,6 +73,10 @@ QtHttpTransport::QtHttpTransport(const QString& user, const QString& password, c
 }
 
 HttpResponse QtHttpTransport::send(const HttpRequest& request) {
+  if (origin_.isEmpty()) origin_ = request.url;
+  // The password belongs to the one server: nothing goes anywhere else.
+  if (!sameOrigin(request.url, origin_))
+    return refusal(QStringLiteral("Richiesta verso un altro indirizzo, non inviata: ") + shown(request.url));
   HttpRequest r = request;
   for (int i = 0;; ++i) {
     HttpResponse answer = once(r);
@@ -44,6 +84,11 @@ HttpResponse QtHttpTransport::send(const HttpRequest& request) {
                           answer.status == 307 || answer.status == 308;
     if (!redirect || i == kRedirects) return answer;
     const QUrl target = r.url.resolved(QUrl::fromEncoded(answer.header("location")));
+    if (!sameOrigin(target, origin_) || !target.userInfo().isEmpty()) {
+      answer.status = 0;
+      answer.error = QStringLiteral("Il server rimanda a un altro indirizzo, non seguito: ") + shown(target);
+      return answer;
+    }
     if (auto problem = syncsettings::addressProblem(target.toString().toStdString())) {
       answer.status = 0;
       answer.error =
@@ -56,7 +101,7 @@ HttpResponse QtHttpTransport::send(const HttpRequest& request) {
 
 HttpResponse QtHttpTransport::once(const HttpRequest& request) {
   QNetworkRequest req(request.url);
-  req.setRawHeader("Authorization", authorization_);
+  if (sameOrigin(request.url, origin_)) req.setRawHeader("Authorization", authorization_);
   req.setRawHeader("User-Agent", "rubrica");
   for (const auto& h : request.headers) req.setRawHeader(h.first, h.second);
   QNetworkReply* reply = manager_.sendCustomRequest(req, request.method, request.body);
@@ -77,15 +122,22 @@ HttpResponse QtHttpTransport::once(const HttpRequest& request) {
     timedOut = true;
     reply->abort();
   });
+  Receiver in{reply, timer, timeoutMs_, limit_, answer};
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&in]() { in.headersCame(); });
+  QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&in]() { in.bytesCame(); });
+  QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&]() { timer.start(timeoutMs_); });
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   timer.start(timeoutMs_);
   if (!reply->isFinished()) loop.exec();
+  if (reply->isOpen()) in.bytesCame();
   timer.stop();
   answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (reply->isOpen()) answer.body = reply->readAll();
   for (const auto& h : reply->rawHeaderPairs())
     answer.headers.append(QPair<QByteArray, QByteArray>(h.first.toLower(), h.second));
-  if (timedOut) {
+  if (answer.tooLarge) {
+    answer.status = 0;
+    answer.error = QStringLiteral("Risposta del server troppo grande (oltre %1 MB): non letta").arg(limit_ >> 20);
+  } else if (timedOut) {
     answer.status = 0;
     answer.error = QStringLiteral("Il server non ha risposto entro %1 secondi").arg(timeoutMs_ / 1000);
   } else if (answer.status == 0) {

@@ -34,8 +34,13 @@ QStringList prints(const SyncAccount& a) {
 
 QString collectionUrl(const SyncAccount& account) {
   if (account.addressBook.empty()) return QString();
-  const QUrl base(QString::fromStdString(account.server).trimmed());
-  return base.resolved(QUrl::fromEncoded(QByteArray::fromStdString(account.addressBook))).toString();
+  // Always a path on the account's server: "//host/..." names no other one.
+  QUrl url(QString::fromStdString(account.server).trimmed());
+  const QUrl book = url.resolved(QUrl::fromEncoded(QByteArray::fromStdString(account.addressBook)));
+  url.setQuery(QString());
+  url.setFragment(QString());
+  url.setPath(book.path(QUrl::FullyEncoded), QUrl::TolerantMode);
+  return url.toString();
 }
 
 Result run(FileSystem& fs, Request request) {
@@ -47,6 +52,7 @@ Result run(FileSystem& fs, Request request) {
   if (auto problem = syncsettings::addressProblem(request.account.server)) return fail(*problem);
   QtHttpTransport qt(QString::fromStdString(request.account.user), request.password, prints(request.account));
   qt.setTimeout(request.timeoutMs);
+  qt.setServer(QUrl(QString::fromStdString(request.account.server).trimmed()));
   WatchingTransport http(qt);
   std::string book = request.account.addressBook;
   if (book.empty()) {

@@ -3,6 +3,7 @@
 // and answers spelled the way other servers spell them.
 #include <QtTest>
 #include <deque>
+#include <functional>
 
 #include "platform/CardDavClient.h"
 
@@ -20,8 +21,10 @@ class ScriptedTransport : public HttpTransport {
  public:
   std::deque<Step> steps;
   std::vector<HttpRequest> seen;
+  std::function<HttpResponse(const HttpRequest&)> answer;  // instead of the steps, when set
   HttpResponse send(const HttpRequest& r) override {
     seen.push_back(r);
+    if (answer) return answer(r);
     HttpResponse a;
     if (steps.empty()) {
       a.error = QStringLiteral("unexpected request");
@@ -171,6 +174,46 @@ class TestCardDavClient : public QObject {
     QVERIFY(http.seen.at(0).body.contains("<D:href>/dav/u/contacts/x.vcf</D:href>"));
   }
 
+  // An answer too large for the transport: the same cards in smaller
+  // batches, down to one; a single card too large is an error that says so.
+  void aMultigetTooLargeIsAskedAgainInSmallerBatches() {
+    ScriptedTransport http;
+    int tooLargeAbove = 1;  // cards per answer
+    http.answer = [&](const HttpRequest& r) {
+      HttpResponse a;
+      const int asked = static_cast<int>(r.body.count("<D:href>"));
+      if (asked > tooLargeAbove) {
+        a.tooLarge = true;
+        a.error = QStringLiteral("Risposta del server troppo grande (oltre 64 MB): non letta");
+        return a;
+      }
+      QByteArray cards;
+      for (int from = r.body.indexOf("<D:href>"); from >= 0; from = r.body.indexOf("<D:href>", from + 1)) {
+        const int start = from + 8;
+        const QByteArray href = r.body.mid(start, r.body.indexOf("</D:href>", start) - start);
+        cards += response(href,
+                          "<d:getetag>\"1\"</d:getetag><card:address-data>BEGIN:VCARD&#13;\nEND:VCARD&#13;\n"
+                          "</card:address-data>");
+      }
+      a.status = 207;
+      a.body = multistatus(cards);
+      return a;
+    };
+    CardDavClient client(http, kBook);
+    std::vector<std::string> hrefs;
+    for (int i = 0; i < 5; ++i) hrefs.push_back("/dav/u/contacts/" + std::to_string(i) + ".vcf");
+    const auto cards = client.fetch(hrefs);
+    QVERIFY2(cards, cards ? "" : cards.error().description.c_str());
+    QCOMPARE(cards->size(), std::size_t(5));
+    for (std::size_t i = 0; i < 5; ++i) QCOMPARE(cards->at(i).href, hrefs[i]);
+    tooLargeAbove = 0;
+    const auto none = client.fetch(hrefs);
+    QVERIFY(!none);
+    QVERIFY(!client.fetch({hrefs[0]}));
+    QVERIFY2(QString::fromStdString(none.error().description).contains("troppo grande"),
+             none.error().description.c_str());
+  }
+
   void writesAreConditional_data() {
     QTest::addColumn<QString>("ifMatch");
     QTest::addColumn<int>("status");
@@ -201,6 +244,83 @@ class TestCardDavClient : public QObject {
       QCOMPARE(http.header(0, "If-None-Match"), QByteArray("*"));
     else
       QCOMPARE(http.header(0, "If-Match"), ifMatch.toUtf8());
+  }
+
+  void onlyHrefsInsideTheBookAreTaken_data() {
+    QTest::addColumn<QByteArray>("href");
+    QTest::addColumn<QString>("taken");  // empty: refused
+    QTest::newRow("a path") << QByteArray("/dav/u/contacts/a.vcf") << "/dav/u/contacts/a.vcf";
+    QTest::newRow("relative") << QByteArray("a.vcf") << "/dav/u/contacts/a.vcf";
+    QTest::newRow("the whole address") << QByteArray("https://dav.example.com/dav/u/contacts/a.vcf")
+                                       << "/dav/u/contacts/a.vcf";
+    QTest::newRow("the port spelled out")
+        << QByteArray("https://dav.example.com:443/dav/u/contacts/a.vcf") << "/dav/u/contacts/a.vcf";
+    QTest::newRow("another server") << QByteArray("//127.0.0.2:8080/dav/u/contacts/a.vcf") << "";
+    QTest::newRow("another server spelled out") << QByteArray("https://other.example/dav/u/contacts/a.vcf") << "";
+    QTest::newRow("plain http") << QByteArray("http://dav.example.com/dav/u/contacts/a.vcf") << "";
+    QTest::newRow("climbing out") << QByteArray("../../other/book/y.vcf") << "";
+    QTest::newRow("climbing out, escaped") << QByteArray("/dav/u/contacts/%2e%2e/%2e%2e/other/y.vcf") << "";
+    QTest::newRow("a neighbour of the same prefix") << QByteArray("/dav/u/contacts-old/a.vcf") << "";
+    QTest::newRow("another book") << QByteArray("/dav/u/office/a.vcf") << "";
+  }
+  void onlyHrefsInsideTheBookAreTaken() {
+    QFETCH(QByteArray, href);
+    QFETCH(QString, taken);
+    for (const QByteArray& method : {QByteArray("REPORT"), QByteArray("PROPFIND")}) {
+      ScriptedTransport http;
+      if (method == "PROPFIND") http.steps.push_back({"REPORT", "/contacts/", 501, {}});
+      http.steps.push_back({method, "/contacts/", 207, multistatus(response(href, "<d:getetag>\"1\"</d:getetag>"))});
+      CardDavClient client(http, kBook);
+      const auto l = client.list("");
+      QVERIFY(l);
+      if (taken.isEmpty()) {
+        QVERIFY(l->cards.empty());
+        QCOMPARE(l->refused, std::vector<std::string>{href.toStdString()});
+      } else {
+        QCOMPARE(l->cards.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(l->cards.begin()->first), taken);
+        QVERIFY(l->refused.empty());
+      }
+    }
+  }
+
+  void noWriteLeavesTheBook_data() {
+    QTest::addColumn<QString>("href");
+    QTest::newRow("a network-path reference") << "//127.0.0.2:8080/dav/u/contacts/a.vcf";
+    QTest::newRow("climbing out") << "/dav/u/contacts/../../other/book/y.vcf";
+    QTest::newRow("another book") << "/other/book/y.vcf";
+    QTest::newRow("the book itself") << "/dav/u/contacts/";
+  }
+  void noWriteLeavesTheBook() {
+    QFETCH(QString, href);
+    ScriptedTransport http;
+    CardDavClient client(http, kBook);
+    const auto put = client.put(href.toStdString(), "BEGIN:VCARD\r\nEND:VCARD\r\n", "\"1\"");
+    const auto removed = client.remove(href.toStdString(), "\"1\"");
+    QVERIFY(!put && !removed);
+    QVERIFY2(QString::fromStdString(put.error().description).contains("fuori dalla rubrica"),
+             put.error().description.c_str());
+    QVERIFY(http.seen.empty());
+  }
+
+  void discoveryStaysOnTheServer_data() {
+    QTest::addColumn<QByteArray>("principal");
+    QTest::newRow("another server") << QByteArray("https://127.0.0.2/dav/principals/u/");
+    QTest::newRow("a network-path reference") << QByteArray("//127.0.0.2:8443/dav/principals/u/");
+    QTest::newRow("plain http") << QByteArray("http://dav.example.com/dav/principals/u/");
+  }
+  void discoveryStaysOnTheServer() {
+    QFETCH(QByteArray, principal);
+    ScriptedTransport http;
+    http.steps = {{"PROPFIND", "/.well-known/carddav", 207,
+                   multistatus(response("/dav/", "<d:current-user-principal><d:href>" + principal +
+                                                     "</d:href></d:current-user-principal>"))}};
+    const auto books = CardDavClient::discover(http, QUrl(QStringLiteral("https://dav.example.com/")));
+    QVERIFY(!books);
+    const QString text = QString::fromStdString(books.error().description);
+    QVERIFY2(text.startsWith(QStringLiteral("Il server rimanda a un altro indirizzo")), qPrintable(text));
+    QVERIFY2(text.contains(QUrl::fromEncoded(principal).host()), qPrintable(text));
+    QCOMPARE(http.seen.size(), std::size_t(1));
   }
 
   void aDeleteOfACardAlreadyGoneIsDone() {

@@ -178,6 +178,63 @@ class TestSyncPlan : public QObject {
     QCOMPARE(std::count_if(next.entries.begin(), next.entries.end(), [](const SyncEntry& e) { return !e.local; }), 1L);
   }
 
+  // A book larger than the archive: the cards left over are fetched again
+  // only when they changed or could now come down or be linked.
+  void cardsLeftOnTheServerAreFetchedAgainOnlyWhenUseful_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("nothing changed") << "" << false;
+    QTest::newRow("the card changed there") << "etag" << true;
+    QTest::newRow("room in the archive again") << "room" << true;
+    QTest::newRow("a card deleted on the server") << "deleted there" << true;
+    QTest::newRow("a record no card claims") << "new record" << true;
+  }
+  void cardsLeftOnTheServerAreFetchedAgainOnlyWhenUseful() {
+    QFETCH(QString, change);
+    QFETCH(bool, fetched);
+    const std::size_t full = static_cast<std::size_t>(archive::MaxRecords);
+    RecordTable t(full, rec("ROSSI|06|A"));
+    SyncState st{"/ab/", "", {}};
+    syncplan::Listing listing;
+    std::vector<int> matches;
+    for (std::size_t i = 0; i < full; ++i) {
+      st.entries.push_back(entry("ROSSI|06|A", static_cast<int>(i + 1)));
+      listing[st.entries.back().href] = st.entries.back().etag;
+      matches.push_back(static_cast<int>(i));
+    }
+    SyncEntry left;
+    left.href = "/ab/left.vcf";
+    left.etag = "\"1\"";
+    left.uid = "left";
+    st.entries.push_back(left);
+    matches.push_back(-1);
+    listing[left.href] = change == "etag" ? "\"2\"" : "\"1\"";
+    if (change == "room") {
+      t.pop_back();
+      listing.erase(st.entries[full - 1].href);
+      st.entries.erase(st.entries.begin() + static_cast<std::ptrdiff_t>(full - 1));
+      matches.erase(matches.begin() + static_cast<std::ptrdiff_t>(full - 1));
+    } else if (change == "deleted there") {
+      listing.erase(st.entries[0].href);
+    } else if (change == "new record") {
+      matches[0] = -1;
+    }
+    const std::vector<std::string> want = syncplan::toFetch(t, st, matches, listing);
+    QCOMPARE(std::count(want.begin(), want.end(), left.href), fetched ? 1L : 0L);
+    QCOMPARE(want.size(), std::size_t(fetched ? 1 : 0));
+    if (fetched) return;
+    // Not fetched, still remembered: its entry goes on with its etag and UID.
+    const auto plan = syncplan::decide(t, st, matches, listing, {}, {}, nextUid);
+    QCOMPARE(plan.leftOnServer, 1);
+    const SyncState next = syncplan::nextState(st, t, plan, {{}, {}, true});
+    const auto kept =
+        std::find_if(next.entries.begin(), next.entries.end(), [&](const SyncEntry& e) { return e.href == left.href; });
+    QVERIFY(kept != next.entries.end());
+    QVERIFY(!kept->local);
+    QCOMPARE(kept->etag, left.etag);
+    QCOMPARE(kept->uid, left.uid);
+  }
+
   void mergeKeepsWhatTheRecordDoesNotMap() {
     const RecordRubrica before = *cardtext::toRecord(kPhotoCard);
     RecordRubrica now = before;
@@ -271,6 +328,29 @@ class TestSyncPlan : public QObject {
     QTest::newRow("another scheme") << "ftp://127.0.0.1/" << false;
     QTest::newRow("credentials in the address") << "https://u:p@dav.example.com/" << false;
     QTest::newRow("nothing") << "" << false;
+    // Plain http only where no resolver is asked: every other spelling needs https.
+    QTest::newRow("loopback, another address of it") << "http://127.0.0.2:8080/dav/" << true;
+    QTest::newRow("loopback, the last one") << "http://127.255.255.254/" << true;
+    QTest::newRow("localhost with its dot") << "http://localhost.:5232/" << true;
+    QTest::newRow("localhost in capitals") << "http://LocalHost/" << true;
+    QTest::newRow("ipv6 loopback") << "http://[::1]:5232/" << true;
+    QTest::newRow("a fifth part") << "http://127.0.0.1.2/" << false;
+    QTest::newRow("a trailing dot") << "http://127.0.0.1./" << false;
+    QTest::newRow("an octet beyond 255") << "http://127.999.1.1/" << false;
+    QTest::newRow("three parts") << "http://127.0.1/" << false;
+    QTest::newRow("a shortened form") << "http://127.1/" << false;
+    QTest::newRow("a leading zero") << "http://127.0.0.01/" << false;
+    QTest::newRow("octal spelling") << "http://0177.0.0.1/" << false;
+    QTest::newRow("hex spelling") << "http://0x7f.0.0.1/" << false;
+    QTest::newRow("a whole number") << "http://2130706433/" << false;
+    QTest::newRow("another network") << "http://128.0.0.1/" << false;
+    QTest::newRow("a name under localhost") << "http://a.localhost/" << false;
+    QTest::newRow("another ipv6 address") << "http://[::2]/" << false;
+    QTest::newRow("ipv6 spelled out") << "http://[0:0:0:0:0:0:0:1]/" << false;
+    QTest::newRow("ipv4 inside ipv6") << "http://[::ffff:127.0.0.1]/" << false;
+    QTest::newRow("a port in letters") << "http://127.0.0.1:http/" << false;
+    QTest::newRow("a backslash") << "http://127.0.0.1\\evil.example/" << false;
+    QTest::newRow("https with any name") << "https://127.0.0.1.example.com/" << true;
   }
   void addressesAllowed() {
     QFETCH(QString, address);

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "model/Archive.h"
 #include "model/CardText.h"
+#include "model/SharedFile.h"
 #include "model/SyncRun.h"
 
 namespace {
@@ -147,6 +148,99 @@ class TestSyncRun : public QObject {
     QCOMPARE(r.deleted, 0);
     QCOMPARE(readBytes(s.archive), bytes);
     QCOMPARE(second.cards.begin()->first.rfind("/ab/", 0), std::size_t(0));
+  }
+
+  // A second sync of the same archive while one is under way waits, gives
+  // up with the name of the computer, and changes nothing.
+  void aSecondSyncAtOnceChangesNothing() {
+    const std::string bytes = recordsBytes(table({"A|1|", "B|2|", "C|3|"}));
+    Sync s(bytes);
+    syncrun::Report second;
+    bool started = false;
+    s.server.beforeWrite = [&](const std::string&) {
+      if (started) return;
+      started = true;
+      syncrun::Options o = s.o;
+      o.lockWaitMs = 200;
+      const int writesBefore = s.server.writes;
+      second = syncrun::run(s.server, s.fs, o);
+      QCOMPARE(s.server.writes, writesBefore);
+    };
+    const auto first = s.run();
+    QVERIFY(started);
+    QVERIFY(!first.error);
+    QCOMPARE(first.sent, 3);
+    QVERIFY(second.error);
+    QCOMPARE(QString::fromStdString(second.error->description),
+             QStringLiteral("Sincronizzazione già in corso da ") + QString::fromStdString(s.fs.hostName()));
+    QCOMPARE(second.sent, 0);
+    QCOMPARE(s.server.cards.size(), std::size_t(3));
+    QCOMPARE(readBytes(s.archive), bytes);
+    QVERIFY(!s.fs.exists(s.o.statePath + ".lock"));  // released at the end
+    s.server.beforeWrite = nullptr;
+    QCOMPARE(s.run().sent, 0);
+  }
+
+  // A lock left by a sync that died is taken over by the age rules of every lock.
+  void aSyncLockLeftBehindIsTakenOver() {
+    Sync s(recordsBytes(table({"A|1|"})));
+    shared::LockInfo dead{true, "altro-pc", 1, 1000};  // another computer, long ago
+    writeBytes(s.o.statePath + ".lock", shared::lockText(dead));
+    QVERIFY(s.fs.setModifiedTime(s.o.statePath + ".lock", 1000LL * 1000000000) == std::nullopt);
+    const auto r = s.run();
+    QVERIFY2(!r.error, r.error ? r.error->description.c_str() : "");
+    QCOMPARE(r.sent, 1);
+  }
+
+  // A run so long that another computer took its lock over as left behind:
+  // it writes neither the archive nor the state.
+  void aSyncThatLostItsLockWritesNothing() {
+    Sync s(recordsBytes(table({"ROSSI|06|A"})));
+    QVERIFY(!s.run().error);
+    const std::string state = readBytes(s.o.statePath);
+    s.server.store("/ab/new.vcf", cardtext::fromRecord(rec("NERI|09|N"), "n"));  // would come down
+    writeBytes(s.archive, recordsBytes(table({"ROSSI|07|A"})));                  // goes up
+    const std::string theirs = shared::lockText(shared::LockInfo{true, "altro-pc", 7, 1});
+    s.server.beforeWrite = [&](const std::string&) { writeBytes(s.o.statePath + ".lock", theirs); };
+    const auto r = s.run();
+    QVERIFY(r.error);
+    QVERIFY2(QString::fromStdString(r.error->description).contains("ha preso il posto"), r.error->description.c_str());
+    QCOMPARE(readBytes(s.archive), recordsBytes(table({"ROSSI|07|A"})));
+    QCOMPARE(readBytes(s.o.statePath), state);
+    QCOMPARE(readBytes(s.o.statePath + ".lock"), theirs);  // theirs, left alone
+  }
+
+  // An older program (or a sync that lost its lock) wrote the state meanwhile:
+  // this run does not write over it.
+  void aStateWrittenMeanwhileIsNotOverwritten() {
+    Sync s(recordsBytes(table({"A|1|", "B|2|"})));
+    const std::string other = syncstate::serialize(SyncState{"/ab/", "tok", {}});
+    s.server.beforeWrite = [&](const std::string&) { writeBytes(s.o.statePath, other); };
+    const auto r = s.run();
+    QVERIFY(r.error);
+    QVERIFY2(QString::fromStdString(r.error->description).contains("altra sincronizzazione"),
+             r.error->description.c_str());
+    QCOMPARE(readBytes(s.o.statePath), other);
+  }
+
+  // The server answers 412 to every write: after the last round the sync
+  // says how many changes it could not send.
+  void changesRefusedAtEveryRoundAreCounted() {
+    Sync s(recordsBytes(table({"ROSSI|06|A", "BIANCHI|02|B"})));
+    QVERIFY(!s.run().error);
+    writeBytes(s.archive, recordsBytes(table({"ROSSI|07|A", "BIANCHI|03|B"})));
+    s.server.beforeWrite = [&](const std::string& href) { s.server.store(href, s.server.cards[href].text); };
+    const auto r = s.run();
+    QVERIFY(!r.error);
+    QCOMPARE(r.sent, 0);
+    QCOMPARE(r.notSent, 2);
+    QCOMPARE(QString::fromStdString(syncrun::resultLine(r)),
+             QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti; 2 modifiche non inviate per cambi "
+                            "continui sul server: riprovare"));
+    s.server.beforeWrite = nullptr;
+    const auto later = s.run();
+    QCOMPARE(later.sent, 2);
+    QCOMPARE(later.notSent, 0);
   }
 
   void anArchiveSavedMeanwhileIsNotOverwritten() {

@@ -112,6 +112,15 @@ class TestSyncServer : public QObject {
     if (!p.waitForFinished(60000)) return {-1, QString()};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
   }
+  QProcess* startProgram() {
+    auto* p = new QProcess(this);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RUBRICA_PASSWORD", RadicaleServer::Password);
+    env.remove("DISPLAY");
+    p->setProcessEnvironment(env);
+    p->start(QString::fromStdString(dir_->file("rubrica")), QStringList{"--sync", "--archive", "2"});
+    return p;
+  }
   void put(const QString& file, const QByteArray& card) {
     QVERIFY(server_->send("PUT", "/user/rubrica/" + file, card).status / 100 == 2);
   }
@@ -332,6 +341,33 @@ class TestSyncServer : public QObject {
     QCOMPARE(confirmed.first, 0);
     QCOMPARE(confirmed.second, QStringLiteral("0 inviati, 0 ricevuti, 2 eliminati, 0 conflitti\n"));
     QCOMPARE(server_->cards().size(), 0);
+  }
+
+  // Two syncs of one archive started together (a scheduled one beside the
+  // window, two computers): the second waits for the first or gives up, and
+  // no record reaches the server twice.
+  void twoSyncsAtOnceNeverDuplicate() {
+    prepareProgram();
+    RecordTable t;
+    for (int i = 0; i < 200; ++i) t.push_back(full("NOME " + std::to_string(i), std::to_string(1000 + i)));
+    writeBytes(dir_->file("Rubrica2.dat"), recordsBytes(t));
+    QProcess* a = startProgram();
+    QProcess* b = startProgram();
+    QVERIFY(a->waitForFinished(120000) && b->waitForFinished(120000));
+    int busy = 0;
+    for (QProcess* p : {a, b}) {
+      const QString err = QString::fromUtf8(p->readAllStandardError());
+      if (p->exitCode() == 1 && err.contains(QStringLiteral("Sincronizzazione già in corso da")))
+        ++busy;
+      else
+        QVERIFY2(p->exitCode() == 0, qPrintable(err));
+    }
+    QVERIFY(busy <= 1);
+    QCOMPARE(server_->cards().size(), 200);
+    const auto again = runProgram({});
+    QCOMPARE(again.first, 0);
+    QCOMPARE(again.second, QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti\n"));
+    QCOMPARE(readBytes(dir_->file("Rubrica2.dat")), recordsBytes(t));
   }
 
   void theCommandLineSyncs_data() {
