@@ -119,7 +119,7 @@ void exportPdf(ProgramState& state, Platform& platform, QWidget* parent) {
   const std::string path = QFile::encodeName(name).toStdString();
   if (platform.files().exists(path) &&
       platform.messageBox(parent, QString::fromUtf8("Il file '%1' esiste già.\r\nVuoi sostituirlo?").arg(name),
-                          MsgButtons::YesNo, MsgIcon::Exclamation, kEsporta) != MsgAnswer::Yes)
+                          MsgButtons::YesNoDefaultNo, MsgIcon::Exclamation, kEsporta) != MsgAnswer::Yes)
     return;
   BusyPointer busy(parent);
   QByteArray bytes;

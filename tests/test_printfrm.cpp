@@ -99,7 +99,7 @@ class TestPrintFrm : public QObject {
     m.fake.answers.push_back(yes ? MsgAnswer::Yes : MsgAnswer::No);
     m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
     QCOMPARE(m.fake.messages.size(), std::size_t(1));
-    QCOMPARE(m.fake.messages[0].buttons, MsgButtons::YesNo);
+    QCOMPARE(m.fake.messages[0].buttons, MsgButtons::YesNoDefaultNo);
     QVERIFY(m.fake.messages[0].text.contains(QString::fromUtf8("esiste già")));
     if (yes)
       QCOMPARE(PdfFile{m.pdf("vecchio.pdf")}.pages(), 3);

@@ -21,7 +21,7 @@ struct Sync {
   OsFileSystem fs;
   FakeCardServer server;
   const std::string archive = dir.file("Rubrica.dat");
-  syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
+  syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid, nullptr, nullptr};
   explicit Sync(const std::string& bytes) { writeBytes(archive, bytes); }
   syncrun::Report run() { return syncrun::run(server, fs, o); }
 };

@@ -76,7 +76,7 @@ class TestSyncServer : public QObject {
   syncservice::Result sync(const QString& password = RadicaleServer::Password, const QString& url = QString(),
                            const syncplan::Choices& choices = {}) {
     syncservice::Request r;
-    r.account = SyncAccount{(url.isEmpty() ? server_->url() : url).toStdString(), RadicaleServer::User, true, "", {}};
+    r.account = SyncAccount{(url.isEmpty() ? server_->url() : url).toStdString(), RadicaleServer::User, true, "", {}, ""};
     r.password = password;
     r.archivePath = archive_;
     r.options.choices = choices;
@@ -98,7 +98,7 @@ class TestSyncServer : public QObject {
     QFile::copy(QStringLiteral(RUBRICA_BINARY), QString::fromStdString(dir_->file("rubrica")));
     QFile::setPermissions(QString::fromStdString(dir_->file("rubrica")), QFile::ReadOwner | QFile::ExeOwner);
     syncsettings::Accounts a;
-    a[1] = SyncAccount{server_->url().toStdString(), RadicaleServer::User, true, "/user/rubrica/", {}};
+    a[1] = SyncAccount{server_->url().toStdString(), RadicaleServer::User, true, "/user/rubrica/", {}, ""};
     writeBytes(dir_->file("Sincronizza.ini"), syncsettings::serialize(a));
   }
   // Exit code and standard output of "rubrica --sync --archive 2" plus `extra`.
@@ -295,7 +295,8 @@ class TestSyncServer : public QObject {
                             RadicaleServer::User,
                             true,
                             "/user/rubrica/",
-                            {}};
+                            {},
+                            ""};
     r.password = RadicaleServer::Password;
     r.archivePath = archive_;
     r.timeoutMs = 1000;
@@ -310,7 +311,7 @@ class TestSyncServer : public QObject {
     if (!tls.start(true)) QFAIL("radicale with https did not start");
     writeBytes(archive_, recordsBytes({full("ROSSI MARIO", "06123")}));
     syncservice::Request r;
-    r.account = SyncAccount{tls.url().toStdString(), RadicaleServer::User, true, "/user/rubrica/", {}};
+    r.account = SyncAccount{tls.url().toStdString(), RadicaleServer::User, true, "/user/rubrica/", {}, ""};
     r.password = RadicaleServer::Password;
     r.archivePath = archive_;
     const auto refused = syncservice::run(fs_, r);
