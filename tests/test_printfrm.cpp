@@ -6,6 +6,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 
 #include "MainWindowFixture.h"
 #include "PdfReader.h"
@@ -109,6 +110,43 @@ class TestPrintFrm : public QObject {
       QCOMPARE(PdfFile{m.pdf("vecchio.pdf")}.pages(), 3);
     else
       QCOMPARE(readBytes(m.pdf("vecchio.pdf").toStdString()), std::string("old"));
+  }
+
+  // A large archive renders on a worker: the window's thread keeps running
+  // its events until the file is there.
+  void aLargeExportLeavesTheWindowAnswering() {
+    RecordTable big;
+    for (int i = 0; i < 6000; ++i) big.push_back(makeRecord("NOME " + std::to_string(i), "VIA " + std::to_string(i)));
+    PrintFixture m(recordsBytes(big));
+    m.choose("allRecords", "exportButton");
+    m.fake.saveNames.push_back(m.pdf("grande.pdf"));
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    QVERIFY(m.frm->findChild<QObject*>(QStringLiteral("PrintWork")));  // returned while rendering
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(1);
+    m.settle();
+    QVERIFY(ticks > 0);
+    QVERIFY(m.fake.messages.empty());
+    QVERIFY(PdfFile{m.pdf("grande.pdf")}.pages() > 100);
+  }
+
+  void anInterruptedExportWritesNothing() {
+    RecordTable big;
+    for (int i = 0; i < 6000; ++i) big.push_back(makeRecord("NOME " + std::to_string(i)));
+    PrintFixture m(recordsBytes(big));
+    writeBytes(m.pdf("vecchio.pdf").toStdString(), "old");
+    m.choose("allRecords", "exportButton");
+    m.fake.saveNames.push_back(m.pdf("vecchio.pdf"));
+    m.fake.answers.push_back(MsgAnswer::Yes);  // replace it
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    auto* progress = m.frm->findChild<QProgressDialog*>(QStringLiteral("PrintProgress"));
+    QVERIFY(progress);
+    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);  // "Interrompi"
+    m.settle();
+    QCOMPARE(readBytes(m.pdf("vecchio.pdf").toStdString()), std::string("old"));
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));  // only the question
   }
 
   void failedWriteKeepsTheOldFile() {
