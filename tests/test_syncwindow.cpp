@@ -16,6 +16,7 @@
 
 #include "FakeCardServer.h"
 #include "FakePlatform.h"
+#include "MainWindowFixture.h"
 #include "RecordSpecs.h"
 #include "TestSupport.h"
 #include "forms/SincronizzaFrm.h"
@@ -144,6 +145,8 @@ class TestSyncWindow : public QObject {
   void anEmptiedServerAsksToSendAgain_data();
   void anEmptiedServerAsksToSendAgain();
   void aCertificateIsAskedOnceForProvaAndSync();
+  void everyDestructiveQuestionDefaultsToNo_data();
+  void everyDestructiveQuestionDefaultsToNo();
 };
 
 void TestSyncWindow::aSlowSyncLeavesTheWindowAnsweringAndInterruptKeepsAConsistentState() {
@@ -405,6 +408,57 @@ void TestSyncWindow::aCertificateIsAskedOnceForProvaAndSync() {
   press(*f, "SincronizzaCmd");
   QCOMPARE(platform_->messages.size(), std::size_t(1));  // remembered
   QCOMPARE(result(*f), QStringLiteral("3 inviati, 0 ricevuti, 0 eliminati, 0 conflitti."));
+}
+
+
+void TestSyncWindow::everyDestructiveQuestionDefaultsToNo_data() {
+  QTest::addColumn<QString>("question");
+  QTest::addColumn<QString>("begins");
+  QTest::newRow("erase the archive") << "erase" << "Attenzione";
+  QTest::newRow("replace an exported file") << "export" << "Il file";
+  QTest::newRow("replace a PDF") << "pdf" << "Il file";
+  QTest::newRow("sync deletes more than half") << "half" << "Questa sincronizzazione eliminerebbe";
+  QTest::newRow("sync empties this archive too") << "mirror" << "Eliminare 3 contatti anche in questo archivio";
+  QTest::newRow("trust an unverified certificate") << "certificate" << "Il certificato del server";
+}
+void TestSyncWindow::everyDestructiveQuestionDefaultsToNo() {
+  QFETCH(QString, question);
+  QFETCH(QString, begins);
+  MessageCall asked{};
+  if (question == "erase" || question == "export" || question == "pdf") {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes(numbered(3)));
+    const QString target = QString::fromStdString(m.folder.file(question == "pdf" ? "vecchio.pdf" : "vecchio.vcf"));
+    writeBytes(target.toStdString(), "old");
+    m.fake.saveNames.push_back(target);
+    m.fake.answers.push_back(MsgAnswer::No);
+    if (question == "pdf")
+      m.fake.modalScripts.push_back([](QDialog& d) {
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("exportButton")), Qt::LeftButton);
+      });
+    m.action(question == "erase" ? QStringLiteral("mnuEraseRub")
+                                 : question == "pdf" ? QStringLiteral("mnuEsportaPdf") : QStringLiteral("mnuEsporta"))
+        ->trigger();
+    QVERIFY(!m.fake.messages.empty());
+    asked = m.fake.messages.front();
+  } else {
+    if (question == "certificate") certificate_ = QStringLiteral("AB:CD");
+    auto f = open();
+    fill(*f);
+    if (question != "certificate") {
+      press(*f, "ProvaCmd");
+      press(*f, "SincronizzaCmd");
+      if (question == "half") writeBytes(archive(), recordsBytes(numbered(1)));
+      if (question == "mirror") server_->cards.clear();
+      platform_->messages.clear();
+      platform_->answers = {MsgAnswer::No, MsgAnswer::No};
+    }
+    press(*f, question == "certificate" ? "ProvaCmd" : "SincronizzaCmd");
+    QVERIFY(!platform_->messages.empty());
+    asked = platform_->messages.back();
+  }
+  QVERIFY2(asked.text.startsWith(begins), qPrintable(asked.text));
+  QCOMPARE(asked.buttons, MsgButtons::YesNoDefaultNo);
 }
 
 QTEST_MAIN(TestSyncWindow)
