@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -135,7 +136,10 @@ void SincronizzaFrm::build() {
 // As tall as its controls want, but never beyond the screen: the body scrolls
 // and "Chiudi" stays in sight.
 void SincronizzaFrm::fitScreen() {
-  const QSize want = sizeHint().expandedTo(QSize(440, 620));
+  const QSize body = findChild<QScrollArea*>(QStringLiteral("CorpoScroll"))->widget()->sizeHint();
+  const QSize want = QSize(body.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24,
+                           body.height() + ChiudiCmd->sizeHint().height() + 40)
+                         .expandedTo(QSize(440, 300));
   const QScreen* s = screen();
   const QRect avail = s ? s->availableGeometry() : QRect(0, 0, want.width(), want.height());
   resize(std::min(want.width(), avail.width() - 40), std::min(want.height(), avail.height() - 60));
