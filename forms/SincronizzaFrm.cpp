@@ -209,7 +209,9 @@ void SincronizzaFrm::onProgress(qlonglong done, qlonglong total) {
 }
 
 void SincronizzaFrm::onFinished() {
-  const std::unique_ptr<SyncJob> job = std::move(job_);
+  // Deleted later: this runs inside the job's own signal.
+  SyncJob* job = job_.release();
+  job->deleteLater();
   const SyncJob::Output& out = job->output();
   accounts_[static_cast<std::size_t>(archive_)].fingerprints = out.account.fingerprints;
   setRunning(false);
