@@ -28,6 +28,16 @@
 
 namespace {
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
 class MemoryPasswords : public PasswordKeeper {
  public:
   std::optional<QString> read(const QString&) override { return std::nullopt; }
@@ -132,6 +142,7 @@ class TestSyncWindow : public QObject {
   }
 
   void aSlowSyncLeavesTheWindowAnsweringAndInterruptKeepsAConsistentState();
+  void closingDuringASyncInterruptsItFirst();
   void theBarShowsNothingBeforeAndNotFullAfterAFailure();
   void thePasswordIsKeptUntilTheProgramEnds();
   void withoutAPasswordNothingIsSent();
@@ -160,6 +171,9 @@ void TestSyncWindow::aSlowSyncLeavesTheWindowAnsweringAndInterruptKeepsAConsiste
   QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
   timer.start(5);
   auto* bar = find<QProgressBar>(*f, "AvanzamentoBar");
+  QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+  PaintCounter painted;
+  bar->installEventFilter(&painted);
   QSignalSpy ended(f.get(), &SincronizzaFrm::jobEnded);
   QTest::mouseClick(find<QPushButton>(*f, "SincronizzaCmd"), Qt::LeftButton);
   QVERIFY(f->running());
@@ -167,6 +181,8 @@ void TestSyncWindow::aSlowSyncLeavesTheWindowAnsweringAndInterruptKeepsAConsiste
   QTRY_VERIFY_WITH_TIMEOUT(server_->calls >= 12, 20000);
   QVERIFY(ticks >= 10);
   QTRY_VERIFY(bar->value() > 0);
+  QTRY_VERIFY(painted.paints >= 2);  // the bar repainted while the worker ran
+  QVERIFY(f->running());
   QVERIFY(find<QPushButton>(*f, "InterrompiCmd")->isEnabled());
   QVERIFY(!find<QPushButton>(*f, "SincronizzaCmd")->isEnabled());
   QTest::mouseClick(find<QPushButton>(*f, "InterrompiCmd"), Qt::LeftButton);
@@ -190,6 +206,23 @@ void TestSyncWindow::aSlowSyncLeavesTheWindowAnsweringAndInterruptKeepsAConsiste
   press(*f, "SincronizzaCmd");
   QCOMPARE(result(*f), QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti."));
   QCOMPARE(readBytes(archive()), bytes);
+}
+
+void TestSyncWindow::closingDuringASyncInterruptsItFirst() {
+  writeBytes(archive(), recordsBytes(numbered(40)));
+  server_->delayMs = 20;
+  auto f = open();
+  fill(*f);
+  QSignalSpy ended(f.get(), &SincronizzaFrm::jobEnded);
+  QTest::mouseClick(find<QPushButton>(*f, "SincronizzaCmd"), Qt::LeftButton);
+  QTRY_VERIFY(server_->calls >= 5);
+  QTest::keyClick(f.get(), Qt::Key_Escape);
+  QVERIFY(f->isVisible());  // still there until the worker has stopped
+  QVERIFY(ended.wait(20000));
+  QVERIFY(!f->isVisible());
+  QVERIFY(server_->cards.size() < 40);
+  OsFileSystem fs;
+  QCOMPARE(syncstate::load(fs, syncstate::pathFor(archive()))->entries.size(), server_->cards.size());
 }
 
 void TestSyncWindow::theBarShowsNothingBeforeAndNotFullAfterAFailure() {
