@@ -17,8 +17,8 @@ class QWidget;
 class PrintWork : public QObject {
   Q_OBJECT
  public:
-  using Render = std::function<std::optional<Error>()>;     // on the worker
-  using Done = std::function<void(std::optional<Error>)>;   // on the window's thread
+  using Render = std::function<std::optional<Error>()>;    // on the worker
+  using Done = std::function<void(std::optional<Error>)>;  // on the window's thread
 
   // `interruptible`: the progress window offers "Interrompi", which drops
   // the outcome (nothing is written) and never calls `done`. The work is a

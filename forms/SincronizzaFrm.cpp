@@ -1,7 +1,6 @@
 #include "forms/SincronizzaFrm.h"
 
 #include <QAccessible>
-#include <QTableWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include "forms/ArchiveNames.h"
 #include "forms/SyncJob.h"
@@ -26,8 +26,7 @@ QString u8(const std::string& s) { return QString::fromStdString(s); }
 QString clause(QString s) {
   s = s.trimmed();
   if (s.size() > 1 && s[0].isUpper() && s[1].isLower()) s[0] = s[0].toLower();
-  if (!s.isEmpty() && !s.endsWith(QLatin1Char('.')) && !s.endsWith(QLatin1Char('!')) &&
-      !s.endsWith(QLatin1Char('?')))
+  if (!s.isEmpty() && !s.endsWith(QLatin1Char('.')) && !s.endsWith(QLatin1Char('!')) && !s.endsWith(QLatin1Char('?')))
     s += QLatin1Char('.');
   return s;
 }
@@ -227,7 +226,8 @@ void SincronizzaFrm::showFound(const syncservice::Found& found, bool interrupted
   endBar(found.books.ok());
   if (interrupted) return announce(QStringLiteral("Ricerca delle rubriche interrotta."));
   if (!found.books) {
-    const QString text = QStringLiteral("Ricerca delle rubriche non riuscita: ") + clause(u8(found.books.error().description));
+    const QString text =
+        QStringLiteral("Ricerca delle rubriche non riuscita: ") + clause(u8(found.books.error().description));
     announce(text);
     platform_.messageBox(this, text, MsgButtons::Ok, MsgIcon::Exclamation, kCaption);
     return;
@@ -278,8 +278,7 @@ void SincronizzaFrm::endBar(bool success) {
 void SincronizzaFrm::setRunning(bool on) {
   const QList<QWidget*> fields{ArchivioCmb, ServerTxt,   UtenteTxt,    PasswordTxt,  AttivaChk,
                                ProvaCmd,    RubricheLst, ConflittiLst, DifferenzeTbl};
-  for (QWidget* w : fields)
-    w->setEnabled(!on);
+  for (QWidget* w : fields) w->setEnabled(!on);
   InterrompiCmd->setEnabled(on);
   if (on) InterrompiCmd->setFocus();
   updateButtons();

@@ -74,8 +74,8 @@ QWidget* SincronizzaFrm::buildBody() {
   ConflittiLst = named(new QListWidget, "ConflittiLst");
   ConflittiLst->setMaximumHeight(90);
   DifferenzeTbl = named(new QTableWidget(0, 3), "DifferenzeTbl");
-  DifferenzeTbl->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Qui"),
-                                            QStringLiteral("Sul server")});
+  DifferenzeTbl->setHorizontalHeaderLabels(
+      {QStringLiteral("Campo"), QStringLiteral("Qui"), QStringLiteral("Sul server")});
   DifferenzeTbl->verticalHeader()->hide();
   DifferenzeTbl->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   DifferenzeTbl->setEditTriggers(QAbstractItemView::NoEditTriggers);

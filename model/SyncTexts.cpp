@@ -10,10 +10,14 @@ struct Labelled {
   Field field;
 };
 const Labelled kTexts[] = {
-    {"Cognome e nome", RecordRubrica::Nominativo}, {"Indirizzo", RecordRubrica::Indirizzo},
-    {"C.A.P.", RecordRubrica::Cap},                {"Città", RecordRubrica::Citta},
-    {"Prov.", RecordRubrica::Prov},                {"Telefono", RecordRubrica::Telefono},
-    {"Telefax/Cellulare", RecordRubrica::Fax},     {"E-mail", RecordRubrica::EMail},
+    {"Cognome e nome", RecordRubrica::Nominativo},
+    {"Indirizzo", RecordRubrica::Indirizzo},
+    {"C.A.P.", RecordRubrica::Cap},
+    {"Città", RecordRubrica::Citta},
+    {"Prov.", RecordRubrica::Prov},
+    {"Telefono", RecordRubrica::Telefono},
+    {"Telefax/Cellulare", RecordRubrica::Fax},
+    {"E-mail", RecordRubrica::EMail},
     {"Sito web", RecordRubrica::Web},
 };
 

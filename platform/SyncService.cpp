@@ -49,8 +49,7 @@ QStringList prints(const SyncAccount& a) {
 // Qt's transport and the CardDAV connection over it, owned together.
 class NetworkConnection : public DavConnection {
  public:
-  explicit NetworkConnection(std::unique_ptr<QtHttpTransport> http)
-      : DavConnection(*http), owned_(std::move(http)) {}
+  explicit NetworkConnection(std::unique_ptr<QtHttpTransport> http) : DavConnection(*http), owned_(std::move(http)) {}
 
  private:
   std::unique_ptr<QtHttpTransport> owned_;

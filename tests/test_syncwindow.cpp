@@ -118,7 +118,8 @@ class TestSyncWindow : public QObject {
   }
   std::set<std::string> serverNames() const {
     std::set<std::string> names;
-    for (const auto& [href, c] : server_->cards) names.insert(cardtext::toRecord(c.text)->text(RecordRubrica::Nominativo));
+    for (const auto& [href, c] : server_->cards)
+      names.insert(cardtext::toRecord(c.text)->text(RecordRubrica::Nominativo));
     return names;
   }
 
@@ -443,50 +444,57 @@ void TestSyncWindow::aCertificateIsAskedOnceForProvaAndSync() {
   QCOMPARE(result(*f), QStringLiteral("3 inviati, 0 ricevuti, 0 eliminati, 0 conflitti."));
 }
 
-
 void TestSyncWindow::everyDestructiveQuestionDefaultsToNo_data() {
   QTest::addColumn<QString>("question");
   QTest::addColumn<QString>("begins");
-  QTest::newRow("erase the archive") << "erase" << "Attenzione";
-  QTest::newRow("replace an exported file") << "export" << "Il file";
-  QTest::newRow("replace a PDF") << "pdf" << "Il file";
-  QTest::newRow("sync deletes more than half") << "half" << "Questa sincronizzazione eliminerebbe";
-  QTest::newRow("sync empties this archive too") << "mirror" << "Eliminare 3 contatti anche in questo archivio";
-  QTest::newRow("trust an unverified certificate") << "certificate" << "Il certificato del server";
+  QTest::newRow("erase the archive") << "erase"
+                                     << "Attenzione";
+  QTest::newRow("replace an exported file") << "export"
+                                            << "Il file";
+  QTest::newRow("replace a PDF") << "pdf"
+                                 << "Il file";
+  QTest::newRow("sync deletes more than half") << "half"
+                                               << "Questa sincronizzazione eliminerebbe";
+  QTest::newRow("sync empties this archive too") << "mirror"
+                                                 << "Eliminare 3 contatti anche in questo archivio";
+  QTest::newRow("trust an unverified certificate") << "certificate"
+                                                   << "Il certificato del server";
 }
 void TestSyncWindow::everyDestructiveQuestionDefaultsToNo() {
   QFETCH(QString, question);
   QFETCH(QString, begins);
   MessageCall asked{};
-  if (question == "erase" || question == "export" || question == "pdf") {
+  if (question == QLatin1String("erase") || question == QLatin1String("export") || question == QLatin1String("pdf")) {
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes(numbered(3)));
-    const QString target = QString::fromStdString(m.folder.file(question == "pdf" ? "vecchio.pdf" : "vecchio.vcf"));
+    const QString target =
+        QString::fromStdString(m.folder.file(question == QLatin1String("pdf") ? "vecchio.pdf" : "vecchio.vcf"));
     writeBytes(target.toStdString(), "old");
     m.fake.saveNames.push_back(target);
     m.fake.answers.push_back(MsgAnswer::No);
-    if (question == "pdf")
+    if (question == QLatin1String("pdf"))
       m.fake.modalScripts.push_back([](QDialog& d) {
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("exportButton")), Qt::LeftButton);
       });
-    m.action(question == "erase" ? QStringLiteral("mnuEraseRub")
-                                 : question == "pdf" ? QStringLiteral("mnuEsportaPdf") : QStringLiteral("mnuEsporta"))
+    m.action(question == QLatin1String("erase") ? QStringLiteral("mnuEraseRub")
+             : question == QLatin1String("pdf") ? QStringLiteral("mnuEsportaPdf")
+                                                : QStringLiteral("mnuEsporta"))
         ->trigger();
     QVERIFY(!m.fake.messages.empty());
     asked = m.fake.messages.front();
   } else {
-    if (question == "certificate") certificate_ = QStringLiteral("AB:CD");
+    if (question == QLatin1String("certificate")) certificate_ = QStringLiteral("AB:CD");
     auto f = open();
     fill(*f);
-    if (question != "certificate") {
+    if (question != QLatin1String("certificate")) {
       press(*f, "ProvaCmd");
       press(*f, "SincronizzaCmd");
-      if (question == "half") writeBytes(archive(), recordsBytes(numbered(1)));
-      if (question == "mirror") server_->cards.clear();
+      if (question == QLatin1String("half")) writeBytes(archive(), recordsBytes(numbered(1)));
+      if (question == QLatin1String("mirror")) server_->cards.clear();
       platform_->messages.clear();
       platform_->answers = {MsgAnswer::No, MsgAnswer::No};
     }
-    press(*f, question == "certificate" ? "ProvaCmd" : "SincronizzaCmd");
+    press(*f, question == QLatin1String("certificate") ? "ProvaCmd" : "SincronizzaCmd");
     QVERIFY(!platform_->messages.empty());
     asked = platform_->messages.back();
   }
