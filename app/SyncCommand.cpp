@@ -83,18 +83,21 @@ int runSyncCommand(int argc, char** argv) {
   request.options.confirmDeletes = [&args](std::size_t, std::size_t) { return args.confirm; };
   // Unattended, an emptied side is never mirrored without --conferma, nor filled
   // again: that question is the window's.
-  bool emptied = false;
-  request.options.emptySide = [&args, &emptied](const synctext::EmptySide&) {
-    emptied = true;
+  std::string emptied;
+  request.options.emptySide = [&](const synctext::EmptySide& e) {
+    const std::string book = syncservice::collectionUrl(account).toStdString();
+    const std::string where = !e.serverEmpty ? name : book.empty() ? account.server : book;
+    const std::string text = synctext::restoreQuestion(e, "“" + where + "”");
+    emptied = text.substr(0, text.find("\r\n"));
     return args.confirm ? syncrun::EmptyAnswer::Mirror : syncrun::EmptyAnswer::Stop;
   };
   const syncservice::Result result = syncservice::run(fs, request);
   const syncrun::Report& r = result.report;
-  if (r.declined && emptied) {
+  if (r.declined && !emptied.empty()) {
     std::fprintf(stderr,
-                 "Una delle due parti non contiene più nessun contatto: nulla è cambiato. Per inviarli o "
-                 "riceverli di nuovo usare la finestra Sincronizzazione; per eliminarli anche dall'altra parte "
-                 "ripetere con --conferma.\n");
+                 "%s\nNulla è cambiato. Per riavere i contatti usare la finestra Sincronizzazione; per eliminarli "
+                 "anche dall'altra parte ripetere con --conferma.\n",
+                 emptied.c_str());
     return 3;
   }
   if (r.declined) {

@@ -49,7 +49,9 @@ bool SyncJob::ask(Ask kind, const QString& text) {
 }
 
 syncrun::EmptyAnswer SyncJob::emptySide(const synctext::EmptySide& e) {
-  const QString where = e.serverEmpty ? syncservice::collectionUrl(out_.account) : in_.archiveName;
+  QString where = in_.archiveName;
+  if (e.serverEmpty) where = syncservice::collectionUrl(out_.account);
+  if (where.isEmpty()) where = QString::fromStdString(out_.account.server);
   const std::string quoted = "“" + where.toStdString() + "”";
   if (ask(Safe, QString::fromStdString(synctext::restoreQuestion(e, quoted)))) return syncrun::EmptyAnswer::Restore;
   if (ask(Destructive, QString::fromStdString(synctext::mirrorQuestion(e)))) return syncrun::EmptyAnswer::Mirror;
