@@ -61,7 +61,7 @@ syncrun::EmptyAnswer SyncJob::emptySide(const synctext::EmptySide& e) {
 // One attempt; false when it failed on a certificate not yet accepted (in `refused`).
 bool SyncJob::once(syncservice::Connection& c, QString& refused) {
   if (in_.task == Task::Discover) {
-    out_.found = syncservice::discover(c, out_.account);
+    out_.found = syncservice::discover(c, out_.account, &cancel_);
     refused = out_.found.untrustedFingerprint;
     return out_.found.books.ok() || refused.isEmpty();
   }

@@ -14,11 +14,17 @@ class DavConnection::Watching : public HttpTransport {
  public:
   explicit Watching(HttpTransport& inner) : inner_(inner) {}
   HttpResponse send(const HttpRequest& r) override {
+    if (cancel && cancel->load()) {
+      HttpResponse stopped;
+      stopped.error = QString::fromUtf8(InterruptedText);
+      return stopped;
+    }
     HttpResponse a = inner_.send(r);
     if (!a.untrustedFingerprint.isEmpty()) refused = a.untrustedFingerprint;
     return a;
   }
   QString refused;
+  const std::atomic<bool>* cancel = nullptr;
 
  private:
   HttpTransport& inner_;
@@ -37,6 +43,8 @@ CardServer& DavConnection::book(const QUrl& collection) {
 }
 
 QString DavConnection::refusedCertificate() const { return http_->refused; }
+
+void DavConnection::stopWhen(const std::atomic<bool>* cancel) { http_->cancel = cancel; }
 
 namespace {
 
@@ -102,8 +110,9 @@ QString collectionUrl(const SyncAccount& account) {
   return base.resolved(QUrl::fromEncoded(QByteArray::fromStdString(account.addressBook))).toString();
 }
 
-Found discover(Connection& connection, const SyncAccount& account) {
+Found discover(Connection& connection, const SyncAccount& account, const Cancel* cancel) {
   Found out;
+  connection.stopWhen(cancel);
   if (auto problem = syncsettings::addressProblem(account.server)) {
     out.books = Error{0, *problem};
     return out;
@@ -120,8 +129,9 @@ Result run(FileSystem& fs, Connection& connection, Request request, const Cancel
     return out;
   };
   if (auto problem = syncsettings::addressProblem(request.account.server)) return fail(*problem);
+  connection.stopWhen(cancel);
   if (request.account.addressBook.empty()) {
-    const Found found = discover(connection, request.account);
+    const Found found = discover(connection, request.account, cancel);
     out.untrustedFingerprint = found.untrustedFingerprint;
     if (!found.books) return fail(found.books.error().description);
     if (found.books->size() != 1)

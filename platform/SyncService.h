@@ -28,6 +28,8 @@ class Connection {
   virtual CardServer& book(const QUrl& collection) = 0;
   // The last certificate that did not verify and was not accepted, if any.
   virtual QString refusedCertificate() const = 0;
+  // Once set, no further request goes out: also inside one step of many requests.
+  virtual void stopWhen(const std::atomic<bool>* cancel) { (void)cancel; }
 };
 
 // CardDAV over a transport the caller owns.
@@ -38,6 +40,7 @@ class DavConnection : public Connection {
   ::Result<std::vector<AddressBook>> discover(const QUrl& start) override;
   CardServer& book(const QUrl& collection) override;
   QString refusedCertificate() const override;
+  void stopWhen(const std::atomic<bool>* cancel) override;
 
  private:
   class Watching;
@@ -77,7 +80,7 @@ struct Found {
   QString untrustedFingerprint;
 };
 // The account's address books, as "Prova" lists them.
-Found discover(Connection& connection, const SyncAccount& account);
+Found discover(Connection& connection, const SyncAccount& account, const Cancel* cancel = nullptr);
 
 // The address of the account's address book, or nothing when it has none.
 QString collectionUrl(const SyncAccount& account);
