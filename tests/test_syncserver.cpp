@@ -76,7 +76,8 @@ class TestSyncServer : public QObject {
   syncservice::Result sync(const QString& password = RadicaleServer::Password, const QString& url = QString(),
                            const syncplan::Choices& choices = {}) {
     syncservice::Request r;
-    r.account = SyncAccount{(url.isEmpty() ? server_->url() : url).toStdString(), RadicaleServer::User, true, "", {}, ""};
+    r.account =
+        SyncAccount{(url.isEmpty() ? server_->url() : url).toStdString(), RadicaleServer::User, true, "", {}, ""};
     r.password = password;
     r.archivePath = archive_;
     r.options.choices = choices;
@@ -333,6 +334,22 @@ class TestSyncServer : public QObject {
     QCOMPARE(confirmed.first, 0);
     QCOMPARE(confirmed.second, QStringLiteral("0 inviati, 0 ricevuti, 2 eliminati, 0 conflitti\n"));
     QCOMPARE(server_->cards().size(), 0);
+  }
+
+  // A server reset: the command line neither mirrors it nor refills it on its own.
+  void anEmptiedServerEmptiesTheArchiveOnlyWhenConfirmed() {
+    prepareProgram();
+    const std::string bytes = recordsBytes({full("A", "1"), full("B", "2")});
+    writeBytes(dir_->file("Rubrica2.dat"), bytes);
+    QCOMPARE(runProgram({}).first, 0);
+    for (const char* name : {"A", "B"})
+      QCOMPARE(server_->send("DELETE", "/user/rubrica/" + server_->fileOf(QString::fromLatin1(name))).status / 100, 2);
+    QCOMPARE(runProgram({}).first, 3);
+    QCOMPARE(readBytes(dir_->file("Rubrica2.dat")), bytes);
+    QCOMPARE(server_->cards().size(), 0);
+    const auto confirmed = runProgram({QStringLiteral("--conferma")});
+    QCOMPARE(confirmed.first, 0);
+    QCOMPARE(confirmed.second, QStringLiteral("0 inviati, 0 ricevuti, 2 eliminati, 0 conflitti\n"));
   }
 
   void theCommandLineSyncs_data() {
