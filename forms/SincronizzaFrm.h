@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -52,6 +53,7 @@ class SincronizzaFrm : public QDialog {
 
  private:
   void build();
+  QFormLayout* buildForm();
   QWidget* buildBody();
   void fitScreen();
   void showConflicts();

@@ -39,7 +39,7 @@ QLabel* captionFor(QWidget* list, const QString& text) {
 
 }  // namespace
 
-QWidget* SincronizzaFrm::buildBody() {
+QFormLayout* SincronizzaFrm::buildForm() {
   auto* form = new QFormLayout;
   ArchivioCmb = named(new QComboBox, "ArchivioCmb");
   for (const ArchiveName& a : kArchivi) ArchivioCmb->addItem(QString::fromUtf8(a.caption));
@@ -59,6 +59,11 @@ QWidget* SincronizzaFrm::buildBody() {
   form->addRow(QStringLiteral("Pass&word:"), PasswordTxt);
   form->addRow(QString(), AttivaChk);
   form->addRow(QString(), AttivaLbl);
+  return form;
+}
+
+QWidget* SincronizzaFrm::buildBody() {
+  QFormLayout* form = buildForm();
   ProvaCmd = named(new QPushButton(QStringLiteral("&Prova")), "ProvaCmd");
   RubricheLst = named(new QListWidget, "RubricheLst");
   RubricheLst->setMaximumHeight(80);

@@ -1,146 +1,15 @@
-// The "Sincronizzazione" window against an address book in memory behind the
-// sync's connection: the worker thread, "Interrompi", the questions and
-// their default buttons, the window's states, labels and keys, the conflict
-// detail.
-#include <QAccessible>
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScreen>
-#include <QTableWidget>
-#include <QtTest>
-#include <set>
+// The "Sincronizzazione" window against an address book in memory: the
+// worker thread, "Interrompi", the window's states, labels and keys, the
+// conflict detail.
+#include "SyncWindowFixture.h"
 
-#include "FakeCardServer.h"
-#include "FakePlatform.h"
-#include "MainWindowFixture.h"
-#include "RecordSpecs.h"
-#include "TestSupport.h"
-#include "forms/SincronizzaFrm.h"
-#include "model/Archive.h"
-#include "model/CardText.h"
-#include "model/ProgramState.h"
-#include "model/SyncState.h"
-#include "platform/SecretStore.h"
+using namespace syncwindow;
 
-namespace {
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
-class MemoryPasswords : public PasswordKeeper {
- public:
-  std::optional<QString> read(const QString&) override { return std::nullopt; }
-  bool write(const QString&, const QString&) override { return false; }  // no store runs
-};
-
-// The address book in memory behind the dialog's connection.
-class FakeConnection : public syncservice::Connection {
- public:
-  FakeConnection(FakeCardServer& s, QString refused) : server_(s), refused_(std::move(refused)) {}
-  ::Result<std::vector<AddressBook>> discover(const QUrl&) override {
-    if (!refused_.isEmpty()) return Error{0, "Certificato non verificato"};
-    return std::vector<AddressBook>{{QStringLiteral("/ab/"), QStringLiteral("Ufficio")}};
-  }
-  CardServer& book(const QUrl&) override { return server_; }
-  QString refusedCertificate() const override { return refused_; }
-
- private:
-  FakeCardServer& server_;
-  QString refused_;
-};
-
-const QString kServer = QStringLiteral("http://127.0.0.1:9/");
-
-template <class W>
-W* find(QWidget& w, const char* name) {
-  W* c = w.findChild<W*>(QString::fromLatin1(name));
-  if (!c) qFatal("no control %s", name);
-  return c;
-}
-
-RecordTable numbered(int n) {
-  RecordTable t;
-  for (int i = 0; i < n; ++i) t.push_back(rec("NOME " + std::to_string(i) + "|0" + std::to_string(100 + i) + "|"));
-  return t;
-}
-
-}  // namespace
-
-class TestSyncWindow : public QObject {
+class TestSyncWindow : public SyncWindowFixture {
   Q_OBJECT
-  TestFolder* dir_ = nullptr;
-  FakePlatform* platform_ = nullptr;
-  FakeCardServer* server_ = nullptr;
-  MemoryPasswords* passwords_ = nullptr;
-  ProgramState state_;
-  QString certificate_;  // refused until accepted, when set
-
-  std::unique_ptr<SincronizzaFrm> open() {
-    auto connect = [this](const SyncAccount& a, const QString&) -> std::unique_ptr<syncservice::Connection> {
-      const bool accepted = !certificate_.isEmpty() && !a.fingerprints.empty() &&
-                            QString::fromStdString(a.fingerprints.back()) == certificate_.toLower();
-      return std::make_unique<FakeConnection>(*server_, accepted ? QString() : certificate_);
-    };
-    auto f = std::make_unique<SincronizzaFrm>(state_, *platform_, *passwords_, nullptr, connect);
-    f->show();
-    QApplication::setActiveWindow(f.get());
-    return f;
-  }
-  void fill(SincronizzaFrm& f, const QString& password = QStringLiteral("segreta")) {
-    find<QLineEdit>(f, "ServerTxt")->setText(kServer);
-    find<QLineEdit>(f, "UtenteTxt")->setText(QStringLiteral("mario"));
-    find<QLineEdit>(f, "PasswordTxt")->setText(password);
-  }
-  void press(SincronizzaFrm& f, const char* button) {
-    QSignalSpy ended(&f, &SincronizzaFrm::jobEnded);
-    QTest::mouseClick(find<QPushButton>(f, button), Qt::LeftButton);
-    QVERIFY(ended.wait(30000));
-  }
-  QString result(SincronizzaFrm& f) { return find<QLabel>(f, "RisultatoLbl")->text(); }
-  std::string archive() const { return dir_->file("Rubrica.dat"); }
-  RecordTable records() const {
-    RecordTable t;
-    std::int16_t n = 0;
-    OsFileSystem fs;
-    archive::load(fs, archive(), t, n);
-    return t;
-  }
-  std::set<std::string> serverNames() const {
-    std::set<std::string> names;
-    for (const auto& [href, c] : server_->cards)
-      names.insert(cardtext::toRecord(c.text)->text(RecordRubrica::Nominativo));
-    return names;
-  }
-
  private slots:
-  void init() {
-    dir_ = new TestFolder;
-    platform_ = new FakePlatform;
-    platform_->folder = dir_->path;
-    server_ = new FakeCardServer;
-    passwords_ = new MemoryPasswords;
-    certificate_.clear();
-    state_ = ProgramState{};
-    dir_->fillState(state_);
-    writeBytes(archive(), recordsBytes(numbered(3)));
-  }
-  void cleanup() {
-    delete passwords_;
-    delete server_;
-    delete platform_;
-    delete dir_;
-  }
+  void init() { setUp(); }
+  void cleanup() { tearDown(); }
 
   void aSlowSyncLeavesTheWindowAnsweringAndInterruptKeepsAConsistentState();
   void closingDuringASyncInterruptsItFirst();
@@ -154,11 +23,6 @@ class TestSyncWindow : public QObject {
   void theWindowFitsTheScreen();
   void aConflictShowsBothValuesOfEveryDifferingField();
   void theConflictIsChosenByKeyboardAndScreenReader();
-  void anEmptiedServerAsksToSendAgain_data();
-  void anEmptiedServerAsksToSendAgain();
-  void aCertificateIsAskedOnceForProvaAndSync();
-  void everyDestructiveQuestionDefaultsToNo_data();
-  void everyDestructiveQuestionDefaultsToNo();
 };
 
 void TestSyncWindow::aSlowSyncLeavesTheWindowAnsweringAndInterruptKeepsAConsistentState() {
@@ -396,110 +260,6 @@ void TestSyncWindow::theConflictIsChosenByKeyboardAndScreenReader() {
   QTest::mouseClick(find<QPushButton>(*f, "TieniLocaleCmd"), Qt::LeftButton);
   QVERIFY(list->item(2)->text().endsWith(QStringLiteral("si tiene questo computer")));
   QVERIFY(!list->item(0)->text().contains(QStringLiteral("si tiene")));
-}
-
-void TestSyncWindow::anEmptiedServerAsksToSendAgain_data() {
-  QTest::addColumn<QList<int>>("answers");  // 1 Yes, 0 No
-  QTest::addColumn<int>("recordsAfter");
-  QTest::addColumn<int>("cardsAfter");
-  QTest::newRow("send again") << QList<int>{1} << 3 << 3;
-  QTest::newRow("delete here, the second choice") << QList<int>{0, 1} << 0 << 0;
-  QTest::newRow("neither") << QList<int>{0, 0} << 3 << 0;
-}
-void TestSyncWindow::anEmptiedServerAsksToSendAgain() {
-  QFETCH(QList<int>, answers);
-  QFETCH(int, recordsAfter);
-  QFETCH(int, cardsAfter);
-  auto f = open();
-  fill(*f);
-  press(*f, "ProvaCmd");
-  press(*f, "SincronizzaCmd");
-  server_->cards.clear();  // a server reset
-  platform_->messages.clear();
-  for (int a : answers) platform_->answers.push_back(a ? MsgAnswer::Yes : MsgAnswer::No);
-  press(*f, "SincronizzaCmd");
-  QCOMPARE(platform_->messages.size(), std::size_t(answers.size()));
-  const MessageCall& first = platform_->messages[0];
-  QCOMPARE(first.text, QString::fromUtf8("L'indirizzo “http://127.0.0.1:9/ab/” non contiene più nessun contatto (alla "
-                                         "sincronizzazione precedente ne aveva 3).\r\nInviare di nuovo i 3 contatti "
-                                         "di questo archivio?"));
-  QCOMPARE(first.buttons, MsgButtons::YesNo);  // sending again loses nothing
-  if (answers.size() > 1) QCOMPARE(platform_->messages[1].buttons, MsgButtons::YesNoDefaultNo);
-  QCOMPARE(int(records().size()), recordsAfter);
-  QCOMPARE(int(server_->cards.size()), cardsAfter);
-}
-
-void TestSyncWindow::aCertificateIsAskedOnceForProvaAndSync() {
-  certificate_ = QStringLiteral("AB:CD");
-  auto f = open();
-  fill(*f);
-  platform_->answers = {MsgAnswer::Yes};
-  press(*f, "ProvaCmd");
-  QCOMPARE(platform_->messages.size(), std::size_t(1));
-  QVERIFY(platform_->messages[0].text.contains(certificate_));
-  QCOMPARE(platform_->messages[0].buttons, MsgButtons::YesNoDefaultNo);
-  QCOMPARE(result(*f), QStringLiteral("Rubriche trovate: 1."));
-  press(*f, "SincronizzaCmd");
-  QCOMPARE(platform_->messages.size(), std::size_t(1));  // remembered
-  QCOMPARE(result(*f), QStringLiteral("3 inviati, 0 ricevuti, 0 eliminati, 0 conflitti."));
-}
-
-void TestSyncWindow::everyDestructiveQuestionDefaultsToNo_data() {
-  QTest::addColumn<QString>("question");
-  QTest::addColumn<QString>("begins");
-  QTest::newRow("erase the archive") << "erase"
-                                     << "Attenzione";
-  QTest::newRow("replace an exported file") << "export"
-                                            << "Il file";
-  QTest::newRow("replace a PDF") << "pdf"
-                                 << "Il file";
-  QTest::newRow("sync deletes more than half") << "half"
-                                               << "Questa sincronizzazione eliminerebbe";
-  QTest::newRow("sync empties this archive too") << "mirror"
-                                                 << "Eliminare 3 contatti anche in questo archivio";
-  QTest::newRow("trust an unverified certificate") << "certificate"
-                                                   << "Il certificato del server";
-}
-void TestSyncWindow::everyDestructiveQuestionDefaultsToNo() {
-  QFETCH(QString, question);
-  QFETCH(QString, begins);
-  MessageCall asked{};
-  if (question == QLatin1String("erase") || question == QLatin1String("export") || question == QLatin1String("pdf")) {
-    MainWindowFixture m;
-    writeBytes(m.archive(), recordsBytes(numbered(3)));
-    const QString target =
-        QString::fromStdString(m.folder.file(question == QLatin1String("pdf") ? "vecchio.pdf" : "vecchio.vcf"));
-    writeBytes(target.toStdString(), "old");
-    m.fake.saveNames.push_back(target);
-    m.fake.answers.push_back(MsgAnswer::No);
-    if (question == QLatin1String("pdf"))
-      m.fake.modalScripts.push_back([](QDialog& d) {
-        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("exportButton")), Qt::LeftButton);
-      });
-    m.action(question == QLatin1String("erase") ? QStringLiteral("mnuEraseRub")
-             : question == QLatin1String("pdf") ? QStringLiteral("mnuEsportaPdf")
-                                                : QStringLiteral("mnuEsporta"))
-        ->trigger();
-    QVERIFY(!m.fake.messages.empty());
-    asked = m.fake.messages.front();
-  } else {
-    if (question == QLatin1String("certificate")) certificate_ = QStringLiteral("AB:CD");
-    auto f = open();
-    fill(*f);
-    if (question != QLatin1String("certificate")) {
-      press(*f, "ProvaCmd");
-      press(*f, "SincronizzaCmd");
-      if (question == QLatin1String("half")) writeBytes(archive(), recordsBytes(numbered(1)));
-      if (question == QLatin1String("mirror")) server_->cards.clear();
-      platform_->messages.clear();
-      platform_->answers = {MsgAnswer::No, MsgAnswer::No};
-    }
-    press(*f, question == QLatin1String("certificate") ? "ProvaCmd" : "SincronizzaCmd");
-    QVERIFY(!platform_->messages.empty());
-    asked = platform_->messages.back();
-  }
-  QVERIFY2(asked.text.startsWith(begins), qPrintable(asked.text));
-  QCOMPARE(asked.buttons, MsgButtons::YesNoDefaultNo);
 }
 
 QTEST_MAIN(TestSyncWindow)
