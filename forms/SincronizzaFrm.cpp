@@ -170,6 +170,7 @@ void SincronizzaFrm::done(int result) {
 }
 
 void SincronizzaFrm::startJob(int task) {
+  const bool sync = static_cast<SyncJob::Task>(task) == SyncJob::Task::Sync;
   SyncJob::Input in;
   in.task = static_cast<SyncJob::Task>(task);
   in.account = accounts_[static_cast<std::size_t>(archive_)];
@@ -182,8 +183,8 @@ void SincronizzaFrm::startJob(int task) {
   connect(job_.get(), &SyncJob::progress, this, &SincronizzaFrm::onProgress);
   connect(job_.get(), &SyncJob::finished, this, &SincronizzaFrm::onFinished);
   setRunning(true);
-  RisultatoLbl->setText(in.task == SyncJob::Task::Sync ? QStringLiteral("Sincronizzazione in corso…")
-                                                       : QStringLiteral("Ricerca delle rubriche in corso…"));
+  RisultatoLbl->setText(sync ? QStringLiteral("Sincronizzazione in corso…")
+                             : QStringLiteral("Ricerca delle rubriche in corso…"));
   AvanzamentoBar->setTextVisible(true);
   AvanzamentoBar->setFormat(QStringLiteral("%p%"));
   AvanzamentoBar->setRange(0, 0);  // busy until the first card is written
