@@ -25,7 +25,7 @@ const char* const kHelp =
     "  --pdf FILE          stampa l'archivio nel FILE PDF (--solo clienti|fornitori: solo quelli)\n"
     "  --sync              sincronizza l'archivio con la rubrica CardDAV impostata in 'Sincronizza...'\n"
     "                      (password da RUBRICA_PASSWORD o dal portachiavi; --conferma per le cancellazioni\n"
-    "                      di oltre metà dei contatti)\n"
+    "                      di oltre metà dei contatti e per svuotare anche l'altra parte quando una è vuota)\n"
     "  --help              mostra questo aiuto\n"
     "\n"
     "Gli archivi sono nella stessa cartella usata dalla finestra.\n";

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "forms/ArchiveNames.h"
-#include "model/Ansi.h"
+#include "model/SyncTexts.h"
 #include "platform/SecretStore.h"
 #include "platform/SyncService.h"
 #include "platform/os/OsFileSystem.h"
@@ -48,22 +48,6 @@ int failWith(const std::string& text) {
   return 1;
 }
 
-const char* kindText(syncplan::ConflictKind k) {
-  switch (k) {
-    case syncplan::ConflictKind::BothChanged:
-      return "modificato qui e sul server";
-    case syncplan::ConflictKind::DeletedHere:
-      return "eliminato qui, modificato sul server";
-    default:
-      return "modificato qui, eliminato sul server";
-  }
-}
-
-std::string nameOf(const syncplan::Conflict& c) {
-  const auto& r = c.local ? c.local : c.server;
-  return r ? ansi::decode(r->text(RecordRubrica::Nominativo)) : c.href;
-}
-
 }  // namespace
 
 bool isSyncCommand(int argc, char** argv) {
@@ -97,8 +81,25 @@ int runSyncCommand(int argc, char** argv) {
   }
   request.archivePath = folder + kArchivi[args.archive - 1].file;
   request.options.confirmDeletes = [&args](std::size_t, std::size_t) { return args.confirm; };
+  // Unattended, an emptied side is never mirrored without --conferma, nor filled
+  // again: that question is the window's.
+  std::string emptied;
+  request.options.emptySide = [&](const synctext::EmptySide& e) {
+    const std::string book = syncservice::collectionUrl(account).toStdString();
+    const std::string where = !e.serverEmpty ? name : book.empty() ? account.server : book;
+    const std::string text = synctext::restoreQuestion(e, "“" + where + "”");
+    emptied = text.substr(0, text.find("\r\n"));
+    return args.confirm ? syncrun::EmptyAnswer::Mirror : syncrun::EmptyAnswer::Stop;
+  };
   const syncservice::Result result = syncservice::run(fs, request);
   const syncrun::Report& r = result.report;
+  if (r.declined && !emptied.empty()) {
+    std::fprintf(stderr,
+                 "%s\nNulla è cambiato. Per riavere i contatti usare la finestra Sincronizzazione; per eliminarli "
+                 "anche dall'altra parte ripetere con --conferma.\n",
+                 emptied.c_str());
+    return 3;
+  }
   if (r.declined) {
     std::fprintf(stderr,
                  "La sincronizzazione eliminerebbe più della metà dei contatti: nulla è cambiato. "
@@ -112,7 +113,7 @@ int runSyncCommand(int argc, char** argv) {
   }
   std::printf("%s\n", syncrun::resultLine(r).c_str());
   for (const syncplan::Conflict& c : r.conflicts)
-    std::fprintf(stderr, "Conflitto: %s (%s)\n", nameOf(c).c_str(), kindText(c.kind));
+    std::fprintf(stderr, "Conflitto: %s (%s)\n", synctext::nameOf(c).c_str(), synctext::kindOf(c.kind).c_str());
   for (const std::string& href : r.refused)
     std::fprintf(stderr, "Indirizzo fuori dalla rubrica, rifiutato: %s\n", href.c_str());
   if (!r.conflicts.empty()) return 2;

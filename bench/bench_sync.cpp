@@ -42,7 +42,7 @@ RecordTable archiveOf(int n) {
 
 syncservice::Result syncOnce(RadicaleServer& server, FileSystem& fs, const std::string& archive) {
   syncservice::Request r;
-  r.account = SyncAccount{server.url().toStdString(), RadicaleServer::User, true, "/user/rubrica/", {}};
+  r.account = SyncAccount{server.url().toStdString(), RadicaleServer::User, true, "/user/rubrica/", {}, ""};
   r.password = RadicaleServer::Password;
   r.archivePath = archive;
   return syncservice::run(fs, r);
@@ -122,7 +122,7 @@ void BM_InMemory(benchmark::State& state) {
     const RecordTable table = archiveOf(archive::MaxRecords);
     const std::string archive = dir.file("Rubrica.dat");
     writeBytes(archive, recordsBytes(table));
-    syncrun::Options o{archive, syncstate::pathFor(archive), "/ab/", {}, nullptr, nullptr, nullptr};
+    syncrun::Options o{archive, syncstate::pathFor(archive), "/ab/", {}, nullptr, nullptr, nullptr, nullptr, nullptr};
     QElapsedTimer t;
     t.start();
     std::size_t bytes = 0;

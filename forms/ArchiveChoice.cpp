@@ -64,7 +64,7 @@ bool ArchiveChoice::erase() {
                           QString::fromUtf8("Questa procedura cancellerà tutti i dati contenuti nell'archivio:") +
                           crlf() + QFile::decodeName(QByteArray::fromStdString(state_.FileRubrica)) + crlf() +
                           QStringLiteral("Sei sicuro di voler continuare?");
-  if (platform_.messageBox(window_, domanda, MsgButtons::YesNo, MsgIcon::None, caption) == MsgAnswer::Yes)
+  if (platform_.messageBox(window_, domanda, MsgButtons::YesNoDefaultNo, MsgIcon::None, caption) == MsgAnswer::Yes)
     return InitFileRub(state_, platform_, window_);
   platform_.messageBox(window_, QStringLiteral("Operazione annullata!"), MsgButtons::Ok, MsgIcon::Information, caption);
   return false;

@@ -101,7 +101,7 @@ void exportArchive(ProgramState& state, Platform& platform, QWidget* parent) {
       platform.messageBox(
           parent,
           QString::fromUtf8("Il file '%1' esiste già.").arg(chosen) + crlf() + QStringLiteral("Vuoi sostituirlo?"),
-          MsgButtons::YesNo, MsgIcon::Exclamation, kExportCaption) != MsgAnswer::Yes)
+          MsgButtons::YesNoDefaultNo, MsgIcon::Exclamation, kExportCaption) != MsgAnswer::Yes)
     return;
   RecordTable table;
   if (!loadArchive(state, platform, parent, kExportCaption, table)) return;

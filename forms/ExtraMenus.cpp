@@ -30,7 +30,8 @@ void connectExtraMenus(const MainMenus& m, const MainWindowHooks& h) {
     exportPdf(h.state, h.platform, h.window);
   });
   QObject::connect(m.mnuSincronizza, &QAction::triggered, owner, [h] {
-    SystemPasswordKeeper passwords;
+    // One for the whole run: where no secret store runs it keeps the password until the program ends.
+    static SystemPasswordKeeper passwords;
     SincronizzaFrm dlg(h.state, h.platform, passwords, h.window);
     h.runModal(dlg);
   });

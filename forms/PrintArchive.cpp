@@ -5,10 +5,12 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <memory>
 #include <optional>
 
 #include "forms/PageRenderer.h"
 #include "forms/PrintOptionsDialog.h"
+#include "forms/PrintWork.h"
 #include "forms/Reports.h"
 #include "model/Archive.h"
 #include "model/ProgramState.h"
@@ -83,11 +85,12 @@ void printArchive(ProgramState& state, Platform& platform, QWidget* parent) {
   PrintOptionsDialog options(PrintOptionsDialog::Purpose::Print, parent);
   const std::optional<PrintJob> job = chooseJob(state, platform, parent, options, kStampa);
   if (!job) return;
-  QPrinter printer(QPrinter::HighResolution);
-  prepareDevice(printer);
-  printer.setDocName(job->archiveName);
+  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  prepareDevice(*printer);
+  printer->setDocName(job->archiveName);
   if (options.choice() == PrintOptionsDialog::Choice::Preview) {
-    QPrintPreviewDialog preview(&printer, parent);
+    // Qt's preview asks for its pages on this thread and waits for them.
+    QPrintPreviewDialog preview(&*printer, parent);
     preview.setObjectName(QStringLiteral("PrintPreviewDialog"));
     preview.setWindowTitle(QStringLiteral("Anteprima"));
     // The same request draws the preview and, from its print button, the
@@ -99,14 +102,21 @@ void printArchive(ProgramState& state, Platform& platform, QWidget* parent) {
     platform.runModal(preview);
     return;
   }
-  QPrintDialog dialog(&printer, parent);
+  QPrintDialog dialog(&*printer, parent);
   dialog.setObjectName(QStringLiteral("PrintDialog"));
   dialog.setWindowTitle(kStampa);
-  dialog.setMinMax(1, static_cast<int>(pageCount(printer, *job)));
+  const std::size_t pages = pageCount(*printer, *job);
+  dialog.setMinMax(1, static_cast<int>(pages));
   platform.runModal(dialog);
   if (dialog.result() != QDialog::Accepted) return;
-  BusyPointer busy(parent);
-  if (auto e = printRange(printer, *job)) showError(platform, parent, *e, kStampa);
+  // Painted on a worker: a printer may be used from one other thread.
+  auto shared = std::make_shared<PrintJob>(*job);
+  PrintWork::start(
+      parent, kStampa, QStringLiteral("Stampa di %1 pagine in corso…").arg(pages), false,
+      [printer, shared] { return printRange(*printer, *shared); },
+      [&platform, parent](std::optional<Error> e) {
+        if (e) showError(platform, parent, *e, kStampa);
+      });
 }
 
 void exportPdf(ProgramState& state, Platform& platform, QWidget* parent) {
@@ -119,13 +129,17 @@ void exportPdf(ProgramState& state, Platform& platform, QWidget* parent) {
   const std::string path = QFile::encodeName(name).toStdString();
   if (platform.files().exists(path) &&
       platform.messageBox(parent, QString::fromUtf8("Il file '%1' esiste già.\r\nVuoi sostituirlo?").arg(name),
-                          MsgButtons::YesNo, MsgIcon::Exclamation, kEsporta) != MsgAnswer::Yes)
+                          MsgButtons::YesNoDefaultNo, MsgIcon::Exclamation, kEsporta) != MsgAnswer::Yes)
     return;
-  BusyPointer busy(parent);
-  QByteArray bytes;
-  // Rendered whole in memory first, then put in place in one step: a
-  // failure leaves no half-written file and the old one intact.
-  std::optional<Error> e = pdfBytes(*job, bytes);
-  if (!e) e = platform.files().replace(path, bytes.toStdString());
-  if (e) showError(platform, parent, *e, kEsporta);
+  // Rendered whole in memory on a worker first, then put in place in one
+  // step: a failure or "Interrompi" leaves no half-written file and the old one intact.
+  auto shared = std::make_shared<PrintJob>(*job);
+  auto bytes = std::make_shared<QByteArray>();
+  PrintWork::start(
+      parent, kEsporta, QStringLiteral("Esportazione di %1 contatti in PDF in corso…").arg(shared->rows.size()), true,
+      [shared, bytes] { return pdfBytes(*shared, *bytes); },
+      [&platform, parent, path, bytes](std::optional<Error> e) {
+        if (!e) e = platform.files().replace(path, bytes->toStdString());
+        if (e) showError(platform, parent, *e, kEsporta);
+      });
 }

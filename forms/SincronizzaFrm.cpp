@@ -1,53 +1,49 @@
 #include "forms/SincronizzaFrm.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QTableWidget>
 
 #include "forms/ArchiveNames.h"
-#include "model/Ansi.h"
+#include "forms/SyncJob.h"
 #include "model/ProgramState.h"
-#include "platform/CardDavClient.h"
 #include "platform/Platform.h"
-#include "platform/QtHttpTransport.h"
 #include "platform/SecretStore.h"
-#include "platform/SyncService.h"
 
 namespace {
 
 const QString kCaption = QStringLiteral("Sincronizzazione");
 
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
-
 QString u8(const std::string& s) { return QString::fromStdString(s); }
 
-QString kindText(syncplan::ConflictKind k) {
-  switch (k) {
-    case syncplan::ConflictKind::BothChanged:
-      return QStringLiteral("modificato qui e sul server");
-    case syncplan::ConflictKind::DeletedHere:
-      return QStringLiteral("eliminato qui, modificato sul server");
-    default:
-      return QStringLiteral("modificato qui, eliminato sul server");
-  }
+// A sentence after a colon: lower case first (unless an acronym), a full stop at the end.
+QString clause(QString s) {
+  s = s.trimmed();
+  if (s.size() > 1 && s[0].isUpper() && s[1].isLower()) s[0] = s[0].toLower();
+  if (!s.isEmpty() && !s.endsWith(QLatin1Char('.')) && !s.endsWith(QLatin1Char('!')) && !s.endsWith(QLatin1Char('?')))
+    s += QLatin1Char('.');
+  return s;
+}
+
+QString bookText(const QString& name, const QString& href) {
+  return name.isEmpty() ? href : name + QStringLiteral(" (") + href + QLatin1Char(')');
 }
 
 }  // namespace
 
-SincronizzaFrm::SincronizzaFrm(ProgramState& state, Platform& platform, PasswordKeeper& passwords, QWidget* parent)
-    : QDialog(parent), state_(state), platform_(platform), passwords_(passwords) {
+SincronizzaFrm::SincronizzaFrm(ProgramState& state, Platform& platform, PasswordKeeper& passwords, QWidget* parent,
+                               syncservice::Connect connect)
+    : QDialog(parent),
+      state_(state),
+      platform_(platform),
+      passwords_(passwords),
+      connect_(connect ? std::move(connect) : syncservice::network()) {
   setObjectName(QStringLiteral("SincronizzaFrm"));
   setWindowTitle(kCaption);
   const auto loaded = syncsettings::load(platform_.files(), platform_.programFolder() + syncsettings::FileName);
@@ -59,59 +55,8 @@ SincronizzaFrm::SincronizzaFrm(ProgramState& state, Platform& platform, Password
   ArchivioCmb_Change(archive_);
 }
 
-void SincronizzaFrm::build() {
-  auto* form = new QFormLayout;
-  ArchivioCmb = named(new QComboBox, "ArchivioCmb");
-  for (const ArchiveName& a : kArchivi) ArchivioCmb->addItem(QString::fromUtf8(a.caption));
-  ServerTxt = named(new QLineEdit, "ServerTxt");
-  ServerTxt->setPlaceholderText(QStringLiteral("https://server.esempio.it/"));
-  UtenteTxt = named(new QLineEdit, "UtenteTxt");
-  PasswordTxt = named(new QLineEdit, "PasswordTxt");
-  PasswordTxt->setEchoMode(QLineEdit::Password);
-  AttivaChk = named(new QCheckBox(QStringLiteral("Sincronizzazione attiva")), "AttivaChk");
-  form->addRow(QStringLiteral("Archivio:"), ArchivioCmb);
-  form->addRow(QStringLiteral("Indirizzo del server:"), ServerTxt);
-  form->addRow(QStringLiteral("Nome utente:"), UtenteTxt);
-  form->addRow(QStringLiteral("Password:"), PasswordTxt);
-  form->addRow(QString(), AttivaChk);
-  ProvaCmd = named(new QPushButton(QStringLiteral("Prova")), "ProvaCmd");
-  RubricheLst = named(new QListWidget, "RubricheLst");
-  RubricheLst->setAccessibleName(QStringLiteral("Rubriche sul server"));
-  RubricheLst->setMaximumHeight(80);
-  SincronizzaCmd = named(new QPushButton(QStringLiteral("Sincronizza ora")), "SincronizzaCmd");
-  AvanzamentoBar = named(new QProgressBar, "AvanzamentoBar");
-  AvanzamentoBar->setAccessibleName(QStringLiteral("Avanzamento"));
-  RisultatoLbl = named(new QLabel, "RisultatoLbl");
-  RisultatoLbl->setWordWrap(true);
-  ConflittiLst = named(new QListWidget, "ConflittiLst");
-  ConflittiLst->setAccessibleName(QStringLiteral("Conflitti"));
-  TieniLocaleCmd = named(new QPushButton(QStringLiteral("Tieni questo computer")), "TieniLocaleCmd");
-  TieniServerCmd = named(new QPushButton(QStringLiteral("Tieni il server")), "TieniServerCmd");
-  ChiudiCmd = named(new QPushButton(QStringLiteral("Chiudi")), "ChiudiCmd");
-
-  auto* top = new QVBoxLayout(this);
-  top->addLayout(form);
-  top->addWidget(ProvaCmd);
-  top->addWidget(RubricheLst);
-  top->addWidget(SincronizzaCmd);
-  top->addWidget(AvanzamentoBar);
-  top->addWidget(RisultatoLbl);
-  top->addWidget(new QLabel(QStringLiteral("Conflitti:")));
-  top->addWidget(ConflittiLst);
-  auto* choices = new QHBoxLayout;
-  choices->addWidget(TieniLocaleCmd);
-  choices->addWidget(TieniServerCmd);
-  top->addLayout(choices);
-  top->addWidget(ChiudiCmd);
-  resize(420, 520);
-
-  connect(ArchivioCmb, qOverload<int>(&QComboBox::activated), this, &SincronizzaFrm::ArchivioCmb_Change);
-  connect(ProvaCmd, &QPushButton::clicked, this, &SincronizzaFrm::ProvaCmd_Click);
-  connect(SincronizzaCmd, &QPushButton::clicked, this, &SincronizzaFrm::SincronizzaCmd_Click);
-  connect(TieniLocaleCmd, &QPushButton::clicked, this, [this] { Scegli(syncplan::Choice::KeepLocal); });
-  connect(TieniServerCmd, &QPushButton::clicked, this, [this] { Scegli(syncplan::Choice::KeepServer); });
-  connect(ChiudiCmd, &QPushButton::clicked, this, &QDialog::accept);
-}
+// The job stops before its next request; its destructor waits for that.
+SincronizzaFrm::~SincronizzaFrm() = default;
 
 void SincronizzaFrm::ArchivioCmb_Change(int index) {
   archive_ = index;
@@ -122,14 +67,19 @@ void SincronizzaFrm::ArchivioCmb_Change(int index) {
   AttivaChk->setChecked(a.enabled || a.server.empty());
   RubricheLst->clear();
   if (!a.addressBook.empty()) {
-    auto* item = new QListWidgetItem(u8(a.addressBook), RubricheLst);
+    auto* item = new QListWidgetItem(bookText(u8(a.addressBookName), u8(a.addressBook)), RubricheLst);
     item->setData(Qt::UserRole, u8(a.addressBook));
+    item->setData(Qt::UserRole + 1, u8(a.addressBookName));
     RubricheLst->setCurrentItem(item);
   }
   report_ = syncrun::Report{};
   choices_.clear();
   RisultatoLbl->clear();
+  AvanzamentoBar->setRange(0, 1);
+  AvanzamentoBar->setValue(0);
+  AvanzamentoBar->setTextVisible(false);  // nothing run yet: no percentage
   showConflicts();
+  updateButtons();
 }
 
 SyncAccount SincronizzaFrm::accountFromFields() const {
@@ -137,8 +87,10 @@ SyncAccount SincronizzaFrm::accountFromFields() const {
   a.server = ServerTxt->text().trimmed().toStdString();
   a.user = UtenteTxt->text().trimmed().toStdString();
   a.enabled = AttivaChk->isChecked();
-  if (QListWidgetItem* item = RubricheLst->currentItem())
+  if (QListWidgetItem* item = RubricheLst->currentItem()) {
     a.addressBook = item->data(Qt::UserRole).toString().toStdString();
+    a.addressBookName = item->data(Qt::UserRole + 1).toString().toStdString();
+  }
   return a;
 }
 
@@ -149,6 +101,7 @@ bool SincronizzaFrm::saveSettings() {
   if (a.server != oldServer) {  // fingerprints and address book belonged to the other server
     a.fingerprints.clear();
     a.addressBook.clear();
+    a.addressBookName.clear();
     RubricheLst->clear();
   }
   if (auto e = syncsettings::save(platform_.files(), platform_.programFolder() + syncsettings::FileName, accounts_)) {
@@ -162,13 +115,10 @@ QString SincronizzaFrm::password() {
   const SyncAccount& a = accounts_[static_cast<std::size_t>(archive_)];
   const QString key = secretstore::keyFor(u8(a.server), u8(a.user));
   if (!PasswordTxt->text().isEmpty()) {
-    // Where no secret store runs, the password lives only as long as the program.
-    if (!passwords_.write(key, PasswordTxt->text())) remembered_[key] = PasswordTxt->text();
+    passwords_.keep(key, PasswordTxt->text());
     return PasswordTxt->text();
   }
-  if (remembered_.count(key)) return remembered_[key];
-  if (auto kept = passwords_.read(key)) return *kept;
-  return QString();
+  return passwords_.find(key).value_or(QString());
 }
 
 bool SincronizzaFrm::acceptCertificate(const QString& fingerprint) {
@@ -176,112 +126,180 @@ bool SincronizzaFrm::acceptCertificate(const QString& fingerprint) {
                            "Il certificato del server non è verificabile.\r\nImpronta SHA-256:\r\n%1\r\n\r\n"
                            "Accettarlo e ricordarlo per questo server?")
                            .arg(fingerprint);
-  if (platform_.messageBox(this, text, MsgButtons::YesNo, MsgIcon::Exclamation, kCaption) != MsgAnswer::Yes)
+  // Trusting an unknown certificate is never the default.
+  if (platform_.messageBox(this, text, MsgButtons::YesNoDefaultNo, MsgIcon::Exclamation, kCaption) != MsgAnswer::Yes)
     return false;
   accounts_[static_cast<std::size_t>(archive_)].fingerprints.push_back(fingerprint.toLower().toStdString());
   return saveSettings();
 }
 
 void SincronizzaFrm::ProvaCmd_Click() {
-  if (!saveSettings()) return;
-  const SyncAccount& a = accounts_[static_cast<std::size_t>(archive_)];
-  if (auto problem = syncsettings::addressProblem(a.server)) {
-    platform_.messageBox(this, u8(*problem), MsgButtons::Ok, MsgIcon::Exclamation, kCaption);
-    return;
-  }
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    QStringList prints;
-    for (const std::string& f : accounts_[static_cast<std::size_t>(archive_)].fingerprints) prints << u8(f);
-    QtHttpTransport http(u8(a.user), password(), prints);
-    const QUrl start(u8(a.server));
-    const auto found = CardDavClient::discover(http, start);
-    if (found) {
-      RubricheLst->clear();
-      for (const AddressBook& b : *found) {
-        auto* item =
-            new QListWidgetItem(b.name.isEmpty() ? b.href : b.name + QStringLiteral(" (") + b.href + ')', RubricheLst);
-        item->setData(Qt::UserRole, b.href);
-        if (b.href.toStdString() == a.addressBook || RubricheLst->count() == 1) RubricheLst->setCurrentItem(item);
-      }
-      RisultatoLbl->setText(QStringLiteral("Rubriche trovate: %1").arg(found->size()));
-      saveSettings();
-      return;
-    }
-    // A certificate refused: one look at the server's own to learn its fingerprint.
-    HttpResponse probe = http.send(HttpRequest{"OPTIONS", start, {}, {}});
-    if (attempt == 0 && !probe.untrustedFingerprint.isEmpty() && acceptCertificate(probe.untrustedFingerprint))
-      continue;
-    platform_.messageBox(this, u8(found.error().description), MsgButtons::Ok, MsgIcon::Exclamation, kCaption);
-    return;
-  }
+  if (running() || !saveSettings()) return;
+  startJob(static_cast<int>(SyncJob::Task::Discover));
 }
 
 void SincronizzaFrm::SincronizzaCmd_Click() {
-  if (!saveSettings()) return;
-  syncservice::Request r;
-  r.account = accounts_[static_cast<std::size_t>(archive_)];
-  r.password = password();
-  r.archivePath = platform_.programFolder() + kArchivi[archive_].file;
-  r.options.choices = choices_;
-  r.options.confirmDeletes = [this](std::size_t here, std::size_t there) {
-    const QString text = QStringLiteral(
-                             "Questa sincronizzazione eliminerebbe %1 contatti in questo archivio e %2 sul "
-                             "server, più della metà.\r\nContinuare?")
-                             .arg(here)
-                             .arg(there);
-    return platform_.messageBox(this, text, MsgButtons::YesNo, MsgIcon::Exclamation, kCaption) == MsgAnswer::Yes;
-  };
-  r.options.progress = [this](std::size_t done, std::size_t total) {
-    AvanzamentoBar->setMaximum(static_cast<int>(total));
-    AvanzamentoBar->setValue(static_cast<int>(done));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  };
-  setEnabled(false);
-  syncservice::Result result = syncservice::run(platform_.files(), r);
-  if (result.report.error && !result.untrustedFingerprint.isEmpty() && acceptCertificate(result.untrustedFingerprint)) {
-    r.account = accounts_[static_cast<std::size_t>(archive_)];
-    result = syncservice::run(platform_.files(), r);
+  if (running()) return;
+  if (!AttivaChk->isChecked()) {
+    announce(QStringLiteral("Sincronizzazione spenta per questo archivio: spuntare “Sincronizzazione attiva”."));
+    return;
   }
-  setEnabled(true);
+  if (!saveSettings()) return;
+  if (password().isEmpty()) {
+    announce(QStringLiteral("Inserire la password."));
+    PasswordTxt->setFocus();
+    return;
+  }
+  startJob(static_cast<int>(SyncJob::Task::Sync));
+}
+
+void SincronizzaFrm::InterrompiCmd_Click() {
+  if (!job_) return;
+  job_->interrupt();
+  InterrompiCmd->setEnabled(false);
+  RisultatoLbl->setText(QStringLiteral("Interruzione dopo la richiesta in corso…"));
+}
+
+void SincronizzaFrm::done(int result) {
+  if (job_) {
+    closeWhenStopped_ = true;
+    InterrompiCmd_Click();
+    return;
+  }
+  QDialog::done(result);
+}
+
+void SincronizzaFrm::startJob(int task) {
+  const bool sync = static_cast<SyncJob::Task>(task) == SyncJob::Task::Sync;
+  SyncJob::Input in;
+  in.task = static_cast<SyncJob::Task>(task);
+  in.account = accounts_[static_cast<std::size_t>(archive_)];
+  in.password = password();
+  in.archivePath = platform_.programFolder() + kArchivi[archive_].file;
+  in.archiveName = QString::fromUtf8(kArchivi[archive_].caption);
+  in.choices = choices_;
+  job_ = std::make_unique<SyncJob>(platform_.files(), connect_, std::move(in));
+  connect(job_.get(), &SyncJob::asked, this, &SincronizzaFrm::onAsked);
+  connect(job_.get(), &SyncJob::progress, this, &SincronizzaFrm::onProgress);
+  connect(job_.get(), &SyncJob::finished, this, &SincronizzaFrm::onFinished);
+  setRunning(true);
+  RisultatoLbl->setText(sync ? QStringLiteral("Sincronizzazione in corso…")
+                             : QStringLiteral("Ricerca delle rubriche in corso…"));
+  AvanzamentoBar->setTextVisible(true);
+  AvanzamentoBar->setFormat(QStringLiteral("%p%"));
+  AvanzamentoBar->setRange(0, 0);  // busy until the first card is written
+  job_->start();
+}
+
+void SincronizzaFrm::onAsked(int kind, const QString& text) {
+  if (!job_) return;
+  bool yes = false;
+  if (kind == SyncJob::Certificate) {
+    yes = acceptCertificate(text);
+  } else {
+    const MsgButtons buttons = kind == SyncJob::Destructive ? MsgButtons::YesNoDefaultNo : MsgButtons::YesNo;
+    yes = platform_.messageBox(this, text, buttons, MsgIcon::Exclamation, kCaption) == MsgAnswer::Yes;
+  }
+  job_->answer(yes);
+}
+
+void SincronizzaFrm::onProgress(qlonglong done, qlonglong total) {
+  AvanzamentoBar->setRange(0, static_cast<int>(total));
+  AvanzamentoBar->setValue(static_cast<int>(done));
+}
+
+void SincronizzaFrm::onFinished() {
+  // Deleted later: this runs inside the job's own signal.
+  SyncJob* job = job_.release();
+  job->deleteLater();
+  const SyncJob::Output& out = job->output();
+  accounts_[static_cast<std::size_t>(archive_)].fingerprints = out.account.fingerprints;
+  setRunning(false);
+  if (job->task() == SyncJob::Task::Discover)
+    showFound(out.found, out.interrupted);
+  else
+    showSynced(out.sync, out.interrupted);
+  if (closeWhenStopped_) QDialog::done(QDialog::Rejected);
+  emit jobEnded();
+}
+
+void SincronizzaFrm::showFound(const syncservice::Found& found, bool interrupted) {
+  endBar(found.books.ok());
+  if (interrupted) return announce(QStringLiteral("Ricerca delle rubriche interrotta."));
+  if (!found.books) {
+    const QString text =
+        QStringLiteral("Ricerca delle rubriche non riuscita: ") + clause(u8(found.books.error().description));
+    announce(text);
+    platform_.messageBox(this, text, MsgButtons::Ok, MsgIcon::Exclamation, kCaption);
+    return;
+  }
+  const std::string chosen = accounts_[static_cast<std::size_t>(archive_)].addressBook;
+  RubricheLst->clear();
+  for (const AddressBook& b : *found.books) {
+    auto* item = new QListWidgetItem(bookText(b.name, b.href), RubricheLst);
+    item->setData(Qt::UserRole, b.href);
+    item->setData(Qt::UserRole + 1, b.name);
+    if (b.href.toStdString() == chosen || RubricheLst->count() == 1) RubricheLst->setCurrentItem(item);
+  }
+  saveSettings();
+  announce(QStringLiteral("Rubriche trovate: %1.").arg(found.books->size()));
+}
+
+void SincronizzaFrm::showSynced(const syncservice::Result& result, bool interrupted) {
   report_ = result.report;
-  AvanzamentoBar->setValue(AvanzamentoBar->maximum());
-  if (report_.declined) {
-    RisultatoLbl->setText(QStringLiteral("Sincronizzazione annullata: nulla è cambiato"));
+  endBar(!report_.error && !report_.declined);
+  const QString line = u8(syncrun::resultLine(report_));
+  if (interrupted) {
+    announce(QStringLiteral("Sincronizzazione interrotta: ") + line +
+             QStringLiteral(". La prossima sincronizzazione completa il lavoro."));
+  } else if (report_.declined) {
+    announce(QStringLiteral("Sincronizzazione annullata: nulla è cambiato."));
   } else if (report_.error) {
-    const QString text = QStringLiteral("Sincronizzazione non riuscita: ") + u8(report_.error->description);
-    RisultatoLbl->setText(text);
+    const QString text = QStringLiteral("Sincronizzazione non riuscita: ") + clause(u8(report_.error->description));
+    announce(text);
     platform_.messageBox(this, text, MsgButtons::Ok, MsgIcon::Exclamation, kCaption);
   } else {
-    RisultatoLbl->setText(u8(syncrun::resultLine(report_)));
+    announce(line + QLatin1Char('.'));
     choices_.clear();
   }
   showConflicts();
 }
 
-void SincronizzaFrm::showConflicts() {
-  ConflittiLst->clear();
-  for (const syncplan::Conflict& c : report_.conflicts) {
-    const auto& r = c.local ? c.local : c.server;
-    const QString name = r ? u8(ansi::decode(r->text(RecordRubrica::Nominativo))) : u8(c.href);
-    QString text = name + QStringLiteral(": ") + kindText(c.kind);
-    const auto chosen = choices_.find(c.href);
-    if (chosen != choices_.end())
-      text += chosen->second == syncplan::Choice::KeepLocal ? QStringLiteral(" - si tiene questo computer")
-                                                            : QStringLiteral(" - si tiene il server");
-    auto* item = new QListWidgetItem(text, ConflittiLst);
-    item->setData(Qt::UserRole, u8(c.href));
+// The bar ends full only after a success; otherwise it shows how far it got.
+void SincronizzaFrm::endBar(bool success) {
+  if (AvanzamentoBar->maximum() == 0) AvanzamentoBar->setRange(0, 1);
+  if (success) {
+    AvanzamentoBar->setValue(AvanzamentoBar->maximum());
+    return;
   }
-  if (ConflittiLst->count() > 0) ConflittiLst->setCurrentRow(0);
-  TieniLocaleCmd->setEnabled(ConflittiLst->count() > 0);
-  TieniServerCmd->setEnabled(ConflittiLst->count() > 0);
+  AvanzamentoBar->setValue(std::max(0, AvanzamentoBar->value()));
+  AvanzamentoBar->setFormat(QStringLiteral("%p%: non completata"));
 }
 
-void SincronizzaFrm::Scegli(syncplan::Choice choice) {
-  QListWidgetItem* item = ConflittiLst->currentItem();
-  if (!item) return;
-  const int row = ConflittiLst->currentRow();
-  choices_[item->data(Qt::UserRole).toString().toStdString()] = choice;
-  showConflicts();
-  ConflittiLst->setCurrentRow(row);
-  RisultatoLbl->setText(QStringLiteral("Scelte applicate al prossimo \"Sincronizza ora\""));
+void SincronizzaFrm::setRunning(bool on) {
+  const QList<QWidget*> fields{ArchivioCmb, ServerTxt,   UtenteTxt,    PasswordTxt,  AttivaChk,
+                               ProvaCmd,    RubricheLst, ConflittiLst, DifferenzeTbl};
+  for (QWidget* w : fields) w->setEnabled(!on);
+  InterrompiCmd->setEnabled(on);
+  if (on) InterrompiCmd->setFocus();
+  updateButtons();
+}
+
+void SincronizzaFrm::updateButtons() {
+  const bool idle = !running();
+  SincronizzaCmd->setEnabled(idle && AttivaChk->isChecked());
+  AttivaLbl->setVisible(!AttivaChk->isChecked());
+  const bool conflicts = idle && ConflittiLst->count() > 0;
+  TieniLocaleCmd->setEnabled(conflicts);
+  TieniServerCmd->setEnabled(conflicts);
+}
+
+// The result line takes the focus, so a screen reader reads it out.
+void SincronizzaFrm::announce(const QString& text) {
+  RisultatoLbl->setText(text);
+  RisultatoLbl->setFocus(Qt::OtherFocusReason);
+  QAccessibleEvent changed(RisultatoLbl, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
+  QAccessibleEvent alert(RisultatoLbl, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }

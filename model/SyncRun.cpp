@@ -39,6 +39,9 @@ struct Round {
   void noteRefused(const std::vector<std::string>& hrefs);
   std::optional<Error> writeArchive(const RecordTable& next);
   bool run();
+  bool keepsEmptySide(SyncState& st, const RecordTable& table, cardserver::Listing& got, syncplan::Listing& listing,
+                      bool& mirror);
+  bool confirmed(const syncplan::Plan& plan, const RecordTable& table);
   bool write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optional<Error>& error);
 };
 
@@ -133,6 +136,40 @@ std::optional<Error> Round::writeArchive(const RecordTable& next) {
   }
 }
 
+// An emptied side (a server reset, a new account, an archive erased) is
+// never mirrored without the user's word: false stops the sync unchanged.
+bool Round::keepsEmptySide(SyncState& st, const RecordTable& table, cardserver::Listing& got,
+                           syncplan::Listing& listing, bool& mirror) {
+  std::size_t localBefore = 0;
+  for (const SyncEntry& e : st.entries) localBefore += e.local ? 1 : 0;
+  synctext::EmptySide side;
+  if (listing.empty() && !st.entries.empty() && !table.empty())
+    side = {true, st.entries.size(), table.size()};
+  else if (table.empty() && localBefore > 0 && !listing.empty())
+    side = {false, localBefore, listing.size()};
+  else
+    return true;
+  const EmptyAnswer answer = opt.emptySide ? opt.emptySide(side) : EmptyAnswer::Stop;
+  if (answer == EmptyAnswer::Stop) return rep.declined = true, false;
+  if (answer == EmptyAnswer::Mirror) return mirror = true, true;
+  // Restored as at a first sync: every record (or card) of the other side is new.
+  st = SyncState{opt.collection, "", {}};
+  if (!got.complete) {
+    const auto full = server.list("");
+    if (!full) return rep.error = full.error(), false;
+    got = *full;
+  }
+  listing = fullListing(st, got);
+  return true;
+}
+
+bool Round::confirmed(const syncplan::Plan& plan, const RecordTable& table) {
+  if (!syncplan::deletesMostOf(plan, table.size())) return true;
+  const std::size_t here = plan.localDeletes.size(), there = plan.serverDeletes.size();
+  if (opt.askDeletes) return opt.askDeletes(synctext::deletesQuestion(here, table.size(), there, plan.serverCount));
+  return opt.confirmDeletes && opt.confirmDeletes(here, there);
+}
+
 bool Round::run() {
   RecordTable table;
   std::int16_t count = 0;
@@ -147,7 +184,10 @@ bool Round::run() {
   const auto listed = server.list(st.token);
   if (!listed) return rep.error = listed.error(), false;
   noteRefused(listed->refused);
-  const syncplan::Listing listing = fullListing(st, *listed);
+  cardserver::Listing got = *listed;
+  syncplan::Listing listing = fullListing(st, got);
+  bool mirror = false;
+  if (!keepsEmptySide(st, table, got, listing, mirror)) return false;
   const std::vector<int> matches = syncplan::match(table, st.entries);
   const auto fetched = server.fetch(syncplan::toFetch(table, st, matches, listing));
   if (!fetched) return rep.error = fetched.error(), false;
@@ -155,10 +195,7 @@ bool Round::run() {
   for (const cardserver::Card& c : *fetched) cards[c.href] = {c.etag, c.text, cardtext::toRecord(c.text)};
   const syncplan::NewUid uid = opt.newUid ? opt.newUid : syncplan::NewUid(cardtext::newUid);
   const syncplan::Plan plan = syncplan::decide(table, st, matches, listing, cards, opt.choices, uid);
-  if (syncplan::deletesMostOf(plan, table.size()) &&
-      !(opt.confirmDeletes && opt.confirmDeletes(plan.localDeletes.size(), plan.serverDeletes.size())))
-    return rep.declined = true, false;
-
+  if (!mirror && !confirmed(plan, table)) return rep.declined = true, false;
   syncplan::Outcome out;
   std::optional<Error> error;
   if (!write(plan, out, error)) {
@@ -180,7 +217,7 @@ bool Round::run() {
   }
   SyncState next = syncplan::nextState(st, table, plan, out);
   // A newer token would hide cards still waiting (conflicts, retries) from the next listing.
-  if (!retry && plan.conflicts.empty() && plan.unchangedEntries.empty()) next.token = listed->token;
+  if (!retry && plan.conflicts.empty() && plan.unchangedEntries.empty()) next.token = got.token;
   if (auto e = saveState(next)) return rep.error = *e, false;
   rep.received += static_cast<int>(plan.downloads.size());
   rep.deleted += static_cast<int>(plan.localDeletes.size());

@@ -12,8 +12,14 @@
 #include "model/CardServer.h"
 #include "model/FileSystem.h"
 #include "model/SyncPlan.h"
+#include "model/SyncTexts.h"
 
 namespace syncrun {
+
+// What to do when one side came back empty although the last sync saw cards
+// there: fill it again from the other side (the safe choice), empty the other
+// side too, or stop with nothing changed.
+enum class EmptyAnswer { Restore, Mirror, Stop };
 
 struct Options {
   std::string archivePath, statePath;
@@ -23,6 +29,10 @@ struct Options {
   std::function<bool(std::size_t here, std::size_t there)> confirmDeletes;
   std::function<void(std::size_t done, std::size_t total)> progress;
   syncplan::NewUid newUid;  // a random one when empty
+  // Asked instead of confirmDeletes where set, with the question's text.
+  std::function<bool(const std::string& question)> askDeletes;
+  // Asked when one side is empty; when not set the sync stops.
+  std::function<EmptyAnswer(const synctext::EmptySide&)> emptySide;
   // How long a sync of the same archive elsewhere is waited for before giving up.
   int lockWaitMs = 5000;
 };

@@ -34,6 +34,7 @@ std::string serialize(const Accounts& a) {
     out += "Utente=" + oneLine(s.user) + "\r\n";
     out += std::string("Attiva=") + (s.enabled ? "1" : "0") + "\r\n";
     out += "Rubrica=" + oneLine(s.addressBook) + "\r\n";
+    if (!s.addressBookName.empty()) out += "NomeRubrica=" + oneLine(s.addressBookName) + "\r\n";
     std::string prints;
     for (const std::string& f : s.fingerprints) prints += (prints.empty() ? "" : ",") + oneLine(f);
     out += "Certificati=" + prints + "\r\n\r\n";
@@ -64,6 +65,8 @@ Accounts parse(const std::string& bytes) {
       current->enabled = value == "1";
     else if (key == "Rubrica")
       current->addressBook = value;
+    else if (key == "NomeRubrica")
+      current->addressBookName = value;
     else if (key == "Certificati") {
       std::size_t from = 0;
       while (from < value.size()) {

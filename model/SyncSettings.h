@@ -16,6 +16,7 @@ struct SyncAccount {
   bool enabled = false;
   std::string addressBook;                // the address book's href, empty until chosen
   std::vector<std::string> fingerprints;  // SHA-256, hex lower case
+  std::string addressBookName;            // the address book's name on the server, as "Prova" found it
 };
 
 namespace syncsettings {

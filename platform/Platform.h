@@ -14,14 +14,17 @@ class QDialog;
 class QWidget;
 
 enum class MsgIcon { None, Information, Exclamation, Critical };
-enum class MsgButtons { Ok, YesNo };
+// YesNo for a question whose "Sì" only adds or keeps; YesNoDefaultNo for one
+// whose "Sì" deletes or replaces, so one Enter never destroys anything.
+enum class MsgButtons { Ok, YesNo, YesNoDefaultNo };
 enum class MsgAnswer { Ok, Yes, No };
 
 class Platform {
  public:
   virtual ~Platform() = default;
 
-  // A message box; with YesNo, Yes is the default button. An empty caption
+  // A message box; with YesNo, Yes is the default button, with
+  // YesNoDefaultNo No is (also for Escape). An empty caption
   // stands for the program's title.
   virtual MsgAnswer messageBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
                                const QString& caption) = 0;

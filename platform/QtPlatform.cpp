@@ -45,9 +45,10 @@ MsgAnswer QtPlatform::messageBox(QWidget* parent, const QString& text, MsgButton
       box.setIcon(QMessageBox::Critical);
       break;
   }
-  if (buttons == MsgButtons::YesNo) {
+  if (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoDefaultNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(buttons == MsgButtons::YesNo ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
   }
   box.setStandardButtons(QMessageBox::Ok);

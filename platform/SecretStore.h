@@ -2,6 +2,7 @@
 // Passwords in the system's secret store, never in a file. Where no store
 // runs the caller asks the user each time and keeps the answer in memory.
 #include <QString>
+#include <map>
 #include <optional>
 
 namespace secretstore {
@@ -23,6 +24,20 @@ class PasswordKeeper {
   virtual ~PasswordKeeper() = default;
   virtual std::optional<QString> read(const QString& key) = 0;
   virtual bool write(const QString& key, const QString& password) = 0;
+
+  // Into the store, or where none runs into memory, for as long as this
+  // keeper lives (the program keeps one until it ends).
+  void keep(const QString& key, const QString& password) {
+    if (!write(key, password)) memory_[key] = password;
+  }
+  std::optional<QString> find(const QString& key) {
+    const auto kept = memory_.find(key);
+    if (kept != memory_.end()) return kept->second;
+    return read(key);
+  }
+
+ private:
+  std::map<QString, QString> memory_;
 };
 
 class SystemPasswordKeeper : public PasswordKeeper {

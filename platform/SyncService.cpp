@@ -3,26 +3,50 @@
 #include <QStringList>
 
 #include "model/SyncState.h"
-#include "platform/CardDavClient.h"
 #include "platform/QtHttpTransport.h"
 
 namespace syncservice {
-namespace {
+
+const char* const InterruptedText = "interrotta dall'utente";
 
 // Remembers the last certificate refused, so the caller can offer it.
-class WatchingTransport : public HttpTransport {
+class DavConnection::Watching : public HttpTransport {
  public:
-  explicit WatchingTransport(HttpTransport& inner) : inner_(inner) {}
+  explicit Watching(HttpTransport& inner) : inner_(inner) {}
   HttpResponse send(const HttpRequest& r) override {
+    if (cancel && cancel->load()) {
+      HttpResponse stopped;
+      stopped.error = QString::fromUtf8(InterruptedText);
+      return stopped;
+    }
     HttpResponse a = inner_.send(r);
     if (!a.untrustedFingerprint.isEmpty()) refused = a.untrustedFingerprint;
     return a;
   }
   QString refused;
+  const std::atomic<bool>* cancel = nullptr;
 
  private:
   HttpTransport& inner_;
 };
+
+DavConnection::DavConnection(HttpTransport& http) : http_(std::make_unique<Watching>(http)) {}
+DavConnection::~DavConnection() = default;
+
+::Result<std::vector<AddressBook>> DavConnection::discover(const QUrl& start) {
+  return CardDavClient::discover(*http_, start);
+}
+
+CardServer& DavConnection::book(const QUrl& collection) {
+  client_ = std::make_unique<CardDavClient>(*http_, collection);
+  return *client_;
+}
+
+QString DavConnection::refusedCertificate() const { return http_->refused; }
+
+void DavConnection::stopWhen(const std::atomic<bool>* cancel) { http_->cancel = cancel; }
+
+namespace {
 
 QStringList prints(const SyncAccount& a) {
   QStringList out;
@@ -30,7 +54,57 @@ QStringList prints(const SyncAccount& a) {
   return out;
 }
 
+// Qt's transport and the CardDAV connection over it, owned together.
+class NetworkConnection : public DavConnection {
+ public:
+  explicit NetworkConnection(std::unique_ptr<QtHttpTransport> http) : DavConnection(*http), owned_(std::move(http)) {}
+
+ private:
+  std::unique_ptr<QtHttpTransport> owned_;
+};
+
+// Refuses every call once the user has interrupted: the run then ends as
+// after a failure, keeping what the server already took.
+class Stoppable : public CardServer {
+ public:
+  Stoppable(CardServer& inner, const Cancel* cancel) : inner_(inner), cancel_(cancel) {}
+  bool stopped() const { return cancel_ && cancel_->load(); }
+
+  ::Result<cardserver::Listing> list(const std::string& token) override {
+    if (stopped()) return interrupted();
+    return inner_.list(token);
+  }
+  ::Result<std::vector<cardserver::Card>> fetch(const std::vector<std::string>& hrefs) override {
+    if (stopped()) return interrupted();
+    return inner_.fetch(hrefs);
+  }
+  ::Result<cardserver::WriteResult> put(const std::string& href, const std::string& card,
+                                        const std::string& ifMatch) override {
+    if (stopped()) return interrupted();
+    return inner_.put(href, card, ifMatch);
+  }
+  ::Result<cardserver::WriteResult> remove(const std::string& href, const std::string& etag) override {
+    if (stopped()) return interrupted();
+    return inner_.remove(href, etag);
+  }
+
+ private:
+  static Error interrupted() { return Error{0, InterruptedText}; }
+  CardServer& inner_;
+  const Cancel* cancel_;
+};
+
 }  // namespace
+
+Connect network(int timeoutMs) {
+  return [timeoutMs](const SyncAccount& account, const QString& password) -> std::unique_ptr<Connection> {
+    auto http = std::make_unique<QtHttpTransport>(QString::fromStdString(account.user), password, prints(account));
+    http->setTimeout(timeoutMs);
+    // Requests, and the password with them, go to this server only.
+    http->setServer(QUrl(QString::fromStdString(account.server).trimmed()));
+    return std::make_unique<NetworkConnection>(std::move(http));
+  };
+}
 
 QString collectionUrl(const SyncAccount& account) {
   if (account.addressBook.empty()) return QString();
@@ -43,34 +117,48 @@ QString collectionUrl(const SyncAccount& account) {
   return url.toString();
 }
 
-Result run(FileSystem& fs, Request request) {
+Found discover(Connection& connection, const SyncAccount& account, const Cancel* cancel) {
+  Found out;
+  connection.stopWhen(cancel);
+  if (auto problem = syncsettings::addressProblem(account.server)) {
+    out.books = Error{0, *problem};
+    return out;
+  }
+  out.books = connection.discover(QUrl(QString::fromStdString(account.server).trimmed()));
+  out.untrustedFingerprint = connection.refusedCertificate();
+  return out;
+}
+
+Result run(FileSystem& fs, Connection& connection, Request request, const Cancel* cancel) {
   Result out;
   auto fail = [&out](const std::string& text) {
     out.report.error = Error{0, text};
     return out;
   };
   if (auto problem = syncsettings::addressProblem(request.account.server)) return fail(*problem);
-  QtHttpTransport qt(QString::fromStdString(request.account.user), request.password, prints(request.account));
-  qt.setTimeout(request.timeoutMs);
-  qt.setServer(QUrl(QString::fromStdString(request.account.server).trimmed()));
-  WatchingTransport http(qt);
-  std::string book = request.account.addressBook;
-  if (book.empty()) {
-    const auto found = CardDavClient::discover(http, QUrl(QString::fromStdString(request.account.server).trimmed()));
-    out.untrustedFingerprint = http.refused;
-    if (!found) return fail(found.error().description);
-    if (found->size() != 1) return fail("Il server ha più rubriche: sceglierne una nella finestra Sincronizzazione");
-    book = found->front().href.toStdString();
-    request.account.addressBook = book;
+  connection.stopWhen(cancel);
+  if (request.account.addressBook.empty()) {
+    const Found found = discover(connection, request.account, cancel);
+    out.untrustedFingerprint = found.untrustedFingerprint;
+    if (!found.books) return fail(found.books.error().description);
+    if (found.books->size() != 1)
+      return fail("Il server ha più rubriche: sceglierne una nella finestra Sincronizzazione");
+    request.account.addressBook = found.books->front().href.toStdString();
   }
-  CardDavClient client(http, QUrl(collectionUrl(request.account)));
+  Stoppable server(connection.book(QUrl(collectionUrl(request.account))), cancel);
   syncrun::Options& o = request.options;
   o.archivePath = request.archivePath;
   o.statePath = syncstate::pathFor(request.archivePath);
   o.collection = collectionUrl(request.account).toStdString();
-  out.report = syncrun::run(client, fs, o);
-  out.untrustedFingerprint = http.refused;
+  out.report = syncrun::run(server, fs, o);
+  out.untrustedFingerprint = connection.refusedCertificate();
+  out.interrupted = server.stopped() && out.report.error.has_value();
   return out;
+}
+
+Result run(FileSystem& fs, Request request) {
+  const std::unique_ptr<Connection> c = network(request.timeoutMs)(request.account, request.password);
+  return run(fs, *c, std::move(request));
 }
 
 }  // namespace syncservice

@@ -1,8 +1,11 @@
 #pragma once
 // An address book in memory behind the sync's server interface: cards by
 // href, a fresh etag at every write, failures and meddling on request.
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "model/CardServer.h"
 
@@ -16,6 +19,10 @@ class FakeCardServer : public CardServer {
   int failAtWrite = -1;  // the write with this number (from 0) fails as a dropped connection
   bool down = false;     // every call fails
   std::function<void(const std::string& href)> beforeWrite;  // another client's change, just in time
+  // A slow server: every call waits this long. Calls may come from a worker
+  // thread; `calls` may be read meanwhile.
+  std::atomic<int> delayMs{0};
+  std::atomic<int> calls{0};
 
   std::string store(const std::string& href, const std::string& text) {
     cards[href] = {"\"e" + std::to_string(++serial_) + "\"", text};
@@ -23,6 +30,7 @@ class FakeCardServer : public CardServer {
   }
 
   Result<cardserver::Listing> list(const std::string&) override {
+    answerSlowly();
     if (down) return unreachable();
     cardserver::Listing l;
     for (const auto& [href, c] : cards) l.cards[href] = c.etag;
@@ -30,6 +38,7 @@ class FakeCardServer : public CardServer {
     return l;
   }
   Result<std::vector<cardserver::Card>> fetch(const std::vector<std::string>& hrefs) override {
+    answerSlowly();
     if (down) return unreachable();
     std::vector<cardserver::Card> out;
     for (const std::string& h : hrefs)
@@ -55,7 +64,12 @@ class FakeCardServer : public CardServer {
 
  private:
   static Error unreachable() { return Error{0, "Il server non risponde: connessione rifiutata"}; }
+  void answerSlowly() {
+    if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+    ++calls;
+  }
   std::optional<Error> failing() {
+    answerSlowly();
     if (down || writes++ == failAtWrite) return unreachable();
     return std::nullopt;
   }

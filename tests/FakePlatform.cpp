@@ -42,7 +42,7 @@ MsgAnswer FakePlatform::messageBox(QWidget*, const QString& text, MsgButtons but
                                    const QString& caption) {
   log.push_back(QStringLiteral("messageBox ") + caption);
   messages.push_back({text, buttons, icon, caption});
-  MsgAnswer a = buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+  MsgAnswer a = buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Yes;
   if (!answers.empty()) {
     a = answers.front();
     answers.pop_front();

@@ -89,7 +89,7 @@ class TestExchangeFrm : public QObject {
     QCOMPARE(readBytes(target), std::string("old"));
     QCOMPARE(m.fake.messages.size(), std::size_t(1));
     QVERIFY(m.fake.messages[0].text.contains(QString::fromStdString(target)));
-    QCOMPARE(m.fake.messages[0].buttons, MsgButtons::YesNo);
+    QCOMPARE(m.fake.messages[0].buttons, MsgButtons::YesNoDefaultNo);
     m.fake.answers = {MsgAnswer::Yes};
     m.action(QStringLiteral("mnuEsporta"))->trigger();
     QVERIFY(readBytes(target).rfind("BEGIN:VCARD\r\n", 0) == 0);

@@ -113,7 +113,7 @@ class TestHttpTransport : public QObject {
     OsFileSystem fs;
     writeBytes(dir.file("Rubrica.dat"), recordsBytes({makeRecord("ROSSI MARIO", "", "06123")}));
     syncservice::Request r;
-    r.account = SyncAccount{here.url().toStdString(), "mario", true, "/ab/", {}};
+    r.account = SyncAccount{here.url().toStdString(), "mario", true, "/ab/", {}, {}};
     r.password = QStringLiteral("segreta");
     r.archivePath = dir.file("Rubrica.dat");
     r.timeoutMs = 5000;
@@ -133,7 +133,7 @@ class TestHttpTransport : public QObject {
   // An address book chosen before this check, whose path begins with "//":
   // still a path on the configured server.
   void aBookPathNeverNamesAnotherServer() {
-    SyncAccount a{"http://127.0.0.1:5232/", "mario", true, "//127.0.0.2:5232/ab/", {}};
+    SyncAccount a{"http://127.0.0.1:5232/", "mario", true, "//127.0.0.2:5232/ab/", {}, {}};
     QCOMPARE(QUrl(syncservice::collectionUrl(a)).host(), QStringLiteral("127.0.0.1"));
     a.addressBook = "https://127.0.0.2/ab/";
     QCOMPARE(QUrl(syncservice::collectionUrl(a)).host(), QStringLiteral("127.0.0.1"));
@@ -154,7 +154,7 @@ class TestHttpTransport : public QObject {
     QVERIFY(QFile::copy(QStringLiteral(RUBRICA_BINARY), program));
     QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
     syncsettings::Accounts a;
-    a[1] = SyncAccount{here.url().toStdString(), "mario", true, "/ab/", {}};
+    a[1] = SyncAccount{here.url().toStdString(), "mario", true, "/ab/", {}, {}};
     writeBytes(dir.file("Sincronizza.ini"), syncsettings::serialize(a));
     writeBytes(dir.file("Rubrica2.dat"), recordsBytes({makeRecord("ROSSI MARIO", "", "06123")}));
     QProcess p;

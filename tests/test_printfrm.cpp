@@ -6,6 +6,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 
 #include "MainWindowFixture.h"
 #include "PdfReader.h"
@@ -22,6 +23,8 @@ struct PrintFixture : MainWindowFixture {
     QCoreApplication::processEvents();
   }
   QString pdf(const char* name) const { return QString::fromStdString(folder.file(name)); }
+  // The rendering runs on a worker: until it has ended and its outcome is in.
+  void settle() const { QTRY_VERIFY_WITH_TIMEOUT(!frm->findChild<QObject*>(QStringLiteral("PrintWork")), 60000); }
   // The options window: pick the records, press a button.
   void choose(const char* radio, const char* button) {
     fake.modalScripts.push_back([radio, button](QDialog& d) {
@@ -66,6 +69,7 @@ class TestPrintFrm : public QObject {
     m.choose(r.constData(), "exportButton");
     m.fake.saveNames.push_back(m.pdf("elenco"));  // ".pdf" is added
     m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    m.settle();
     QCOMPARE(m.fake.saveNameCalls.size(), std::size_t(1));
     QCOMPARE(m.fake.saveNameCalls[0].first, QStringLiteral("Esporta PDF"));
     QVERIFY(m.fake.messages.empty());
@@ -98,13 +102,51 @@ class TestPrintFrm : public QObject {
     m.fake.saveNames.push_back(m.pdf("vecchio.pdf"));
     m.fake.answers.push_back(yes ? MsgAnswer::Yes : MsgAnswer::No);
     m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    m.settle();
     QCOMPARE(m.fake.messages.size(), std::size_t(1));
-    QCOMPARE(m.fake.messages[0].buttons, MsgButtons::YesNo);
+    QCOMPARE(m.fake.messages[0].buttons, MsgButtons::YesNoDefaultNo);
     QVERIFY(m.fake.messages[0].text.contains(QString::fromUtf8("esiste già")));
     if (yes)
       QCOMPARE(PdfFile{m.pdf("vecchio.pdf")}.pages(), 3);
     else
       QCOMPARE(readBytes(m.pdf("vecchio.pdf").toStdString()), std::string("old"));
+  }
+
+  // A large archive renders on a worker: the window's thread keeps running
+  // its events until the file is there.
+  void aLargeExportLeavesTheWindowAnswering() {
+    RecordTable big;
+    for (int i = 0; i < 6000; ++i) big.push_back(makeRecord("NOME " + std::to_string(i), "VIA " + std::to_string(i)));
+    PrintFixture m(recordsBytes(big));
+    m.choose("allRecords", "exportButton");
+    m.fake.saveNames.push_back(m.pdf("grande.pdf"));
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    QVERIFY(m.frm->findChild<QObject*>(QStringLiteral("PrintWork")));  // returned while rendering
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(1);
+    m.settle();
+    QVERIFY(ticks > 0);
+    QVERIFY(m.fake.messages.empty());
+    QVERIFY(PdfFile{m.pdf("grande.pdf")}.pages() > 100);
+  }
+
+  void anInterruptedExportWritesNothing() {
+    RecordTable big;
+    for (int i = 0; i < 6000; ++i) big.push_back(makeRecord("NOME " + std::to_string(i)));
+    PrintFixture m(recordsBytes(big));
+    writeBytes(m.pdf("vecchio.pdf").toStdString(), "old");
+    m.choose("allRecords", "exportButton");
+    m.fake.saveNames.push_back(m.pdf("vecchio.pdf"));
+    m.fake.answers.push_back(MsgAnswer::Yes);  // replace it
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    auto* progress = m.frm->findChild<QProgressDialog*>(QStringLiteral("PrintProgress"));
+    QVERIFY(progress);
+    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);  // "Interrompi"
+    m.settle();
+    QCOMPARE(readBytes(m.pdf("vecchio.pdf").toStdString()), std::string("old"));
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));  // only the question
   }
 
   void failedWriteKeepsTheOldFile() {
@@ -117,6 +159,7 @@ class TestPrintFrm : public QObject {
     m.fake.saveNames.push_back(m.pdf("vecchio.pdf"));
     m.fake.answers.push_back(MsgAnswer::Yes);
     m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    m.settle();
     QCOMPARE(m.fake.messages.size(), std::size_t(2));
     QCOMPARE(m.fake.messages[1].caption, QStringLiteral("Esporta PDF"));
     QVERIFY(m.fake.messages[1].text.startsWith(QStringLiteral("Errore N.ro 61 ")));
@@ -127,9 +170,11 @@ class TestPrintFrm : public QObject {
     PrintFixture m(sample());
     m.choose("allRecords", "cancelButton");
     m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    m.settle();
     QVERIFY(m.fake.saveNameCalls.empty());
     m.choose("allRecords", "exportButton");  // then no file name
     m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    m.settle();
     QCOMPARE(m.fake.saveNameCalls.size(), std::size_t(1));
     QVERIFY(m.fake.messages.empty());
     QCOMPARE(QDir(QString::fromStdString(m.folder.path)).entryList({"*.pdf"}), QStringList());
@@ -179,6 +224,7 @@ class TestPrintFrm : public QObject {
       pd->QDialog::done(QDialog::Accepted);
     });
     m.action(QStringLiteral("mnuStampa"))->trigger();
+    m.settle();
     QCOMPARE(m.fake.modals, std::vector<QString>({"PrintOptionsDialog", "PrintDialog"}));
     QVERIFY(m.fake.messages.empty());
     QString why;
@@ -196,6 +242,7 @@ class TestPrintFrm : public QObject {
       pd->QDialog::done(QDialog::Accepted);
     });
     m.action(QStringLiteral("mnuStampa"))->trigger();
+    m.settle();
     QCOMPARE(m.fake.messages.size(), std::size_t(1));
     QCOMPARE(m.fake.messages[0].caption, QStringLiteral("Stampa"));
     QVERIFY(m.fake.messages[0].text.startsWith(QStringLiteral("Errore N.ro 68 ")));
@@ -212,6 +259,7 @@ class TestPrintFrm : public QObject {
       if (auto* w = d.findChild<QPrintPreviewWidget*>()) pages = w->pageCount();
     });
     m.action(QStringLiteral("mnuStampa"))->trigger();
+    m.settle();
     QCOMPARE(title, QStringLiteral("Anteprima"));
     QCOMPARE(pages, 3);
     QVERIFY(m.fake.messages.empty());

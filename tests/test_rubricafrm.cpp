@@ -135,7 +135,7 @@ class TestRubricaFrm : public QObject {
     m.fake.answers.push_back(yes ? MsgAnswer::Yes : MsgAnswer::No);
     m.action(QStringLiteral("mnuEraseRub"))->trigger();
     const MessageCall& q = m.fake.messages.at(0);
-    QCOMPARE(q.buttons, MsgButtons::YesNo);
+    QCOMPARE(q.buttons, MsgButtons::YesNoDefaultNo);
     QCOMPARE(q.icon, MsgIcon::None);
     QCOMPARE(q.caption, QStringLiteral("Cancella Archivio"));
     QCOMPARE(q.text, QString::fromUtf8("Attenzione\r\n\r\nQuesta procedura cancellerà tutti i dati contenuti "

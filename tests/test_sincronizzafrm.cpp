@@ -53,6 +53,12 @@ class TestSincronizzaFrm : public QObject {
     find<QLineEdit>(f, "PasswordTxt")->setText(password);
   }
   QString result(SincronizzaFrm& f) { return find<QLabel>(f, "RisultatoLbl")->text(); }
+  // The search and the sync run on a worker: the click returns at once.
+  void press(SincronizzaFrm& f, const char* button) {
+    QSignalSpy ended(&f, &SincronizzaFrm::jobEnded);
+    QTest::mouseClick(find<QPushButton>(f, button), Qt::LeftButton);
+    QVERIFY(ended.wait(60000));
+  }
 
  private slots:
   void init() {
@@ -83,12 +89,12 @@ class TestSincronizzaFrm : public QObject {
     FakePasswords passwords;
     SincronizzaFrm f(state_, *platform_, passwords);
     fill(f, RadicaleServer::Password);
-    QTest::mouseClick(find<QPushButton>(f, "ProvaCmd"), Qt::LeftButton);
+    press(f, "ProvaCmd");
     auto* books = find<QListWidget>(f, "RubricheLst");
     QCOMPARE(books->count(), 1);
     QCOMPARE(books->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("/user/rubrica/"));
-    QTest::mouseClick(find<QPushButton>(f, "SincronizzaCmd"), Qt::LeftButton);
-    QCOMPARE(result(f), QStringLiteral("1 inviato, 0 ricevuti, 0 eliminati, 0 conflitti"));
+    press(f, "SincronizzaCmd");
+    QCOMPARE(result(f), QStringLiteral("1 inviato, 0 ricevuti, 0 eliminati, 0 conflitti."));
     QCOMPARE(server_->cards().size(), 1);
     const std::string ini = readBytes(dir_->file("Sincronizza.ini"));
     QVERIFY(ini.find("Rubrica=/user/rubrica/") != std::string::npos);
@@ -101,11 +107,11 @@ class TestSincronizzaFrm : public QObject {
     passwords.storeRuns = false;
     SincronizzaFrm f(state_, *platform_, passwords);
     fill(f, RadicaleServer::Password);
-    QTest::mouseClick(find<QPushButton>(f, "SincronizzaCmd"), Qt::LeftButton);
-    QCOMPARE(result(f), QStringLiteral("1 inviato, 0 ricevuti, 0 eliminati, 0 conflitti"));
+    press(f, "SincronizzaCmd");
+    QCOMPARE(result(f), QStringLiteral("1 inviato, 0 ricevuti, 0 eliminati, 0 conflitti."));
     find<QLineEdit>(f, "PasswordTxt")->clear();
-    QTest::mouseClick(find<QPushButton>(f, "SincronizzaCmd"), Qt::LeftButton);
-    QCOMPARE(result(f), QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti"));
+    press(f, "SincronizzaCmd");
+    QCOMPARE(result(f), QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti."));
     QVERIFY(readBytes(dir_->file("Sincronizza.ini")).find(RadicaleServer::Password) == std::string::npos);
   }
 
@@ -113,7 +119,7 @@ class TestSincronizzaFrm : public QObject {
     FakePasswords passwords;
     SincronizzaFrm f(state_, *platform_, passwords);
     fill(f, QStringLiteral("sbagliata"));
-    QTest::mouseClick(find<QPushButton>(f, "SincronizzaCmd"), Qt::LeftButton);
+    press(f, "SincronizzaCmd");
     QVERIFY(result(f).contains("401"));
     QCOMPARE(platform_->messages.size(), std::size_t(1));
     QCOMPARE(platform_->messages[0].icon, MsgIcon::Exclamation);
@@ -128,14 +134,14 @@ class TestSincronizzaFrm : public QObject {
     fill(f, RadicaleServer::Password);
     find<QLineEdit>(f, "ServerTxt")->setText(tls.url());
     platform_->answers = {MsgAnswer::Yes};
-    QTest::mouseClick(find<QPushButton>(f, "SincronizzaCmd"), Qt::LeftButton);
-    QCOMPARE(result(f), QStringLiteral("1 inviato, 0 ricevuti, 0 eliminati, 0 conflitti"));
+    press(f, "SincronizzaCmd");
+    QCOMPARE(result(f), QStringLiteral("1 inviato, 0 ricevuti, 0 eliminati, 0 conflitti."));
     QVERIFY(platform_->messages.at(0).text.contains(tls.fingerprint()));
     QVERIFY(readBytes(dir_->file("Sincronizza.ini")).find("Certificati=" + tls.fingerprint().toStdString()) !=
             std::string::npos);
     // Remembered: the next sync asks nothing.
-    QTest::mouseClick(find<QPushButton>(f, "SincronizzaCmd"), Qt::LeftButton);
-    QCOMPARE(result(f), QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti"));
+    press(f, "SincronizzaCmd");
+    QCOMPARE(result(f), QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti."));
     QCOMPARE(platform_->messages.size(), std::size_t(1));
   }
 
@@ -147,7 +153,7 @@ class TestSincronizzaFrm : public QObject {
     fill(f, RadicaleServer::Password);
     find<QLineEdit>(f, "ServerTxt")->setText(tls.url());
     platform_->answers = {MsgAnswer::No};
-    QTest::mouseClick(find<QPushButton>(f, "SincronizzaCmd"), Qt::LeftButton);
+    press(f, "SincronizzaCmd");
     QVERIFY(result(f).startsWith("Sincronizzazione non riuscita"));
     QVERIFY(readBytes(dir_->file("Sincronizza.ini")).find("Certificati=\r\n") != std::string::npos);
     QVERIFY(!QFile::exists(QString::fromStdString(dir_->file("Rubrica.sync"))));
@@ -157,7 +163,7 @@ class TestSincronizzaFrm : public QObject {
     FakePasswords passwords;
     SincronizzaFrm f(state_, *platform_, passwords);
     fill(f, RadicaleServer::Password);
-    QTest::mouseClick(find<QPushButton>(f, "SincronizzaCmd"), Qt::LeftButton);
+    press(f, "SincronizzaCmd");
     const QString file = server_->fileOf("ROSSI MARIO");
     QVERIFY(server_->send("PUT", "/user/rubrica/" + file,
                           server_->send("GET", "/user/rubrica/" + file).body.replace("06123", "06555"))
@@ -165,14 +171,14 @@ class TestSincronizzaFrm : public QObject {
                 100 ==
             2);
     writeBytes(dir_->file("Rubrica.dat"), recordsBytes({makeRecord("ROSSI MARIO", "VIA ROMA 1", "06444")}));
-    QTest::mouseClick(find<QPushButton>(f, "SincronizzaCmd"), Qt::LeftButton);
+    press(f, "SincronizzaCmd");
     auto* conflicts = find<QListWidget>(f, "ConflittiLst");
     QCOMPARE(conflicts->count(), 1);
     QCOMPARE(conflicts->item(0)->text(), QStringLiteral("ROSSI MARIO: modificato qui e sul server"));
     QTest::mouseClick(find<QPushButton>(f, "TieniServerCmd"), Qt::LeftButton);
     QVERIFY(conflicts->item(0)->text().endsWith("si tiene il server"));
-    QTest::mouseClick(find<QPushButton>(f, "SincronizzaCmd"), Qt::LeftButton);
-    QCOMPARE(result(f), QStringLiteral("0 inviati, 1 ricevuto, 0 eliminati, 0 conflitti"));
+    press(f, "SincronizzaCmd");
+    QCOMPARE(result(f), QStringLiteral("0 inviati, 1 ricevuto, 0 eliminati, 0 conflitti."));
     QCOMPARE(conflicts->count(), 0);
     QVERIFY(readBytes(dir_->file("Rubrica.dat")).find("06555") != std::string::npos);
   }

@@ -306,7 +306,7 @@ class TestSyncPlan : public QObject {
 
   void settingsRoundTrip() {
     syncsettings::Accounts a;
-    a[1] = SyncAccount{"https://dav.example.com/", "mario", true, "/mario/rubrica/", {"ab12", "cd34"}};
+    a[1] = SyncAccount{"https://dav.example.com/", "mario", true, "/mario/rubrica/", {"ab12", "cd34"}, ""};
     const auto back = syncsettings::parse(syncsettings::serialize(a));
     QCOMPARE(back[1].server, a[1].server);
     QCOMPARE(back[1].user, a[1].user);

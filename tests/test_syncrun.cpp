@@ -9,6 +9,7 @@
 #include "model/CardText.h"
 #include "model/SharedFile.h"
 #include "model/SyncRun.h"
+#include "model/SyncState.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct Sync {
   OsFileSystem fs;
   FakeCardServer server;
   const std::string archive = dir.file("Rubrica.dat");
-  syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid};
+  syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid, nullptr, nullptr};
   explicit Sync(const std::string& bytes) { writeBytes(archive, bytes); }
   syncrun::Report run() { return syncrun::run(server, fs, o); }
 };
@@ -261,6 +262,118 @@ class TestSyncRun : public QObject {
     archive::load(s.fs, s.archive, t, n);
     QCOMPARE(t.size(), std::size_t(3));
     QCOMPARE(s.server.cards.size(), std::size_t(3));
+  }
+
+  void aSecondRunChangesNothing() {
+    Sync s(recordsBytes(table({"A|1|", "B|2|", "C|3|"})));
+    QVERIFY(!s.run().error);
+    // Changes on both sides: an edit and a deletion here, a new card and a deletion there.
+    writeBytes(s.archive, recordsBytes(table({"A|1|", "B|22|"})));
+    s.server.store("/ab/new.vcf", cardtext::fromRecord(rec("NERI|9|"), "n"));
+    for (const auto& [href, c] : s.server.cards)
+      if (cardtext::toRecord(c.text)->text(RecordRubrica::Nominativo) == "A") {
+        s.server.cards.erase(href);
+        break;
+      }
+    auto r = s.run();
+    QVERIFY(!r.error);
+    QCOMPARE(r.sent, 1);
+    QCOMPARE(r.received, 1);
+    QCOMPARE(r.deleted, 2);
+    const std::string archiveAfter = readBytes(s.archive), stateAfter = readBytes(s.o.statePath);
+    const auto serverAfter = s.server.cards;
+    const int writesAfter = s.server.writes;
+    r = s.run();
+    QVERIFY(!r.error);
+    QVERIFY(!r.declined);
+    QCOMPARE(QString::fromStdString(syncrun::resultLine(r)),
+             QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti"));
+    QCOMPARE(readBytes(s.archive), archiveAfter);
+    // Only the server's sync token may move on: it was taken before this side's writes.
+    const SyncState was = *syncstate::parse(stateAfter), now = *syncstate::parse(readBytes(s.o.statePath));
+    QCOMPARE(now.entries.size(), was.entries.size());
+    for (std::size_t i = 0; i < was.entries.size(); ++i) {
+      QCOMPARE(now.entries[i].href, was.entries[i].href);
+      QCOMPARE(now.entries[i].etag, was.entries[i].etag);
+      QCOMPARE(now.entries[i].uid, was.entries[i].uid);
+      QVERIFY(now.entries[i].record == was.entries[i].record);
+      QCOMPARE(now.entries[i].position, was.entries[i].position);
+    }
+    QCOMPARE(s.server.writes, writesAfter);
+    QCOMPARE(s.server.cards.size(), serverAfter.size());
+    for (const auto& [href, c] : serverAfter) {
+      QCOMPARE(s.server.cards.at(href).etag, c.etag);
+      QCOMPARE(s.server.cards.at(href).text, c.text);
+    }
+  }
+
+  void anEmptiedSideIsNeverMirroredUnasked_data() {
+    QTest::addColumn<bool>("serverEmptied");
+    QTest::addColumn<int>("answer");  // -1: nobody to ask
+    QTest::addColumn<int>("recordsAfter");
+    QTest::addColumn<int>("cardsAfter");
+    QTest::addColumn<bool>("declined");
+    const int restore = int(syncrun::EmptyAnswer::Restore), mirror = int(syncrun::EmptyAnswer::Mirror),
+              stop = int(syncrun::EmptyAnswer::Stop);
+    QTest::newRow("server emptied, nobody asked") << true << -1 << 3 << 0 << true;
+    QTest::newRow("server emptied, stop") << true << stop << 3 << 0 << true;
+    QTest::newRow("server emptied, send again") << true << restore << 3 << 3 << false;
+    QTest::newRow("server emptied, delete here too") << true << mirror << 0 << 0 << false;
+    QTest::newRow("archive emptied, stop") << false << stop << 0 << 3 << true;
+    QTest::newRow("archive emptied, fetch again") << false << restore << 3 << 3 << false;
+    QTest::newRow("archive emptied, delete there too") << false << mirror << 0 << 0 << false;
+  }
+  void anEmptiedSideIsNeverMirroredUnasked() {
+    QFETCH(bool, serverEmptied);
+    QFETCH(int, answer);
+    QFETCH(int, recordsAfter);
+    QFETCH(int, cardsAfter);
+    QFETCH(bool, declined);
+    Sync s(recordsBytes(table({"A|1|", "B|2|", "C|3|"})));
+    QVERIFY(!s.run().error);
+    if (serverEmptied)
+      s.server.cards.clear();
+    else
+      writeBytes(s.archive, std::string());
+    std::vector<synctext::EmptySide> asked;
+    if (answer >= 0)
+      s.o.emptySide = [&](const synctext::EmptySide& e) {
+        asked.push_back(e);
+        return syncrun::EmptyAnswer(answer);
+      };
+    bool halfAsked = false;
+    s.o.confirmDeletes = [&](std::size_t, std::size_t) { return halfAsked = true; };
+    const auto r = s.run();
+    QVERIFY(!r.error);
+    QCOMPARE(r.declined, declined);
+    QVERIFY(!halfAsked);  // the explicit choice is the confirmation
+    if (answer >= 0) {
+      QCOMPARE(asked.size(), std::size_t(1));
+      QCOMPARE(asked[0].serverEmpty, serverEmptied);
+      QCOMPARE(asked[0].before, std::size_t(3));
+      QCOMPARE(asked[0].other, std::size_t(serverEmptied ? 3 : 3));
+    }
+    RecordTable t;
+    std::int16_t n = 0;
+    archive::load(s.fs, s.archive, t, n);
+    QCOMPARE(int(t.size()), recordsAfter);
+    QCOMPARE(int(s.server.cards.size()), cardsAfter);
+    // Whatever was chosen, the next run finds both sides in step.
+    s.o.emptySide = nullptr;
+    const auto again = s.run();
+    QVERIFY(!again.error);
+    if (!declined) QCOMPARE(again.sent + again.received + again.deleted, 0);
+  }
+
+  void theQuestionsSayWhichSideLostTheCards() {
+    QCOMPARE(QString::fromStdString(synctext::restoreQuestion({true, 35, 35}, "“https://dav.esempio.it/ab/”")),
+             QString::fromUtf8("L'indirizzo “https://dav.esempio.it/ab/” non contiene più nessun contatto (alla "
+                               "sincronizzazione precedente ne aveva 35).\r\nInviare di nuovo i 35 contatti di "
+                               "questo archivio?"));
+    const QString half = QString::fromStdString(synctext::deletesQuestion(20, 35, 0, 35));
+    QVERIFY(half.contains(QString::fromUtf8("in questo archivio 20 contatti su 35 (eliminati sul server)")));
+    QVERIFY(half.contains(QString::fromUtf8("Con “No” non cambia nulla")));
+    QVERIFY(!half.contains(QStringLiteral("sul server 0")));
   }
 };
 

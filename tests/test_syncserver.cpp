@@ -76,7 +76,8 @@ class TestSyncServer : public QObject {
   syncservice::Result sync(const QString& password = RadicaleServer::Password, const QString& url = QString(),
                            const syncplan::Choices& choices = {}) {
     syncservice::Request r;
-    r.account = SyncAccount{(url.isEmpty() ? server_->url() : url).toStdString(), RadicaleServer::User, true, "", {}};
+    r.account =
+        SyncAccount{(url.isEmpty() ? server_->url() : url).toStdString(), RadicaleServer::User, true, "", {}, ""};
     r.password = password;
     r.archivePath = archive_;
     r.options.choices = choices;
@@ -98,7 +99,7 @@ class TestSyncServer : public QObject {
     QFile::copy(QStringLiteral(RUBRICA_BINARY), QString::fromStdString(dir_->file("rubrica")));
     QFile::setPermissions(QString::fromStdString(dir_->file("rubrica")), QFile::ReadOwner | QFile::ExeOwner);
     syncsettings::Accounts a;
-    a[1] = SyncAccount{server_->url().toStdString(), RadicaleServer::User, true, "/user/rubrica/", {}};
+    a[1] = SyncAccount{server_->url().toStdString(), RadicaleServer::User, true, "/user/rubrica/", {}, ""};
     writeBytes(dir_->file("Sincronizza.ini"), syncsettings::serialize(a));
   }
   // Exit code and standard output of "rubrica --sync --archive 2" plus `extra`.
@@ -304,7 +305,8 @@ class TestSyncServer : public QObject {
                             RadicaleServer::User,
                             true,
                             "/user/rubrica/",
-                            {}};
+                            {},
+                            ""};
     r.password = RadicaleServer::Password;
     r.archivePath = archive_;
     r.timeoutMs = 1000;
@@ -319,7 +321,7 @@ class TestSyncServer : public QObject {
     if (!tls.start(true)) QFAIL("radicale with https did not start");
     writeBytes(archive_, recordsBytes({full("ROSSI MARIO", "06123")}));
     syncservice::Request r;
-    r.account = SyncAccount{tls.url().toStdString(), RadicaleServer::User, true, "/user/rubrica/", {}};
+    r.account = SyncAccount{tls.url().toStdString(), RadicaleServer::User, true, "/user/rubrica/", {}, ""};
     r.password = RadicaleServer::Password;
     r.archivePath = archive_;
     const auto refused = syncservice::run(fs_, r);
@@ -368,6 +370,22 @@ class TestSyncServer : public QObject {
     QCOMPARE(again.first, 0);
     QCOMPARE(again.second, QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti\n"));
     QCOMPARE(readBytes(dir_->file("Rubrica2.dat")), recordsBytes(t));
+  }
+
+  // A server reset: the command line neither mirrors it nor refills it on its own.
+  void anEmptiedServerEmptiesTheArchiveOnlyWhenConfirmed() {
+    prepareProgram();
+    const std::string bytes = recordsBytes({full("A", "1"), full("B", "2")});
+    writeBytes(dir_->file("Rubrica2.dat"), bytes);
+    QCOMPARE(runProgram({}).first, 0);
+    for (const char* name : {"A", "B"})
+      QCOMPARE(server_->send("DELETE", "/user/rubrica/" + server_->fileOf(QString::fromLatin1(name))).status / 100, 2);
+    QCOMPARE(runProgram({}).first, 3);
+    QCOMPARE(readBytes(dir_->file("Rubrica2.dat")), bytes);
+    QCOMPARE(server_->cards().size(), 0);
+    const auto confirmed = runProgram({QStringLiteral("--conferma")});
+    QCOMPARE(confirmed.first, 0);
+    QCOMPARE(confirmed.second, QStringLiteral("0 inviati, 0 ricevuti, 2 eliminati, 0 conflitti\n"));
   }
 
   void theCommandLineSyncs_data() {

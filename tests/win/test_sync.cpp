@@ -34,7 +34,7 @@ TEST_CASE(settingsFileRoundTripOnWindows) {
   TempFolder dir;
   OsFileSystem fs;
   syncsettings::Accounts a;
-  a[2] = SyncAccount{"https://dav.example.com/", "mario", true, "/mario/ab/", {"ab12"}};
+  a[2] = SyncAccount{"https://dav.example.com/", "mario", true, "/mario/ab/", {"ab12"}, ""};
   const std::string path = dir.path() + syncsettings::FileName;
   REQUIRE(!syncsettings::save(fs, path, a));
   const auto back = syncsettings::load(fs, path);
@@ -50,7 +50,7 @@ TEST_CASE(anInterruptedRunResumesOnWindows) {
   const std::string archive = dir.path() + "Rubrica.dat";
   const std::string bytes = archive::serialize({record("A", "1"), record("B", "2"), record("C", "3")});
   writeBytes(archive, bytes);
-  syncrun::Options o{archive, syncstate::pathFor(archive), "/ab/", {}, nullptr, nullptr, uid};
+  syncrun::Options o{archive, syncstate::pathFor(archive), "/ab/", {}, nullptr, nullptr, uid, nullptr, nullptr};
   server.failAtWrite = 2;
   CHECK(syncrun::run(server, fs, o).error.has_value());
   CHECK_EQ(server.cards.size(), std::size_t(2));
