@@ -159,6 +159,7 @@ constexpr Known kKnown[] = {
     {"tipo", Kind, 0},
     {"categories", Categories, 1},
     {"categorie", Categories, 1},
+    {"categoria", Categories, 1},
     {"group membership", Categories, 1},
     {"gruppi", Categories, 1},
     {"gruppo", Categories, 1},

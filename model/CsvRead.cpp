@@ -20,8 +20,8 @@ std::string_view trimView(std::string_view s) { return trimSpace(s); }
 
 std::string trim(const std::string& s) { return std::string(trimSpace(s)); }
 
-// A cell of a web contact service may hold several values, " ::: " between them.
-constexpr std::string_view kValues = " ::: ";
+// A cell of a web contact service may hold several values, ":::" between them.
+constexpr std::string_view kValues = ":::";
 
 std::string_view firstValue(std::string_view v, std::vector<std::string_view>* rest) {
   std::size_t at = v.find(kValues);
