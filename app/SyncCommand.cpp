@@ -113,5 +113,6 @@ int runSyncCommand(int argc, char** argv) {
   std::printf("%s\n", syncrun::resultLine(r).c_str());
   for (const syncplan::Conflict& c : r.conflicts)
     std::fprintf(stderr, "Conflitto: %s (%s)\n", nameOf(c).c_str(), kindText(c.kind));
+  for (const std::string& n : r.cutNumbers) std::fprintf(stderr, "Numero troppo lungo, tagliato: %s\n", n.c_str());
   return r.conflicts.empty() ? 0 : 2;
 }

@@ -375,9 +375,9 @@ void putNumber(Card& c, Prop* p, const std::string& number, const std::string& n
   if (p && !number.empty() && isUri(*p)) {
     p->setValue(cardvalue::telUri(number));
   } else if (!p && !number.empty() && c.version4) {
-    std::string head = newLine.substr(4, newLine.size() - 5);  // "TYPE=WORK,VOICE"
-    for (char& ch : head)
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    std::string head = newLine.substr(4, newLine.size() - 5);  // "TYPE=WORK,VOICE": 4.0 writes the values in lower case
+    for (std::size_t i = head.find('=') + 1; i < head.size(); ++i)
+      if (head[i] >= 'A' && head[i] <= 'Z') head[i] = static_cast<char>(head[i] - 'A' + 'a');
     c.add("TEL;" + head + ";VALUE=uri:" + cardvalue::telUri(number));
   } else {
     c.put(p, number, newLine);

@@ -24,6 +24,16 @@ std::optional<RecordRubrica> toRecord(const std::string& card) {
   return contact::toRecord(read.contacts.front(), cut);
 }
 
+std::vector<std::string> cutNumbers(const std::string& card) {
+  std::vector<std::string> out;
+  const vcard::ReadResult read = vcard::read(card);
+  if (read.error || read.contacts.empty()) return out;
+  contact::Fitting fitting;
+  const RecordRubrica r = contact::toRecord(read.contacts.front(), fitting);
+  if (fitting.numberCut) contact::noteCutNumbers(read.contacts.front(), r, out);
+  return out;
+}
+
 std::string uidOf(const std::string& card) {
   std::size_t at = 0;
   while ((at = card.find("UID", at)) != std::string::npos) {

@@ -153,6 +153,13 @@ RecordRubrica toRecord(const Contact& c, Fitting& fitting) {
   return r;
 }
 
+void noteCutNumbers(const Contact& c, const RecordRubrica& r, std::vector<std::string>& out) {
+  const std::string shown = ansi::decode(std::string(r.textView(RecordRubrica::Nominativo)));
+  for (const std::string* n : {&c.phone, &c.mobile})
+    if (phone::fit(*n, RecordRubrica::Telefono.width).size() > RecordRubrica::Telefono.width)
+      out.push_back(shown + " (" + std::string(trimSpace(*n)) + ")");
+}
+
 Planner::Planner(const RecordTable& archive, ImportPlan& plan) : plan_(plan) {
   present_.reserve(archive.size());
   for (const RecordRubrica& r : archive) present_.insert(key(r, key_));
@@ -176,10 +183,7 @@ void Planner::add(const Contact& c) {
     plan_.cut += fitting.cut ? 1 : 0;
     plan_.namedAfterOther += fitting.nameBorrowed ? 1 : 0;
     const std::string shown = ansi::decode(std::string(r.textView(RecordRubrica::Nominativo)));
-    if (fitting.numberCut)
-      for (const std::string* n : {&c.phone, &c.mobile})
-        if (phone::fit(*n, RecordRubrica::Telefono.width).size() > RecordRubrica::Telefono.width)
-          plan_.cutNumbers.push_back(shown + " (" + std::string(trimSpace(*n)) + ")");
+    if (fitting.numberCut) noteCutNumbers(c, r, plan_.cutNumbers);
     if (fitting.provinceUnknown) plan_.unknownProvinces.push_back(shown + " (" + std::string(trimSpace(c.region)) + ")");
   }
 }

@@ -79,6 +79,10 @@ struct Fitting {
 RecordRubrica toRecord(const Contact& c, bool& wasCut);
 RecordRubrica toRecord(const Contact& c, Fitting& fitting);
 
+// "NAME (number as given)" for each of the contact's numbers too long for
+// its field even once fitted, `r` being the contact's record.
+void noteCutNumbers(const Contact& c, const RecordRubrica& r, std::vector<std::string>& out);
+
 // The bytes a field gets for this text from another program (UTF-8), as the
 // import and the sync put it there: numbers fitted, provinces as codes,
 // upper-cased where the typing filter upper-cases, trimmed, cut, blank-filled.

@@ -26,6 +26,7 @@ struct Options {
 struct Report {
   int sent = 0, received = 0, deleted = 0, leftOnServer = 0;
   std::vector<syncplan::Conflict> conflicts;
+  std::vector<std::string> cutNumbers;  // "NAME (number)" for numbers received too long for their field
   std::optional<Error> error;  // the sync stopped
   bool declined = false;       // the user did not confirm the deletions
 };
@@ -33,7 +34,7 @@ struct Report {
 Report run(CardServer& server, FileSystem& fs, const Options& options);
 
 // "12 inviati, 3 ricevuti, 1 eliminato, 0 conflitti", plus the cards left on
-// the server, when any.
+// the server and the numbers cut, when any.
 std::string resultLine(const Report& r);
 
 }  // namespace syncrun
