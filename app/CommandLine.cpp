@@ -187,6 +187,7 @@ struct Run {
       return kFailed;
     }
     out << exchange::report(plan, archiveName) << "\n";
+    for (const std::string& n : plan.cutNumbers) err << "rubrica: numero troppo lungo, tagliato: " << n << "\n";
     return 0;
   }
 };

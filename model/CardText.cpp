@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <random>
 
+#include "model/CardValue.h"
 #include "model/Contact.h"
 #include "model/VCard.h"
 
@@ -14,7 +15,9 @@ std::string fromRecord(const RecordRubrica& r, const std::string& uid) {
   const std::size_t at = card.find("\r\nUID:");
   if (at == std::string::npos) return card;
   const std::size_t end = card.find("\r\n", at + 2);
-  return card.substr(0, at + 2) + vcard::fold("UID:" + uid) + card.substr(end + 2);
+  // A new card on the server says when it was made, as every card the sync changes does.
+  return card.substr(0, at + 2) + vcard::fold("UID:" + uid) + "REV:" + cardvalue::revisionNow() + "\r\n" +
+         card.substr(end + 2);
 }
 
 std::optional<RecordRubrica> toRecord(const std::string& card) {

@@ -8,6 +8,7 @@
 #include "RadicaleServer.h"
 #include "TestSupport.h"
 #include "model/Archive.h"
+#include "model/Exchange.h"
 #include "platform/SyncService.h"
 
 class TestSyncFields : public QObject {
@@ -80,6 +81,17 @@ class TestSyncFields : public QObject {
     QVERIFY(!card.value("rev").toString().isEmpty());
     QVERIFY(stored("adr.vcf").contains("FN:Mario Rossi\r\n"));
     QCOMPARE(sync(), QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti"));
+    // Exported, the synced record keeps the card's own UID.
+    const std::string exported = exchange::exportText(fs_, archive_, records(), exchange::Format::VCard);
+    QVERIFY2(exported.find("\r\nUID:adr\r\n") != std::string::npos, exported.c_str());
+  }
+
+  void newCardsSayWhenTheyWereMade() {
+    writeBytes(archive_, recordsBytes({makeRecord("NERI GINO", "VIA DANTE 3", "06 1234")}));
+    QCOMPARE(sync(), QStringLiteral("1 inviato, 0 ricevuti, 0 eliminati, 0 conflitti"));
+    const QJsonArray cards = server_->cards();
+    QCOMPARE(cards.size(), 1);
+    QVERIFY(!readBack(cards[0].toObject().value("file").toString()).value("rev").toString().isEmpty());
   }
 
   void anInternationalNumberUntouchedByAnotherEdit() {
