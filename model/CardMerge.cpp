@@ -6,6 +6,7 @@
 
 #include "model/Ansi.h"
 #include "model/CardText.h"
+#include "model/CardProps.h"
 #include "model/CardValue.h"
 #include "model/Contact.h"
 #include "model/PhoneNumber.h"
@@ -15,112 +16,9 @@
 namespace cardtext {
 namespace {
 
+using props::Prop;
 using vcard::syntax::findUnquoted;
 using vcard::syntax::upper;
-
-struct Prop {
-  std::vector<std::string> raw;  // the physical lines, kept for an untouched property
-  std::string nameWithGroup, name, value;
-  std::vector<std::string> params;  // "KEY=VALUE" or bare, as written
-  bool changed = false, removed = false;
-
-  std::vector<std::string> types() const {
-    std::vector<std::string> out;
-    for (const std::string& p : params) {
-      const std::size_t eq = p.find('=');
-      const std::string key = upper(p.substr(0, eq));
-      if (eq == std::string::npos) {
-        out.push_back(key);
-      } else if (key == "TYPE") {
-        std::string v = upper(p.substr(eq + 1));
-        v.erase(std::remove(v.begin(), v.end(), '"'), v.end());
-        std::size_t from = 0;
-        while (from <= v.size()) {
-          const std::size_t comma = std::min(v.find(',', from), v.size());
-          out.push_back(v.substr(from, comma - from));
-          from = comma + 1;
-        }
-      } else if (key == "PREF") {
-        out.push_back("PREF");
-      }
-    }
-    return out;
-  }
-  bool has(const char* type) const {
-    const auto t = types();
-    return std::find(t.begin(), t.end(), type) != t.end();
-  }
-  std::string line() const {
-    std::string s = nameWithGroup;
-    for (const std::string& p : params) s += ";" + p;
-    return s + ":" + value;
-  }
-  void setValue(const std::string& v) {
-    // The new value is plain UTF-8: any old encoding or charset no longer applies.
-    params.erase(std::remove_if(params.begin(), params.end(),
-                                [](const std::string& p) {
-                                  const std::string u = upper(p);
-                                  return u.rfind("ENCODING=", 0) == 0 || u.rfind("CHARSET=", 0) == 0 ||
-                                         u == "QUOTED-PRINTABLE" || u == "8BIT";
-                                }),
-                 params.end());
-    value = v;
-    changed = true;
-  }
-};
-
-void parseHead(Prop& p, const std::string& text) {
-  const std::size_t colon = findUnquoted(text, ':');
-  const std::string head = text.substr(0, colon);
-  p.value = colon == std::string::npos ? std::string() : text.substr(colon + 1);
-  std::size_t semi = findUnquoted(head, ';');
-  p.nameWithGroup = head.substr(0, semi);
-  const std::size_t dot = p.nameWithGroup.rfind('.');
-  p.name = upper(dot == std::string::npos ? p.nameWithGroup : p.nameWithGroup.substr(dot + 1));
-  while (semi != std::string::npos) {
-    const std::size_t next = findUnquoted(head, ';', semi + 1);
-    p.params.push_back(head.substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1));
-    semi = next;
-  }
-}
-
-// Whether the property's head names quoted-printable; looked at once per
-// property, so a long value costs no rescans.
-bool namesQuotedPrintable(const std::string& firstLine) {
-  return upper(firstLine.substr(0, findUnquoted(firstLine, ':'))).find("QUOTED-PRINTABLE") != std::string::npos;
-}
-
-std::vector<Prop> parse(const std::string& card) {
-  std::vector<Prop> props;
-  std::string text;
-  bool qp = false;
-  std::size_t i = 0;
-  auto finish = [&]() {
-    if (!props.empty()) parseHead(props.back(), text);
-  };
-  while (i < card.size()) {
-    std::size_t end = card.find('\n', i);
-    if (end == std::string::npos) end = card.size();
-    std::string line = card.substr(i, end - i);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    i = end + 1;
-    const bool softBreak = qp && !text.empty() && text.back() == '=';
-    if (!props.empty() && (softBreak || (!line.empty() && (line[0] == ' ' || line[0] == '\t')))) {
-      props.back().raw.push_back(line);
-      if (softBreak) text.pop_back();
-      text.append(line, softBreak ? 0 : 1, std::string::npos);
-      continue;
-    }
-    if (line.empty()) continue;
-    finish();
-    props.push_back(Prop{});
-    props.back().raw.push_back(line);
-    text = line;
-    qp = namesQuotedPrintable(line);
-  }
-  finish();
-  return props;
-}
 
 // A field's text as a version 3.0 value: backslash, comma, semicolon and line breaks escaped.
 std::string escape(const std::string& text) {
@@ -187,7 +85,7 @@ struct Card {
   }
   void add(const std::string& line) {
     Prop p;
-    parseHead(p, line);
+    props::parseHead(p, line);
     p.changed = true;
     added.push_back(p);
   }
@@ -411,7 +309,7 @@ void stamp(Card& c) {
 
 std::string merge(const std::string& card, const RecordRubrica& now, const RecordRubrica& before) {
   Card c;
-  c.props = parse(card);
+  c.props = props::parse(card);
   if (Prop* version = c.first("VERSION")) c.version4 = version->value.rfind("4", 0) == 0;
   using R = RecordRubrica;
   const Edits edited{now, before, toRecord(card)};
