@@ -31,6 +31,13 @@ std::string quotedPrintableCard(std::size_t bytes) {
   return out + "\r\nEND:VCARD\r\n";
 }
 
+// The same card whose head never closes its quote: read to the end, then refused.
+std::string unclosedHead(std::size_t bytes) {
+  std::string card = quotedPrintableCard(bytes);
+  card.insert(card.find("ADR;") + 4, "X=\"a;");
+  return card;
+}
+
 // A 2.1 card with a quoted-printable note of `bytes`, soft breaks as above, for the merge.
 std::string cardWithNote(std::size_t bytes) {
   std::string card = quotedPrintableCard(bytes);
@@ -51,7 +58,11 @@ std::string nesting(std::size_t bytes) {
 const std::string& input(int kind, std::size_t mb) {
   static std::map<std::pair<int, std::size_t>, std::string> made;
   std::string& s = made[{kind, mb}];
-  if (s.empty()) s = kind == 0 ? quotedPrintableCard(mb * kMB) : kind == 1 ? cardWithNote(mb * kMB) : nesting(mb * kMB);
+  if (s.empty())
+    s = kind == 0   ? quotedPrintableCard(mb * kMB)
+        : kind == 1 ? cardWithNote(mb * kMB)
+        : kind == 2 ? nesting(mb * kMB)
+                    : unclosedHead(mb * kMB);
   return s;
 }
 
@@ -70,6 +81,12 @@ void BM_VCardUnfold(benchmark::State& st) {
     const vcard::ReadResult r = vcard::read(s);
     if (r.error || r.contacts.size() != 1) st.SkipWithError("not read");
   }
+}
+
+void BM_VCardRefused(benchmark::State& st) {
+  const std::string& s = input(3, static_cast<std::size_t>(st.range(1)));
+  for (auto _ : st)
+    if (!vcard::read(s).error) st.SkipWithError("not refused");
 }
 
 void BM_CardMerge(benchmark::State& st) {
@@ -100,9 +117,10 @@ void sizes(benchmark::internal::Benchmark* b, int kind) {
 }  // namespace
 
 BENCHMARK(BM_Plain)->Apply([](benchmark::internal::Benchmark* b) {
-  for (int k : {0, 1, 2}) sizes(b, k);
+  for (int k : {0, 1, 2, 3}) sizes(b, k);
 });
 BENCHMARK(BM_VCardUnfold)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 0); });
+BENCHMARK(BM_VCardRefused)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 3); });
 BENCHMARK(BM_CardMerge)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 1); });
 BENCHMARK(BM_DavNesting)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 2); });
 
@@ -112,8 +130,8 @@ int main(int argc, char** argv) {
   PerMegabyte reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nms per MB (flat when linear), beside the plain copy and scan of the same bytes\n");
-  const char* names[] = {"BM_VCardUnfold", "BM_CardMerge", "BM_DavNesting"};
-  for (int k = 0; k < 3; ++k) {
+  const char* names[] = {"BM_VCardUnfold", "BM_CardMerge", "BM_DavNesting", "BM_VCardRefused"};
+  for (int k = 0; k < 4; ++k) {
     std::printf("  %-15s", names[k] + 3);
     for (int mb : {1, 2, 4, 8}) {
       const std::string args = "/" + std::to_string(k) + "/" + std::to_string(mb);

@@ -226,6 +226,10 @@ void TestVCard::damaged_data() {
   QTest::newRow("a line that is no property")
       << QByteArray("BEGIN:VCARD\r\nFN:A\r\nwhat is this\r\nEND:VCARD\r\n") << 3;
   QTest::newRow("text before the first card") << QByteArray("Nome,Telefono\r\nA,1\r\n") << 1;
+  QTest::newRow("a quoted-printable head whose quote never closes, soft breaks on")
+      << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nADR;X=\"a;ENCODING=QUOTED-PRINTABLE:;;=41=\r\n=41=\r\n=41\r\n"
+                    "END:VCARD\r\n")
+      << 3;
   QTest::newRow("not a text file") << QByteArray("BEGIN:VCARD\r\nFN:A\r\n\0\x01\x02", 22) << 3;
 }
 
