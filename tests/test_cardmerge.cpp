@@ -45,21 +45,23 @@ class TestCardMerge : public QObject {
         << QStringList{"TEL;TYPE=WORK,VOICE:+39 0832 404040", "TEL;TYPE=CELL:+39 347 1234567", "EMAIL:nuovo@r.it"}
         << QStringList{"TEL;TYPE=WORK,VOICE:0832 404040"};
     QTest::newRow("a number edited in a 4.0 card stays a tel: URI")
-        << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nTEL;TYPE=work;VALUE=uri:tel:+39-0832-404040\r\nEND:VCARD\r\n")
+        << QByteArray(
+               "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nTEL;TYPE=work;VALUE=uri:tel:+39-0832-404040\r\nEND:VCARD\r\n")
         << int(R::Telefono.offset) << "0832 404041" << QStringList{"TEL;TYPE=work;VALUE=uri:tel:0832-404041"}
         << QStringList{"TEL;TYPE=work;VALUE=uri:0832 404041"};
     QTest::newRow("a new number in a 4.0 card is a tel: URI")
         << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nEND:VCARD\r\n") << int(R::Fax.offset) << "347 1234567"
         << QStringList{"TEL;TYPE=cell;VALUE=uri:tel:347-1234567"} << QStringList{};
     QTest::newRow("a fax in place of a mobile: the type follows")
-        << QByteArray(kLongAddress) << int(R::Fax.offset) << "0832 404049"
-        << QStringList{"TEL;TYPE=FAX:0832 404049"} << QStringList{"TEL;TYPE=CELL:0832 404049"};
+        << QByteArray(kLongAddress) << int(R::Fax.offset) << "0832 404049" << QStringList{"TEL;TYPE=FAX:0832 404049"}
+        << QStringList{"TEL;TYPE=CELL:0832 404049"};
     QTest::newRow("a mobile in place of a fax, bare 2.1 types")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:A;;;;\r\nTEL;WORK;FAX:0832 1\r\nEND:VCARD\r\n")
         << int(R::Fax.offset) << "333 1234567" << QStringList{"TEL;WORK;CELL:333 1234567"} << QStringList{};
     QTest::newRow("a quoted-printable address: the others parts decoded, the encoding gone")
-        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:A;;;;\r\nADR;WORK;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;"
-                      "Via d=C3=A0 Po;Lecce;;73100;\r\nEND:VCARD\r\n")
+        << QByteArray(
+               "BEGIN:VCARD\r\nVERSION:2.1\r\nN:A;;;;\r\nADR;WORK;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;"
+               "Via d=C3=A0 Po;Lecce;;73100;\r\nEND:VCARD\r\n")
         << int(R::Citta.offset) << "SURBO" << QStringList{QString::fromUtf8("ADR;WORK:;;Via dà Po;SURBO;;73100;")}
         << QStringList{};
     QTest::newRow("a province given as a name stays when the record's code is the same")

@@ -21,19 +21,32 @@ class TestContactFields : public QObject {
   void numbers_data() {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("fits: as it stands") << "+39 06 12345" << "+39 06 12345";
-    QTest::newRow("Italian landline, country code gone") << "+39 0832 765432" << "0832 765432";
-    QTest::newRow("Italian mobile, 0039") << "0039 347 1234567" << "347 1234567";
-    QTest::newRow("Italian, separators of every kind") << "+39 (0832) 76-54.32" << "0832 765432";
-    QTest::newRow("Italian, glued to its country code") << "+390832765432" << "0832765432";
-    QTest::newRow("Italian, prefix and blank do not fit: digits") << "+39 08321 7654321" << "083217654321";
-    QTest::newRow("tel: URI with separators") << "tel:+39-0832-123456" << "0832 123456";
-    QTest::newRow("tel: URI with an extension") << "tel:+39-06-1234;ext=22" << "+39 06 1234";
-    QTest::newRow("tel: URI too long") << "tel:+39-0832-765432;ext=22" << "0832 765432";
-    QTest::newRow("tel: URI with a context") << "TEL:0832-404040;phone-context=+39" << "0832 404040";
-    QTest::newRow("national, too long with its blanks") << "0832 76 54 32 1" << "0832 7654321";
-    QTest::newRow("foreign: 00, country code, digits") << "+41 44 668 18 00" << "0041446681800";
-    QTest::newRow("not a number: left for the field to cut") << "0832 123 int. 45" << "0832 123 int. 45";
+    QTest::newRow("fits: as it stands") << "+39 06 12345"
+                                        << "+39 06 12345";
+    QTest::newRow("Italian landline, country code gone") << "+39 0832 765432"
+                                                         << "0832 765432";
+    QTest::newRow("Italian mobile, 0039") << "0039 347 1234567"
+                                          << "347 1234567";
+    QTest::newRow("Italian, separators of every kind") << "+39 (0832) 76-54.32"
+                                                       << "0832 765432";
+    QTest::newRow("Italian, glued to its country code") << "+390832765432"
+                                                        << "0832765432";
+    QTest::newRow("Italian, prefix and blank do not fit: digits") << "+39 08321 7654321"
+                                                                  << "083217654321";
+    QTest::newRow("tel: URI with separators") << "tel:+39-0832-123456"
+                                              << "0832 123456";
+    QTest::newRow("tel: URI with an extension") << "tel:+39-06-1234;ext=22"
+                                                << "+39 06 1234";
+    QTest::newRow("tel: URI too long") << "tel:+39-0832-765432;ext=22"
+                                       << "0832 765432";
+    QTest::newRow("tel: URI with a context") << "TEL:0832-404040;phone-context=+39"
+                                             << "0832 404040";
+    QTest::newRow("national, too long with its blanks") << "0832 76 54 32 1"
+                                                        << "0832 7654321";
+    QTest::newRow("foreign: 00, country code, digits") << "+41 44 668 18 00"
+                                                       << "0041446681800";
+    QTest::newRow("not a number: left for the field to cut") << "0832 123 int. 45"
+                                                             << "0832 123 int. 45";
   }
   void numbers() {
     QFETCH(QString, given);
@@ -55,23 +68,38 @@ class TestContactFields : public QObject {
   void provinces_data() {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("code");
-    QTest::newRow("a code") << "LE" << "LE";
-    QTest::newRow("a code in lower case") << "rm" << "RM";
-    QTest::newRow("a name") << "Roma" << "RM";
-    QTest::newRow("not its first letters") << "Rovigo" << "RO";
-    QTest::newRow("Reggio Calabria") << "Reggio Calabria" << "RC";
-    QTest::newRow("Reggio di Calabria") << "Reggio di Calabria" << "RC";
-    QTest::newRow("Reggio Emilia") << "reggio nell'emilia" << "RE";
-    QTest::newRow("Monza e Brianza") << "Monza e Brianza" << "MB";
-    QTest::newRow("Monza e della Brianza") << "MONZA E DELLA BRIANZA" << "MB";
+    QTest::newRow("a code") << "LE"
+                            << "LE";
+    QTest::newRow("a code in lower case") << "rm"
+                                          << "RM";
+    QTest::newRow("a name") << "Roma"
+                            << "RM";
+    QTest::newRow("not its first letters") << "Rovigo"
+                                           << "RO";
+    QTest::newRow("Reggio Calabria") << "Reggio Calabria"
+                                     << "RC";
+    QTest::newRow("Reggio di Calabria") << "Reggio di Calabria"
+                                        << "RC";
+    QTest::newRow("Reggio Emilia") << "reggio nell'emilia"
+                                   << "RE";
+    QTest::newRow("Monza e Brianza") << "Monza e Brianza"
+                                     << "MB";
+    QTest::newRow("Monza e della Brianza") << "MONZA E DELLA BRIANZA"
+                                           << "MB";
     QTest::newRow("accented") << QString::fromUtf8("Forlì-Cesena") << "FC";
-    QTest::newRow("without the accent") << "Forli Cesena" << "FC";
-    QTest::newRow("apostrophe") << "L'Aquila" << "AQ";
-    QTest::newRow("bilingual") << "Bolzano/Bozen" << "BZ";
+    QTest::newRow("without the accent") << "Forli Cesena"
+                                        << "FC";
+    QTest::newRow("apostrophe") << "L'Aquila"
+                                << "AQ";
+    QTest::newRow("bilingual") << "Bolzano/Bozen"
+                               << "BZ";
     QTest::newRow("with its kind") << QString::fromUtf8("Città metropolitana di Napoli") << "NA";
-    QTest::newRow("short form") << "Spezia" << "SP";
-    QTest::newRow("unknown") << "Atlantide" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("short form") << "Spezia"
+                                << "SP";
+    QTest::newRow("unknown") << "Atlantide"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
   }
   void provinces() {
     QFETCH(QString, given);
@@ -82,14 +110,16 @@ class TestContactFields : public QObject {
   void everyProvinceHasItsCode() {
     // The official codes of the 107 provinces and metropolitan cities.
     const char* const codes =
-        "AG AL AN AO AP AQ AR AT AV BA BG BI BL BN BO BR BS BT BZ CA CB CE CH CL CN CO CR CS CT CZ EN FC FE FG FI FM FR "
-        "GE GO GR IM IS KR LC LE LI LO LT LU MB MC ME MI MN MO MS MT NA NO NU OR PA PC PD PE PG PI PN PO PR PT PU PV PZ "
+        "AG AL AN AO AP AQ AR AT AV BA BG BI BL BN BO BR BS BT BZ CA CB CE CH CL CN CO CR CS CT CZ EN FC FE FG FI FM "
+        "FR "
+        "GE GO GR IM IS KR LC LE LI LO LT LU MB MC ME MI MN MO MS MT NA NO NU OR PA PC PD PE PG PI PN PO PR PT PU PV "
+        "PZ "
         "RA RC RE RG RI RM RN RO SA SI SO SP SR SS SU SV TA TE TN TO TP TR TS TV UD VA VB VC VE VI VR VT VV";
     const QStringList list = QString::fromLatin1(codes).split(' ');
     QCOMPARE(list.size(), 107);
-    for (const char* name : {"Agrigento", "Barletta-Andria-Trani", "Sud Sardegna", "Verbano-Cusio-Ossola",
-                             "Vibo Valentia", "Pesaro e Urbino", "Massa-Carrara", "Ascoli Piceno", "Fermo",
-                             "Valle d'Aosta", "Crotone", "Carbonia"})
+    for (const char* name :
+         {"Agrigento", "Barletta-Andria-Trani", "Sud Sardegna", "Verbano-Cusio-Ossola", "Vibo Valentia",
+          "Pesaro e Urbino", "Massa-Carrara", "Ascoli Piceno", "Fermo", "Valle d'Aosta", "Crotone", "Carbonia"})
       QVERIFY2(name == std::string("Carbonia") ? provinces::codeOf(name).empty() : !provinces::codeOf(name).empty(),
                name);
   }

@@ -9,7 +9,8 @@
 
 namespace {
 
-using Fields = QStringList;  // name, street, postal code, city, province, telephone, fax/mobile, e-mail, web, dial, kind
+using Fields =
+    QStringList;  // name, street, postal code, city, province, telephone, fax/mobile, e-mail, web, dial, kind
 
 QString field(const RecordRubrica& r, Field f) { return QString::fromStdString(ansi::decode(r.text(f))); }
 
@@ -38,10 +39,10 @@ void TestContactSamples::import_data() {
   QTest::addColumn<QString>("report");
   QTest::newRow("a phone's vCard 2.1, quoted-printable")
       << "phone-2.1.vcf"
-      << QList<QStringList>{
-             {"ROSSI MARIO", "VIA LUNGOMARE CRISTOFORO", "73020", "CASTRIGNANO DEI", "LE", "0832 765432",
-              "347 1234567", "mario.rossi@example.it", "", "F", "C"},
-             {"FERRAMENTA BIANCHI S.N.C.", "", "", "", "", "004420794609", "0832/123456", "", "", "T", "F"}}
+      << QList<QStringList>{{"ROSSI MARIO", "VIA LUNGOMARE CRISTOFORO", "73020", "CASTRIGNANO DEI", "LE", "0832 765432",
+                             "347 1234567", "mario.rossi@example.it", "", "F", "C"},
+                            {"FERRAMENTA BIANCHI S.N.C.", "", "", "", "", "004420794609", "0832/123456", "", "", "T",
+                             "F"}}
       << QString::fromUtf8(
              "Importati 2 contatti in 'Rubrica': 0 già presenti, 0 senza nome, 1 chiamato come l'organizzazione, "
              "l'e-mail o il numero (non aveva nome), 2 tagliati alla larghezza dei campi; numeri troppo lunghi, "
@@ -56,8 +57,8 @@ void TestContactSamples::import_data() {
              "Importati 2 contatti in 'Rubrica': 0 già presenti, 0 senza nome, 1 tagliato alla larghezza dei campi");
   QTest::newRow("vCard 4.0 with tel: URIs and KIND:org")
       << "v4-tel-uri.vcf"
-      << QList<QStringList>{{"TRASPORTI ADRIATICI S.P.A", "ZONA INDUSTRIALE, LOTTO 7", "73047", "MONTERONI DI LE",
-                             "LE", "0832 123456", "0832 123457", "info@trasporti.example.it", "", "T", "F"},
+      << QList<QStringList>{{"TRASPORTI ADRIATICI S.P.A", "ZONA INDUSTRIALE, LOTTO 7", "73047", "MONTERONI DI LE", "LE",
+                             "0832 123456", "0832 123457", "info@trasporti.example.it", "", "T", "F"},
                             {"COLOMBO LUCA", "VIA ROMA 5", "20900", "MONZA", "MB", "", "347 7654321", "", "", "T", "C"}}
       << QString::fromUtf8(
              "Importati 2 contatti in 'Rubrica': 0 già presenti, 0 senza nome, 1 tagliato alla larghezza dei campi");
@@ -69,7 +70,8 @@ void TestContactSamples::import_data() {
       << QString::fromUtf8(
              "Importati 2 contatti in 'Rubrica': 0 già presenti, 0 senza nome, 1 chiamato come l'organizzazione, "
              "l'e-mail o il numero (non aveva nome); colonne ignorate: Yomi Name, Given Name Yomi, Additional Name "
-             "Yomi, Family Name Yomi, Name Prefix, Name Suffix, Initials, Nickname, Short Name, Maiden Name e altre 20");
+             "Yomi, Family Name Yomi, Name Prefix, Name Suffix, Initials, Nickname, Short Name, Maiden Name e altre "
+             "20");
   QTest::newRow("a web contact service's CSV, newer headers")
       << "web-service-newer.csv"
       << QList<QStringList>{{"FERRARI GIULIA", "VIA INDIPENDENZA 8", "40121", "BOLOGNA", "BO", "051 123456",

@@ -75,9 +75,8 @@ class TestSyncFields : public QObject {
     edit(RecordRubrica::Cap, "73021");
     QCOMPARE(sync(), QStringLiteral("1 inviato, 0 ricevuti, 0 eliminati, 0 conflitti"));
     const QJsonObject card = readBack("adr.vcf");
-    QCOMPARE(card.value("adr").toArray(),
-             QJsonArray({"Via Lungomare Cristoforo Colombo 1234/B scala C", "Castrignano dei Greci", "LE", "73021",
-                         "Italia"}));
+    QCOMPARE(card.value("adr").toArray(), QJsonArray({"Via Lungomare Cristoforo Colombo 1234/B scala C",
+                                                      "Castrignano dei Greci", "LE", "73021", "Italia"}));
     QVERIFY(!card.value("rev").toString().isEmpty());
     QVERIFY(stored("adr.vcf").contains("FN:Mario Rossi\r\n"));
     QCOMPARE(sync(), QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti"));
@@ -124,7 +123,8 @@ class TestSyncFields : public QObject {
     QCOMPARE(card.value("version").toString(), QStringLiteral("4.0"));
     const QJsonArray tels = card.value("tel").toArray();
     QCOMPARE(tels.size(), 2);
-    for (const auto& t : tels) QVERIFY2(t.toObject().value("valid").toBool(), qPrintable(t.toObject().value("value").toString()));
+    for (const auto& t : tels)
+      QVERIFY2(t.toObject().value("valid").toBool(), qPrintable(t.toObject().value("value").toString()));
     QCOMPARE(tels[0].toObject().value("value").toString(), QStringLiteral("tel:0832-404041"));
     QCOMPARE(tels[1].toObject().value("value").toString(), QStringLiteral("tel:+39-347-1234567"));
     // Read back, the number is the one typed: the next sync has nothing to do.
