@@ -85,6 +85,18 @@ class TestSyncFields : public QObject {
     QVERIFY2(exported.find("\r\nUID:adr\r\n") != std::string::npos, exported.c_str());
   }
 
+  void aNumberCutIsNamedInTheResult() {
+    put("ch.vcf",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ch\r\nN:Studio;Ginevra;;;\r\nFN:Ginevra Studio\r\nTEL;TYPE=WORK:+41 22 123 "
+        "45 67 89\r\n"
+        "END:VCARD\r\n");
+    QCOMPARE(sync(), QStringLiteral("0 inviati, 1 ricevuto, 0 eliminati, 0 conflitti; numeri troppo lunghi, tagliati: "
+                                    "STUDIO GINEVRA (+41 22 123 45 67 89)"));
+    QCOMPARE(records()[0].text(RecordRubrica::Telefono), std::string("004122123456"));
+    // The cut number read back again is the stored one: nothing changes, nothing is sent.
+    QCOMPARE(sync(), QStringLiteral("0 inviati, 0 ricevuti, 0 eliminati, 0 conflitti"));
+  }
+
   void newCardsSayWhenTheyWereMade() {
     writeBytes(archive_, recordsBytes({makeRecord("NERI GINO", "VIA DANTE 3", "06 1234")}));
     QCOMPARE(sync(), QStringLiteral("1 inviato, 0 ricevuti, 0 eliminati, 0 conflitti"));
