@@ -11,8 +11,8 @@ namespace {
 // The card's content lines, folds undone.
 QStringList lines(const std::string& card) {
   QString t = QString::fromStdString(card);
-  t.replace("\r\n ", "");
-  return t.split("\r\n", Qt::SkipEmptyParts);
+  t.replace(QStringLiteral("\r\n "), QStringLiteral(""));
+  return t.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
 const char* const kLongAddress =
@@ -36,28 +36,34 @@ class TestCardMerge : public QObject {
     QTest::addColumn<QStringList>("absent");   // and lines it no longer has
     QTest::newRow("only the postal code of a long address")
         << QByteArray(kLongAddress) << int(R::Cap.offset) << "73021"
-        << QStringList{"ADR;TYPE=WORK:;;Via Lungomare Cristoforo Colombo 1234/B scala C;Castrignano dei Greci;LE;"
-                       "73021;Italia",
-                       "TEL;TYPE=WORK,VOICE:+39 0832 404040", "FN:ROSSI MARIO", "N:Rossi;Mario;;;"}
+        << QStringList{QStringLiteral(
+                           "ADR;TYPE=WORK:;;Via Lungomare Cristoforo Colombo 1234/B scala C;Castrignano dei Greci;LE;"
+                           "73021;Italia"),
+                       QStringLiteral("TEL;TYPE=WORK,VOICE:+39 0832 404040"), QStringLiteral("FN:ROSSI MARIO"),
+                       QStringLiteral("N:Rossi;Mario;;;")}
         << QStringList{};
     QTest::newRow("an international number untouched by another edit")
         << QByteArray(kLongAddress) << int(R::EMail.offset) << "nuovo@r.it"
-        << QStringList{"TEL;TYPE=WORK,VOICE:+39 0832 404040", "TEL;TYPE=CELL:+39 347 1234567", "EMAIL:nuovo@r.it"}
-        << QStringList{"TEL;TYPE=WORK,VOICE:0832 404040"};
+        << QStringList{QStringLiteral("TEL;TYPE=WORK,VOICE:+39 0832 404040"),
+                       QStringLiteral("TEL;TYPE=CELL:+39 347 1234567"), QStringLiteral("EMAIL:nuovo@r.it")}
+        << QStringList{QStringLiteral("TEL;TYPE=WORK,VOICE:0832 404040")};
     QTest::newRow("a number edited in a 4.0 card stays a tel: URI")
         << QByteArray(
                "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nTEL;TYPE=work;VALUE=uri:tel:+39-0832-404040\r\nEND:VCARD\r\n")
-        << int(R::Telefono.offset) << "0832 404041" << QStringList{"TEL;TYPE=work;VALUE=uri:tel:0832-404041"}
-        << QStringList{"TEL;TYPE=work;VALUE=uri:0832 404041"};
+        << int(R::Telefono.offset) << "0832 404041"
+        << QStringList{QStringLiteral("TEL;TYPE=work;VALUE=uri:tel:0832-404041")}
+        << QStringList{QStringLiteral("TEL;TYPE=work;VALUE=uri:0832 404041")};
     QTest::newRow("a new number in a 4.0 card is a tel: URI")
         << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nEND:VCARD\r\n") << int(R::Fax.offset) << "347 1234567"
-        << QStringList{"TEL;TYPE=cell;VALUE=uri:tel:347-1234567"} << QStringList{};
+        << QStringList{QStringLiteral("TEL;TYPE=cell;VALUE=uri:tel:347-1234567")} << QStringList{};
     QTest::newRow("a fax in place of a mobile: the type follows")
-        << QByteArray(kLongAddress) << int(R::Fax.offset) << "0832 404049" << QStringList{"TEL;TYPE=FAX:0832 404049"}
-        << QStringList{"TEL;TYPE=CELL:0832 404049"};
+        << QByteArray(kLongAddress) << int(R::Fax.offset) << "0832 404049"
+        << QStringList{QStringLiteral("TEL;TYPE=FAX:0832 404049")}
+        << QStringList{QStringLiteral("TEL;TYPE=CELL:0832 404049")};
     QTest::newRow("a mobile in place of a fax, bare 2.1 types")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:A;;;;\r\nTEL;WORK;FAX:0832 1\r\nEND:VCARD\r\n")
-        << int(R::Fax.offset) << "333 1234567" << QStringList{"TEL;WORK;CELL:333 1234567"} << QStringList{};
+        << int(R::Fax.offset) << "333 1234567" << QStringList{QStringLiteral("TEL;WORK;CELL:333 1234567")}
+        << QStringList{};
     QTest::newRow("a quoted-printable address: the others parts decoded, the encoding gone")
         << QByteArray(
                "BEGIN:VCARD\r\nVERSION:2.1\r\nN:A;;;;\r\nADR;WORK;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;"
@@ -66,7 +72,8 @@ class TestCardMerge : public QObject {
         << QStringList{};
     QTest::newRow("a province given as a name stays when the record's code is the same")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nADR:;;Via X;Lecce;Lecce;73100;\r\nEND:VCARD\r\n")
-        << int(R::Cap.offset) << "73010" << QStringList{"ADR:;;Via X;Lecce;Lecce;73010;"} << QStringList{};
+        << int(R::Cap.offset) << "73010" << QStringList{QStringLiteral("ADR:;;Via X;Lecce;Lecce;73010;")}
+        << QStringList{};
   }
   void merge() {
     QFETCH(QByteArray, card);
@@ -81,14 +88,14 @@ class TestCardMerge : public QObject {
       if (static_cast<int>(f.offset) == field) now.set(f, ansi::encode(value.toStdString()).value());
     const std::string merged = cardtext::merge(card.toStdString(), now, *before);
     const QStringList got = lines(merged);
-    for (const QString& l : present) QVERIFY2(got.contains(l), qPrintable(got.join('\n')));
-    for (const QString& l : absent) QVERIFY2(!got.contains(l), qPrintable(got.join('\n')));
+    for (const QString& l : present) QVERIFY2(got.contains(l), qPrintable(got.join(QLatin1Char('\n'))));
+    for (const QString& l : absent) QVERIFY2(!got.contains(l), qPrintable(got.join(QLatin1Char('\n'))));
     // What the merged card reads back as is the record.
     const auto back = cardtext::toRecord(merged);
     QVERIFY(back);
     QVERIFY(cardtext::sameContent(*back, now));
     // Every card the sync changes says when: one REV, the old one gone.
-    QCOMPARE(got.filter(QRegularExpression("^REV:\\d{8}T\\d{6}Z$")).size(), 1);
+    QCOMPARE(got.filter(QRegularExpression(QStringLiteral("^REV:\\d{8}T\\d{6}Z$"))).size(), 1);
     QVERIFY(!got.contains("REV:20200101T000000Z"));
   }
 

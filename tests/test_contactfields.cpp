@@ -62,7 +62,7 @@ class TestContactFields : public QObject {
     QVERIFY(contact::planImport(RecordTable(), {c}, plan));
     QCOMPARE(plan.records.front().text(RecordRubrica::Telefono), std::string("004144668180"));
     QVERIFY(QString::fromStdString(exchange::report(plan, "Rubrica"))
-                .endsWith("numeri troppo lunghi, tagliati: STUDIO SVIZZERO (+41 44 668 18 00)"));
+                .endsWith(QStringLiteral("numeri troppo lunghi, tagliati: STUDIO SVIZZERO (+41 44 668 18 00)")));
   }
 
   void provinces_data() {
@@ -115,7 +115,7 @@ class TestContactFields : public QObject {
         "GE GO GR IM IS KR LC LE LI LO LT LU MB MC ME MI MN MO MS MT NA NO NU OR PA PC PD PE PG PI PN PO PR PT PU PV "
         "PZ "
         "RA RC RE RG RI RM RN RO SA SI SO SP SR SS SU SV TA TE TN TO TP TR TS TV UD VA VB VC VE VI VR VT VV";
-    const QStringList list = QString::fromLatin1(codes).split(' ');
+    const QStringList list = QString::fromLatin1(codes).split(QLatin1Char(' '));
     QCOMPARE(list.size(), 107);
     for (const char* name :
          {"Agrigento", "Barletta-Andria-Trani", "Sud Sardegna", "Verbano-Cusio-Ossola", "Vibo Valentia",
@@ -132,7 +132,7 @@ class TestContactFields : public QObject {
     QVERIFY(contact::planImport(RecordTable(), {c}, plan));
     QCOMPARE(plan.records.front().text(RecordRubrica::Prov), std::string());
     QVERIFY(QString::fromStdString(exchange::report(plan, "Rubrica"))
-                .endsWith("province non riconosciute, lasciate vuote: ROSSI (Atlantide)"));
+                .endsWith(QStringLiteral("province non riconosciute, lasciate vuote: ROSSI (Atlantide)")));
   }
 
   void groups_data() {
@@ -180,7 +180,7 @@ class TestContactFields : public QObject {
     std::vector<std::string> cells;
     QVERIFY(!csv::parse(file.substr(3), ';', [&](const csv::Row& row) { cells.push_back(row.fields[0]); }));
     QCOMPARE(cells.size(), std::size_t(2));
-    QCOMPARE(QString::fromStdString(cells[1]), marked ? "'" + text : text);
+    QCOMPARE(QString::fromStdString(cells[1]), marked ? QLatin1Char('\'') + text : text);
     const csv::ReadResult back = csv::read(file);
     QVERIFY(!back.error);
     QCOMPARE(back.contacts.size(), std::size_t(1));
@@ -199,15 +199,16 @@ class TestContactFields : public QObject {
     TestFolder dir;
     OsFileSystem fs;
     std::string path = dir.file("contatti.csv");
-    if (kind == "fifo") QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
-    if (kind == "device") path = "/dev/zero";
-    if (kind == "large") QCOMPARE(::truncate((writeBytes(path, "x"), path.c_str()), (64 << 20) + 1), 0);
+    if (kind == QStringLiteral("fifo")) QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+    if (kind == QStringLiteral("device")) path = "/dev/zero";
+    if (kind == QStringLiteral("large")) QCOMPARE(::truncate((writeBytes(path, "x"), path.c_str()), (64 << 20) + 1), 0);
     std::string bytes;
     const auto e = exchange::readImportFile(fs, path, bytes);  // returns at once: nothing blocks
     QVERIFY(e);
     QVERIFY(bytes.empty());
     const QString text = QString::fromStdString(e->description);
-    QVERIFY2(text.contains(kind == "large" ? QString::fromUtf8("più grande di 64 MB") : "non è un file normale"),
+    QVERIFY2(text.contains(kind == QStringLiteral("large") ? QString::fromUtf8("più grande di 64 MB")
+                                                           : QStringLiteral("non è un file normale")),
              qPrintable(text));
   }
 
@@ -230,7 +231,7 @@ class TestContactFields : public QObject {
     QCOMPARE(::symlink(fifo.c_str(), link.c_str()), 0);
     const auto e = fs.replace(link, "Nominativo\r\n");
     QVERIFY(e);
-    QVERIFY(QString::fromStdString(e->description).contains("non è un file normale"));
+    QVERIFY(QString::fromStdString(e->description).contains(QStringLiteral("non è un file normale")));
     struct stat st {};
     QCOMPARE(::lstat(link.c_str(), &st), 0);
     QVERIFY(S_ISLNK(st.st_mode));

@@ -39,34 +39,55 @@ void TestContactSamples::import_data() {
   QTest::addColumn<QString>("report");
   QTest::newRow("a phone's vCard 2.1, quoted-printable")
       << "phone-2.1.vcf"
-      << QList<QStringList>{{"ROSSI MARIO", "VIA LUNGOMARE CRISTOFORO", "73020", "CASTRIGNANO DEI", "LE", "0832 765432",
-                             "347 1234567", "mario.rossi@example.it", "", "F", "C"},
-                            {"FERRAMENTA BIANCHI S.N.C.", "", "", "", "", "004420794609", "0832/123456", "", "", "T",
-                             "F"}}
+      << QList<QStringList>{{QStringLiteral("ROSSI MARIO"), QStringLiteral("VIA LUNGOMARE CRISTOFORO"),
+                             QStringLiteral("73020"), QStringLiteral("CASTRIGNANO DEI"), QStringLiteral("LE"),
+                             QStringLiteral("0832 765432"), QStringLiteral("347 1234567"),
+                             QStringLiteral("mario.rossi@example.it"), QStringLiteral(""), QStringLiteral("F"),
+                             QStringLiteral("C")},
+                            {QStringLiteral("FERRAMENTA BIANCHI S.N.C."), QStringLiteral(""), QStringLiteral(""),
+                             QStringLiteral(""), QStringLiteral(""), QStringLiteral("004420794609"),
+                             QStringLiteral("0832/123456"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("T"),
+                             QStringLiteral("F")}}
       << QString::fromUtf8(
              "Importati 2 contatti in 'Rubrica': 0 già presenti, 0 senza nome, 1 chiamato come l'organizzazione, "
              "l'e-mail o il numero (non aveva nome), 2 tagliati alla larghezza dei campi; numeri troppo lunghi, "
              "tagliati: FERRAMENTA BIANCHI S.N.C. (+44 20 7946 0958)");
   QTest::newRow("a desktop mail program's vCard 3.0")
       << "mail-3.0.vcf"
-      << QList<QStringList>{{"VERDI ANNA MARIA", "PIAZZA DI SPAGNA 1", "00187", "ROMA", "RM", "06 1234 5678",
-                             "06 1234 5679", "anna.verdi@example.it", "https://www.studioverdi.example.it", "T", "C"},
-                            {"ESPOSITO GENNARO", "CORSO GARIBALDI 1", "89125", "REGGIO DI CALAB", "RC", "",
-                             "333 1234567", "", "", "T", "C"}}
+      << QList<QStringList>{{QStringLiteral("VERDI ANNA MARIA"), QStringLiteral("PIAZZA DI SPAGNA 1"),
+                             QStringLiteral("00187"), QStringLiteral("ROMA"), QStringLiteral("RM"),
+                             QStringLiteral("06 1234 5678"), QStringLiteral("06 1234 5679"),
+                             QStringLiteral("anna.verdi@example.it"),
+                             QStringLiteral("https://www.studioverdi.example.it"), QStringLiteral("T"),
+                             QStringLiteral("C")},
+                            {QStringLiteral("ESPOSITO GENNARO"), QStringLiteral("CORSO GARIBALDI 1"),
+                             QStringLiteral("89125"), QStringLiteral("REGGIO DI CALAB"), QStringLiteral("RC"),
+                             QStringLiteral(""), QStringLiteral("333 1234567"), QStringLiteral(""), QStringLiteral(""),
+                             QStringLiteral("T"), QStringLiteral("C")}}
       << QString::fromUtf8(
              "Importati 2 contatti in 'Rubrica': 0 già presenti, 0 senza nome, 1 tagliato alla larghezza dei campi");
   QTest::newRow("vCard 4.0 with tel: URIs and KIND:org")
       << "v4-tel-uri.vcf"
-      << QList<QStringList>{{"TRASPORTI ADRIATICI S.P.A", "ZONA INDUSTRIALE, LOTTO 7", "73047", "MONTERONI DI LE", "LE",
-                             "0832 123456", "0832 123457", "info@trasporti.example.it", "", "T", "F"},
-                            {"COLOMBO LUCA", "VIA ROMA 5", "20900", "MONZA", "MB", "", "347 7654321", "", "", "T", "C"}}
+      << QList<QStringList>{{QStringLiteral("TRASPORTI ADRIATICI S.P.A"), QStringLiteral("ZONA INDUSTRIALE, LOTTO 7"),
+                             QStringLiteral("73047"), QStringLiteral("MONTERONI DI LE"), QStringLiteral("LE"),
+                             QStringLiteral("0832 123456"), QStringLiteral("0832 123457"),
+                             QStringLiteral("info@trasporti.example.it"), QStringLiteral(""), QStringLiteral("T"),
+                             QStringLiteral("F")},
+                            {QStringLiteral("COLOMBO LUCA"), QStringLiteral("VIA ROMA 5"), QStringLiteral("20900"),
+                             QStringLiteral("MONZA"), QStringLiteral("MB"), QStringLiteral(""),
+                             QStringLiteral("347 7654321"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("T"),
+                             QStringLiteral("C")}}
       << QString::fromUtf8(
              "Importati 2 contatti in 'Rubrica': 0 già presenti, 0 senza nome, 1 tagliato alla larghezza dei campi");
   QTest::newRow("a web contact service's CSV, older headers")
       << "web-service-older.csv"
-      << QList<QStringList>{{"ROSSI MARIO", "VIA ROMA 1", "73100", "LECCE", "LE", "0832 765432", "0832 765433",
-                             "mario@example.it", "", "T", "F"},
-                            {"PASTICCERIA DOLCE VITA", "", "", "", "", "06 1234", "", "", "", "T", "C"}}
+      << QList<QStringList>{{QStringLiteral("ROSSI MARIO"), QStringLiteral("VIA ROMA 1"), QStringLiteral("73100"),
+                             QStringLiteral("LECCE"), QStringLiteral("LE"), QStringLiteral("0832 765432"),
+                             QStringLiteral("0832 765433"), QStringLiteral("mario@example.it"), QStringLiteral(""),
+                             QStringLiteral("T"), QStringLiteral("F")},
+                            {QStringLiteral("PASTICCERIA DOLCE VITA"), QStringLiteral(""), QStringLiteral(""),
+                             QStringLiteral(""), QStringLiteral(""), QStringLiteral("06 1234"), QStringLiteral(""),
+                             QStringLiteral(""), QStringLiteral(""), QStringLiteral("T"), QStringLiteral("C")}}
       << QString::fromUtf8(
              "Importati 2 contatti in 'Rubrica': 0 già presenti, 0 senza nome, 1 chiamato come l'organizzazione, "
              "l'e-mail o il numero (non aveva nome); colonne ignorate: Yomi Name, Given Name Yomi, Additional Name "
@@ -74,11 +95,19 @@ void TestContactSamples::import_data() {
              "20");
   QTest::newRow("a web contact service's CSV, newer headers")
       << "web-service-newer.csv"
-      << QList<QStringList>{{"FERRARI GIULIA", "VIA INDIPENDENZA 8", "40121", "BOLOGNA", "BO", "051 123456",
-                             "340 1112222", "giulia.ferrari@example.it", "", "T", "C"},
-                            {"OFFICINA MECCANICA SUD", "", "", "", "", "0831 555 666", "", "info@officina.example.it",
-                             "", "T", "F"},
-                            {"SOLO.EMAIL@EXAMPLE.IT", "", "", "", "", "", "", "solo.email@example.it", "", "T", "C"}}
+      << QList<QStringList>{{QStringLiteral("FERRARI GIULIA"), QStringLiteral("VIA INDIPENDENZA 8"),
+                             QStringLiteral("40121"), QStringLiteral("BOLOGNA"), QStringLiteral("BO"),
+                             QStringLiteral("051 123456"), QStringLiteral("340 1112222"),
+                             QStringLiteral("giulia.ferrari@example.it"), QStringLiteral(""), QStringLiteral("T"),
+                             QStringLiteral("C")},
+                            {QStringLiteral("OFFICINA MECCANICA SUD"), QStringLiteral(""), QStringLiteral(""),
+                             QStringLiteral(""), QStringLiteral(""), QStringLiteral("0831 555 666"), QStringLiteral(""),
+                             QStringLiteral("info@officina.example.it"), QStringLiteral(""), QStringLiteral("T"),
+                             QStringLiteral("F")},
+                            {QStringLiteral("SOLO.EMAIL@EXAMPLE.IT"), QStringLiteral(""), QStringLiteral(""),
+                             QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""),
+                             QStringLiteral("solo.email@example.it"), QStringLiteral(""), QStringLiteral("T"),
+                             QStringLiteral("C")}}
       << QString::fromUtf8(
              "Importati 3 contatti in 'Rubrica': 0 già presenti, 0 senza nome, 1 doppione nel file, 2 chiamati come "
              "l'organizzazione, l'e-mail o il numero (non avevano nome); colonne ignorate: Phonetic First Name, "
@@ -86,21 +115,32 @@ void TestContactSamples::import_data() {
              "Title, Organization Department, Birthday e altre 6");
   QTest::newRow("a desktop mail program's CSV")
       << "mail-program.csv"
-      << QList<QStringList>{{"BIANCHI PAOLO", "VIA TORINO 40", "20123", "MILANO", "MI", "02 12345678", "335 9876543",
-                             "paolo.bianchi@example.it", "www.bianchi.example.it", "T", "C"},
-                            {"TRATTORIA DA GINO", "", "", "", "", "06 555 1234", "", "", "", "T", "C"}}
+      << QList<QStringList>{{QStringLiteral("BIANCHI PAOLO"), QStringLiteral("VIA TORINO 40"), QStringLiteral("20123"),
+                             QStringLiteral("MILANO"), QStringLiteral("MI"), QStringLiteral("02 12345678"),
+                             QStringLiteral("335 9876543"), QStringLiteral("paolo.bianchi@example.it"),
+                             QStringLiteral("www.bianchi.example.it"), QStringLiteral("T"), QStringLiteral("C")},
+                            {QStringLiteral("TRATTORIA DA GINO"), QStringLiteral(""), QStringLiteral(""),
+                             QStringLiteral(""), QStringLiteral(""), QStringLiteral("06 555 1234"), QStringLiteral(""),
+                             QStringLiteral(""), QStringLiteral(""), QStringLiteral("T"), QStringLiteral("C")}}
       << QString::fromUtf8(
              "Importati 2 contatti in 'Rubrica': 0 già presenti, 0 senza nome; colonne ignorate: Nickname, Screen "
              "Name, Pager Number, Home Address 2, Home Country, Work Address 2, Work Country, Job Title, Department, "
              "Birth Year e altre 7; province non riconosciute, lasciate vuote: TRATTORIA DA GINO (Atlantide)");
   QTest::newRow("an Italian spreadsheet's CSV, Windows-1252 and ;")
       << "spreadsheet-it.csv"
-      << QList<QStringList>{{QString::fromUtf8("CAFFÈ NICOLÒ"), "VIA GARIBALDI 3", "00100", "ROMA", "RM", "06 1234567",
-                             "", "n.caffe@example.it", "", "T", "C"},
-                            {QString::fromUtf8("SOCIETÀ ELETTRICA PUGLIES"), "VIA NAPOLI 12", "70123", "BARI", "BA",
-                             "080 5551234", "080 5551235", "info@sep.example.it", "www.sep.example.it", "T", "F"},
-                            {"D'AMICO ROSA", "PIAZZA DUOMO 1; SCALA A", "20121", "MILANO", "MI", "02 1234",
-                             "333 7654321", "", "", "T", "C"}}
+      << QList<QStringList>{{QString::fromUtf8("CAFFÈ NICOLÒ"), QStringLiteral("VIA GARIBALDI 3"),
+                             QStringLiteral("00100"), QStringLiteral("ROMA"), QStringLiteral("RM"),
+                             QStringLiteral("06 1234567"), QStringLiteral(""), QStringLiteral("n.caffe@example.it"),
+                             QStringLiteral(""), QStringLiteral("T"), QStringLiteral("C")},
+                            {QString::fromUtf8("SOCIETÀ ELETTRICA PUGLIES"), QStringLiteral("VIA NAPOLI 12"),
+                             QStringLiteral("70123"), QStringLiteral("BARI"), QStringLiteral("BA"),
+                             QStringLiteral("080 5551234"), QStringLiteral("080 5551235"),
+                             QStringLiteral("info@sep.example.it"), QStringLiteral("www.sep.example.it"),
+                             QStringLiteral("T"), QStringLiteral("F")},
+                            {QStringLiteral("D'AMICO ROSA"), QStringLiteral("PIAZZA DUOMO 1; SCALA A"),
+                             QStringLiteral("20121"), QStringLiteral("MILANO"), QStringLiteral("MI"),
+                             QStringLiteral("02 1234"), QStringLiteral("333 7654321"), QStringLiteral(""),
+                             QStringLiteral(""), QStringLiteral("T"), QStringLiteral("C")}}
       << QString::fromUtf8(
              "Importati 3 contatti in 'Rubrica': 0 già presenti, 0 senza nome, 1 chiamato come l'organizzazione, "
              "l'e-mail o il numero (non aveva nome), 1 tagliato alla larghezza dei campi");
