@@ -63,9 +63,26 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
   return std::string();
 }
 
+// Every "--" option the program or Qt's own start-up takes; any other is a
+// mistake, refused before a window or a display is touched.
+bool knownOption(const std::string& a) {
+  static const char* const kKnown[] = {
+      "--export", "--import", "--archive", "--yes", "--help", "--pdf", "--solo", "--sync", "--conferma",
+      // Qt's start-up options, which it also takes with two dashes.
+      "--platform", "--platformpluginpath", "--platformtheme", "--plugin", "--qwindowgeometry", "--qwindowicon",
+      "--qwindowtitle", "--reverse", "--session", "--style", "--stylesheet", "--widgetcount", "--display",
+      "--geometry", "--name", "--title", "--visual", "--nograb", "--dograb"};
+  const std::string name = a.substr(0, a.find('='));
+  for (const char* k : kKnown)
+    if (name == k) return true;
+  return a == "--";
+}
+
 bool asksForUs(const std::vector<std::string>& args) {
   for (const std::string& a : args)
-    if (a == "--export" || a == "--import" || a == "--help" || a == "-h") return true;
+    if (a == "--export" || a == "--import" || a == "--help" || a == "-h" ||
+        (a.rfind("--", 0) == 0 && !knownOption(a)))
+      return true;
   return false;
 }
 
@@ -121,7 +138,7 @@ struct Run {
       return kFailed;
     RecordTable t;
     if (!load(t)) return kFailed;
-    if (auto e = fs.replace(o.exportFile, exchange::exportText(t, *format))) {
+    if (auto e = fs.replace(o.exportFile, exchange::exportText(fs, archivePath, t, *format))) {
       err << "rubrica: " << o.exportFile << ": " << errorText(*e) << "\n";
       return kFailed;
     }
@@ -132,7 +149,7 @@ struct Run {
 
   int importIntoArchive() {
     std::string bytes;
-    if (auto e = fs.readAll(o.importFile, bytes)) {
+    if (auto e = exchange::readImportFile(fs, o.importFile, bytes)) {
       err << "rubrica: " << o.importFile << ": " << errorText(*e) << "\n";
       return kFailed;
     }
@@ -170,6 +187,7 @@ struct Run {
       return kFailed;
     }
     out << exchange::report(plan, archiveName) << "\n";
+    for (const std::string& n : plan.cutNumbers) err << "rubrica: numero troppo lungo, tagliato: " << n << "\n";
     return 0;
   }
 };
@@ -186,8 +204,11 @@ std::optional<int> runCommandLine(const std::vector<std::string>& args, const st
     return problem.empty() || problem == "manca --export o --import" ? 0 : kUsage;
   }
   if (!problem.empty()) {
-    err << "rubrica: " << problem << "\n"
-        << "Provare 'rubrica --help'.\n";
+    err << "rubrica: " << problem << "\n";
+    if (problem.rfind("opzione sconosciuta", 0) == 0)
+      err << "\n" << kHelp;
+    else
+      err << "Provare 'rubrica --help'.\n";
     return kUsage;
   }
   Run run{o, terminal, in, out, err, OsFileSystem(), std::string(), kArchivi[o.archive - 1].caption, {}};

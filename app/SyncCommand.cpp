@@ -114,6 +114,7 @@ int runSyncCommand(int argc, char** argv) {
   std::printf("%s\n", syncrun::resultLine(r).c_str());
   for (const syncplan::Conflict& c : r.conflicts)
     std::fprintf(stderr, "Conflitto: %s (%s)\n", synctext::nameOf(c).c_str(), synctext::kindOf(c.kind).c_str());
+  for (const std::string& n : r.cutNumbers) std::fprintf(stderr, "Numero troppo lungo, tagliato: %s\n", n.c_str());
   for (const std::string& href : r.refused)
     std::fprintf(stderr, "Indirizzo fuori dalla rubrica, rifiutato: %s\n", href.c_str());
   if (!r.conflicts.empty()) return 2;

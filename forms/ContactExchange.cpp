@@ -108,7 +108,7 @@ void exportArchive(ProgramState& state, Platform& platform, QWidget* parent) {
   std::optional<Error> e;
   {
     BusyPointer busy(parent);
-    e = platform.files().replace(target, exchange::exportText(table, *format));
+    e = platform.files().replace(target, exchange::exportText(platform.files(), state.FileRubrica, table, *format));
   }
   if (e) {
     showError(platform, parent, *e, kExportCaption);
@@ -139,7 +139,7 @@ bool importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent)
   if (chosen.isEmpty()) return false;
   const std::string source = path(chosen);
   std::string bytes;
-  if (auto e = platform.files().readAll(source, bytes)) {
+  if (auto e = exchange::readImportFile(platform.files(), source, bytes)) {
     showError(platform, parent, *e, kImportCaption);
     return false;
   }

@@ -6,112 +6,19 @@
 
 #include "model/Ansi.h"
 #include "model/CardText.h"
+#include "model/CardProps.h"
+#include "model/CardValue.h"
 #include "model/Contact.h"
+#include "model/PhoneNumber.h"
 #include "model/VCard.h"
 #include "model/VCardSyntax.h"
 
 namespace cardtext {
 namespace {
 
+using props::Prop;
 using vcard::syntax::findUnquoted;
 using vcard::syntax::upper;
-
-struct Prop {
-  std::vector<std::string> raw;  // the physical lines, kept for an untouched property
-  std::string nameWithGroup, name, value;
-  std::vector<std::string> params;  // "KEY=VALUE" or bare, as written
-  bool changed = false, removed = false;
-
-  std::vector<std::string> types() const {
-    std::vector<std::string> out;
-    for (const std::string& p : params) {
-      const std::size_t eq = p.find('=');
-      const std::string key = upper(p.substr(0, eq));
-      if (eq == std::string::npos) {
-        out.push_back(key);
-      } else if (key == "TYPE") {
-        std::string v = upper(p.substr(eq + 1));
-        v.erase(std::remove(v.begin(), v.end(), '"'), v.end());
-        std::size_t from = 0;
-        while (from <= v.size()) {
-          const std::size_t comma = std::min(v.find(',', from), v.size());
-          out.push_back(v.substr(from, comma - from));
-          from = comma + 1;
-        }
-      } else if (key == "PREF") {
-        out.push_back("PREF");
-      }
-    }
-    return out;
-  }
-  bool has(const char* type) const {
-    const auto t = types();
-    return std::find(t.begin(), t.end(), type) != t.end();
-  }
-  std::string line() const {
-    std::string s = nameWithGroup;
-    for (const std::string& p : params) s += ";" + p;
-    return s + ":" + value;
-  }
-  void setValue(const std::string& v) {
-    // The new value is plain UTF-8: any old encoding or charset no longer applies.
-    params.erase(std::remove_if(params.begin(), params.end(),
-                                [](const std::string& p) {
-                                  const std::string u = upper(p);
-                                  return u.rfind("ENCODING=", 0) == 0 || u.rfind("CHARSET=", 0) == 0 ||
-                                         u == "QUOTED-PRINTABLE" || u == "8BIT";
-                                }),
-                 params.end());
-    value = v;
-    changed = true;
-  }
-};
-
-void parseHead(Prop& p, const std::string& text) {
-  const std::size_t colon = findUnquoted(text, ':');
-  const std::string head = text.substr(0, colon);
-  p.value = colon == std::string::npos ? std::string() : text.substr(colon + 1);
-  std::size_t semi = findUnquoted(head, ';');
-  p.nameWithGroup = head.substr(0, semi);
-  const std::size_t dot = p.nameWithGroup.rfind('.');
-  p.name = upper(dot == std::string::npos ? p.nameWithGroup : p.nameWithGroup.substr(dot + 1));
-  while (semi != std::string::npos) {
-    const std::size_t next = findUnquoted(head, ';', semi + 1);
-    p.params.push_back(head.substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1));
-    semi = next;
-  }
-}
-
-std::vector<Prop> parse(const std::string& card) {
-  std::vector<Prop> props;
-  std::string text;
-  std::size_t i = 0;
-  auto finish = [&]() {
-    if (!props.empty()) parseHead(props.back(), text);
-  };
-  while (i < card.size()) {
-    std::size_t end = card.find('\n', i);
-    if (end == std::string::npos) end = card.size();
-    std::string line = card.substr(i, end - i);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    i = end + 1;
-    const bool softBreak =
-        !text.empty() && text.back() == '=' && upper(text).find("QUOTED-PRINTABLE") != std::string::npos;
-    if (!props.empty() && (softBreak || (!line.empty() && (line[0] == ' ' || line[0] == '\t')))) {
-      props.back().raw.push_back(line);
-      if (softBreak) text.pop_back();
-      text += softBreak ? line : line.substr(1);
-      continue;
-    }
-    if (line.empty()) continue;
-    finish();
-    props.push_back(Prop{});
-    props.back().raw.push_back(line);
-    text = line;
-  }
-  finish();
-  return props;
-}
 
 // A field's text as a version 3.0 value: backslash, comma, semicolon and line breaks escaped.
 std::string escape(const std::string& text) {
@@ -178,7 +85,7 @@ struct Card {
   }
   void add(const std::string& line) {
     Prop p;
-    parseHead(p, line);
+    props::parseHead(p, line);
     p.changed = true;
     added.push_back(p);
   }
@@ -263,7 +170,7 @@ void writeCategory(Card& c, const RecordRubrica& now) {
         while (comma < cat.size() && !(cat[comma] == ',' && (comma == 0 || cat[comma - 1] != '\\'))) ++comma;
         const std::string one = cat.substr(from, comma - from);
         const std::string low = upper(one);
-        if (!one.empty() && low != "CLIENTE" && low != "CUSTOMER" && !contact::namesSupplier(one))
+        if (!one.empty() && !contact::namesCustomer(one) && !contact::namesSupplier(one))
           kept += (kept.empty() ? "" : ",") + one;
         from = comma + 1;
       }
@@ -284,22 +191,35 @@ void writeCategory(Card& c, const RecordRubrica& now) {
   }
 }
 
-void writeAddress(Card& c, const RecordRubrica& now) {
+// Which fields to write: those edited here whose text the card does not
+// already give (read as the record would store it).
+struct Edits {
+  const RecordRubrica &now, &before;
+  std::optional<RecordRubrica> server;
+  bool operator()(Field f) const {
+    return differs(now, before, f) && !(server && server->textView(f) == now.textView(f));
+  }
+};
+
+// Only the components whose field changed; the others keep the card's text.
+void writeAddress(Card& c, const RecordRubrica& now, const Edits& edited) {
+  using R = RecordRubrica;
   static const char* const none[] = {nullptr};
+  static const std::pair<std::size_t, Field> kParts[] = {{2, R::Indirizzo}, {3, R::Citta}, {4, R::Prov}, {5, R::Cap}};
   Prop* adr = c.preferring("ADR", "WORK", none);
-  const std::string street = text(now, RecordRubrica::Indirizzo), city = text(now, RecordRubrica::Citta),
-                    region = text(now, RecordRubrica::Prov), code = text(now, RecordRubrica::Cap);
-  const bool empty = street.empty() && city.empty() && region.empty() && code.empty();
   if (!adr) {
-    if (!empty) c.add("ADR;TYPE=WORK:;;" + street + ";" + city + ";" + region + ";" + code + ";");
+    const std::string street = text(now, R::Indirizzo), city = text(now, R::Citta), region = text(now, R::Prov),
+                      code = text(now, R::Cap);
+    if (!(street.empty() && city.empty() && region.empty() && code.empty()))
+      c.add("ADR;TYPE=WORK:;;" + street + ";" + city + ";" + region + ";" + code + ";");
     return;
   }
-  std::vector<std::string> parts = components(adr->value);
+  std::vector<std::string> parts = components(cardvalue::decoded(adr->params, adr->value));
   parts.resize(std::max<std::size_t>(parts.size(), 7));
-  parts[2] = street;
-  parts[3] = city;
-  parts[4] = region;
-  parts[5] = code;
+  bool any = false;
+  for (const auto& [index, field] : kParts)
+    if (edited(field)) parts[index] = text(now, field), any = true;
+  if (!any) return;
   std::string v;
   bool anything = false;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -312,14 +232,88 @@ void writeAddress(Card& c, const RecordRubrica& now) {
     adr->removed = true;
 }
 
+bool isUri(const Prop& p) {
+  for (const std::string& param : p.params)
+    if (upper(param) == "VALUE=URI") return true;
+  return false;
+}
+
+// The type follows the number's meaning: CELL for a mobile, FAX for any other.
+void retype(Prop& p, bool mobile) {
+  const std::string from = mobile ? "FAX" : "CELL", to = mobile ? "CELL" : "FAX";
+  for (std::string& param : p.params) {
+    const std::size_t eq = param.find('=');
+    const std::size_t start = eq == std::string::npos ? 0 : eq + 1;
+    if (eq != std::string::npos && upper(param.substr(0, eq)) != "TYPE") continue;
+    std::string v = param.substr(start), out;
+    std::size_t from0 = 0;
+    while (from0 <= v.size()) {
+      const std::size_t comma = std::min(v.find(',', from0), v.size());
+      std::string t = v.substr(from0, comma - from0);
+      std::string bare = t;
+      bare.erase(std::remove(bare.begin(), bare.end(), '"'), bare.end());
+      if (upper(bare) == from) {
+        const bool lower = !bare.empty() && bare[0] >= 'a' && bare[0] <= 'z';
+        std::string word = to;
+        if (lower)
+          for (char& ch : word) ch = static_cast<char>(ch - 'A' + 'a');
+        t.replace(t.find(bare), bare.size(), word);
+      }
+      out += (out.empty() ? "" : ",") + t;
+      from0 = comma + 1;
+    }
+    param = param.substr(0, start) + out;
+  }
+  p.changed = true;
+}
+
+// A number into its property, in the card's own form: a tel: URI where the
+// property takes one.
+void putNumber(Card& c, Prop* p, const std::string& number, const std::string& newLine) {
+  if (p && !number.empty() && isUri(*p)) {
+    p->setValue(cardvalue::telUri(number));
+  } else if (!p && !number.empty() && c.version4) {
+    std::string head = newLine.substr(4, newLine.size() - 5);  // "TYPE=WORK,VOICE": 4.0 writes the values in lower case
+    for (std::size_t i = head.find('=') + 1; i < head.size(); ++i)
+      if (head[i] >= 'A' && head[i] <= 'Z') head[i] = static_cast<char>(head[i] - 'A' + 'a');
+    c.add("TEL;" + head + ";VALUE=uri:" + cardvalue::telUri(number));
+  } else {
+    c.put(p, number, newLine);
+  }
+}
+
+void writeNumbers(Card& c, const RecordRubrica& now, const RecordRubrica& before, const Edits& edited) {
+  using R = RecordRubrica;
+  if (edited(R::Telefono)) putNumber(c, c.phone(), text(now, R::Telefono), "TEL;TYPE=WORK,VOICE:");
+  if (edited(R::Fax)) {
+    const std::string number = text(now, R::Fax);
+    const bool mobile = contact::isMobileNumber(number);
+    Prop* second = c.second();
+    if (second && !number.empty() && mobile != contact::isMobileNumber(std::string(before.textView(R::Fax))) &&
+        second->has(mobile ? "FAX" : "CELL"))
+      retype(*second, mobile);
+    putNumber(c, second, number, mobile ? "TEL;TYPE=CELL:" : "TEL;TYPE=FAX:");
+  }
+}
+
+// Every card the sync changes says when.
+void stamp(Card& c) {
+  const std::string rev = cardvalue::revisionNow();
+  if (Prop* p = c.first("REV"))
+    p->setValue(rev), p->params.clear();
+  else
+    c.add("REV:" + rev);
+}
+
 }  // namespace
 
 std::string merge(const std::string& card, const RecordRubrica& now, const RecordRubrica& before) {
   Card c;
-  c.props = parse(card);
+  c.props = props::parse(card);
   if (Prop* version = c.first("VERSION")) c.version4 = version->value.rfind("4", 0) == 0;
   using R = RecordRubrica;
-  if (differs(now, before, R::Nominativo)) {
+  const Edits edited{now, before, toRecord(card)};
+  if (edited(R::Nominativo)) {
     const std::string name = text(now, R::Nominativo);
     // FN is required: it stays, empty if need be.
     if (Prop* fn = c.first("FN"))
@@ -328,19 +322,14 @@ std::string merge(const std::string& card, const RecordRubrica& now, const Recor
       c.add("FN:" + name);
     if (Prop* n = c.first("N")) n->setValue(name + ";;;;");
   }
-  if (differs(now, before, R::Indirizzo) || differs(now, before, R::Cap) || differs(now, before, R::Citta) ||
-      differs(now, before, R::Prov))
-    writeAddress(c, now);
+  if (edited(R::Indirizzo) || edited(R::Cap) || edited(R::Citta) || edited(R::Prov)) writeAddress(c, now, edited);
+  writeNumbers(c, now, before, edited);
   const bool phoneChanged = differs(now, before, R::Telefono), secondChanged = differs(now, before, R::Fax);
-  if (phoneChanged) c.put(c.phone(), text(now, R::Telefono), "TEL;TYPE=WORK,VOICE:");
-  if (secondChanged) {
-    const std::string number = text(now, R::Fax);
-    c.put(c.second(), number, contact::isMobileNumber(number) ? "TEL;TYPE=CELL:" : "TEL;TYPE=FAX:");
-  }
   if (phoneChanged || secondChanged || now.dialsTelephone() != before.dialsTelephone()) writeCalls(c, now);
   if (now.isSupplier() != before.isSupplier()) writeCategory(c, now);
-  if (differs(now, before, R::EMail)) c.put(c.first("EMAIL"), text(now, R::EMail), "EMAIL;TYPE=INTERNET:");
-  if (differs(now, before, R::Web)) c.put(c.first("URL"), text(now, R::Web), "URL:");
+  if (edited(R::EMail)) c.put(c.first("EMAIL"), text(now, R::EMail), "EMAIL;TYPE=INTERNET:");
+  if (edited(R::Web)) c.put(c.first("URL"), text(now, R::Web), "URL:");
+  stamp(c);
   return c.write();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <random>
 
+#include "model/CardValue.h"
 #include "model/Contact.h"
 #include "model/VCard.h"
 
@@ -14,7 +15,9 @@ std::string fromRecord(const RecordRubrica& r, const std::string& uid) {
   const std::size_t at = card.find("\r\nUID:");
   if (at == std::string::npos) return card;
   const std::size_t end = card.find("\r\n", at + 2);
-  return card.substr(0, at + 2) + vcard::fold("UID:" + uid) + card.substr(end + 2);
+  // A new card on the server says when it was made, as every card the sync changes does.
+  return card.substr(0, at + 2) + vcard::fold("UID:" + uid) + "REV:" + cardvalue::revisionNow() + "\r\n" +
+         card.substr(end + 2);
 }
 
 std::optional<RecordRubrica> toRecord(const std::string& card) {
@@ -22,6 +25,16 @@ std::optional<RecordRubrica> toRecord(const std::string& card) {
   if (read.error || read.contacts.empty()) return std::nullopt;
   bool cut = false;
   return contact::toRecord(read.contacts.front(), cut);
+}
+
+std::vector<std::string> cutNumbers(const std::string& card) {
+  std::vector<std::string> out;
+  const vcard::ReadResult read = vcard::read(card);
+  if (read.error || read.contacts.empty()) return out;
+  contact::Fitting fitting;
+  const RecordRubrica r = contact::toRecord(read.contacts.front(), fitting);
+  if (fitting.numberCut) contact::noteCutNumbers(read.contacts.front(), r, out);
+  return out;
 }
 
 std::string uidOf(const std::string& card) {

@@ -5,6 +5,7 @@
 // byte for byte.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/Record.h"
 
@@ -15,6 +16,9 @@ std::string fromRecord(const RecordRubrica& r, const std::string& uid);
 
 // The record a card's properties fill; nothing for a card that cannot be read.
 std::optional<RecordRubrica> toRecord(const std::string& card);
+
+// "NAME (number)" for each number of the card cut to fit the record.
+std::vector<std::string> cutNumbers(const std::string& card);
 
 // The UID of a card, empty when it has none.
 std::string uidOf(const std::string& card);

@@ -5,6 +5,8 @@
 
 #include "model/Ansi.h"
 #include "model/Archive.h"
+#include "model/PhoneNumber.h"
+#include "model/Provinces.h"
 #include "model/Utf8.h"
 
 namespace contact {
@@ -66,29 +68,96 @@ bool isMobileNumber(const std::string& number) {
   return i != std::string::npos && number[i] == '3';
 }
 
-bool namesSupplier(const std::string& category) {
-  std::string t = trimBlanks(category);
+namespace {
+
+std::string lowerTrimmed(const std::string& text) {
+  std::string t(trimSpace(text));
   for (char& ch : t)
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return t == "fornitore" || t == "supplier";
+  return t;
+}
+
+bool oneOf(const std::string& t, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (t == w) return true;
+  return false;
+}
+
+bool upperCased(Field f) {
+  return f.offset == RecordRubrica::Nominativo.offset || f.offset == RecordRubrica::Indirizzo.offset ||
+         f.offset == RecordRubrica::Citta.offset || f.offset == RecordRubrica::Prov.offset;
+}
+
+// What the field is given for a text from another program.
+std::string fitted(Field f, std::string_view text) {
+  if (f.offset == RecordRubrica::Telefono.offset || f.offset == RecordRubrica::Fax.offset)
+    return phone::fit(text, f.width);
+  if (f.offset == RecordRubrica::Prov.offset) return provinces::codeOf(text);
+  return std::string(text);
+}
+
+}  // namespace
+
+bool namesSupplier(const std::string& category) {
+  return oneOf(lowerTrimmed(category), {"fornitore", "fornitori", "supplier", "suppliers", "vendor", "vendors"});
+}
+
+bool namesCustomer(const std::string& category) {
+  return oneOf(lowerTrimmed(category), {"cliente", "clienti", "customer", "customers"});
+}
+
+std::string fieldBytes(Field f, std::string_view utf8Text) {
+  RecordRubrica r;
+  putField(r, f, fitted(f, utf8Text), upperCased(f));
+  return std::string(r.bytes.data() + f.offset, f.width);
 }
 
 RecordRubrica toRecord(const Contact& c, bool& wasCut) {
-  RecordRubrica r;
-  wasCut = false;
-  auto put = [&](Field f, const std::string& text, bool upper) { wasCut = putField(r, f, text, upper) || wasCut; };
-  put(RecordRubrica::Nominativo, c.name, true);
-  put(RecordRubrica::Indirizzo, c.street, true);
-  put(RecordRubrica::Cap, c.postalCode, false);
-  put(RecordRubrica::Citta, c.city, true);
-  put(RecordRubrica::Prov, c.region, true);
-  put(RecordRubrica::Telefono, c.phone, false);
-  put(RecordRubrica::Fax, c.mobile, false);
-  put(RecordRubrica::EMail, c.email, false);
-  put(RecordRubrica::Web, c.web, false);
-  r.bytes[RecordRubrica::Chiamata.offset] = c.dialMobile ? 'F' : 'T';
-  r.bytes[RecordRubrica::Tipo.offset] = c.supplier ? 'F' : 'C';
+  Fitting fitting;
+  RecordRubrica r = toRecord(c, fitting);
+  wasCut = fitting.cut;
   return r;
+}
+
+RecordRubrica toRecord(const Contact& c, Fitting& fitting) {
+  using R = RecordRubrica;
+  RecordRubrica r;
+  fitting = Fitting{};
+  auto put = [&](Field f, std::string_view text) {
+    const bool cut = putField(r, f, fitted(f, text), upperCased(f));
+    fitting.cut = fitting.cut || cut;
+    return cut;
+  };
+  // A contact is never left without a name while anything could name it.
+  std::string_view name = trimSpace(c.name);
+  for (const std::string* other : {&c.organisation, &c.email, &c.phone, &c.mobile}) {
+    if (!name.empty()) break;
+    name = trimSpace(*other);
+    fitting.nameBorrowed = !name.empty();
+  }
+  std::string number;  // a number standing for the name is written as the number field holds it
+  if (fitting.nameBorrowed && (name == trimSpace(c.phone) || name == trimSpace(c.mobile)))
+    name = number = phone::fit(name, R::Telefono.width);
+  put(R::Nominativo, name);
+  put(R::Indirizzo, c.street);
+  put(R::Cap, c.postalCode);
+  put(R::Citta, c.city);
+  put(R::Prov, c.region);
+  fitting.provinceUnknown = !trimSpace(c.region).empty() && r.textView(R::Prov).empty();
+  fitting.numberCut = put(R::Telefono, c.phone);
+  fitting.numberCut = put(R::Fax, c.mobile) || fitting.numberCut;
+  put(R::EMail, c.email);
+  put(R::Web, c.web);
+  r.bytes[R::Chiamata.offset] = c.dialMobile ? 'F' : 'T';
+  r.bytes[R::Tipo.offset] = c.supplier ? 'F' : 'C';
+  return r;
+}
+
+void noteCutNumbers(const Contact& c, const RecordRubrica& r, std::vector<std::string>& out) {
+  const std::string shown = ansi::decode(std::string(r.textView(RecordRubrica::Nominativo)));
+  for (const std::string* n : {&c.phone, &c.mobile})
+    if (phone::fit(*n, RecordRubrica::Telefono.width).size() > RecordRubrica::Telefono.width)
+      out.push_back(shown + " (" + std::string(trimSpace(*n)) + ")");
 }
 
 Planner::Planner(const RecordTable& archive, ImportPlan& plan) : plan_(plan) {
@@ -98,18 +167,24 @@ Planner::Planner(const RecordTable& archive, ImportPlan& plan) : plan_(plan) {
 }
 
 void Planner::add(const Contact& c) {
-  bool wasCut = false;
-  const RecordRubrica r = toRecord(c, wasCut);
-  if (r.textView(RecordRubrica::Nominativo).empty() && r.textView(RecordRubrica::Telefono).empty() &&
-      r.textView(RecordRubrica::Fax).empty()) {
+  Fitting fitting;
+  const RecordRubrica r = toRecord(c, fitting);
+  if (r.textView(RecordRubrica::Nominativo).empty()) {
     ++plan_.withoutName;
   } else if (present_.count(key(r, key_))) {
     ++plan_.alreadyPresent;
+  } else if (added_.count(key_)) {
+    ++plan_.duplicates;
   } else if (plan_.records.size() >= room_) {
     ++plan_.leftOut;
   } else {
+    added_.insert(key_);
     plan_.records.push_back(r);
-    plan_.cut += wasCut ? 1 : 0;
+    plan_.cut += fitting.cut ? 1 : 0;
+    plan_.namedAfterOther += fitting.nameBorrowed ? 1 : 0;
+    const std::string shown = ansi::decode(std::string(r.textView(RecordRubrica::Nominativo)));
+    if (fitting.numberCut) noteCutNumbers(c, r, plan_.cutNumbers);
+    if (fitting.provinceUnknown) plan_.unknownProvinces.push_back(shown + " (" + std::string(trimSpace(c.region)) + ")");
   }
 }
 

@@ -11,8 +11,9 @@
 #include "model/Record.h"
 
 struct Contact {
-  // UTF-8 texts.
-  std::string name, street, postalCode, city, region, phone, mobile, email, web;
+  // UTF-8 texts. `name` is a person's name (family name first) or what the
+  // file gives as the display name; `organisation` stands in when it is empty.
+  std::string name, organisation, street, postalCode, city, region, phone, mobile, email, web;
   bool dialMobile = false;  // the call dials the fax/mobile number
   bool supplier = false;
 };
@@ -22,17 +23,24 @@ namespace contact {
 // An Italian mobile number: a 3 first, after any blanks, "+39" or "0039".
 bool isMobileNumber(const std::string& number);
 
-// "Fornitore" or "Supplier" (any case) names a supplier.
+// "Fornitore", "Fornitori", "Supplier(s)", "Vendor(s)" (any case) name a supplier.
 bool namesSupplier(const std::string& category);
+// "Cliente", "Clienti", "Customer(s)" (any case) name a customer.
+bool namesCustomer(const std::string& category);
 
 // What an import will add to the archive, and what it leaves out.
 struct ImportPlan {
   RecordTable records;                      // to be appended, in file order
   std::size_t alreadyPresent = 0;           // same name and telephone as a record of the archive
-  std::size_t withoutName = 0;              // neither a name nor a number
+  std::size_t duplicates = 0;               // the same name and telephone earlier in the file
+  std::size_t withoutName = 0;              // no name, organisation, e-mail or number at all
+  std::size_t namedAfterOther = 0;          // no name: named after the organisation, e-mail or number
   std::size_t cut = 0;                      // records with some text cut to its field's width
   std::size_t leftOut = 0;                  // beyond the archive's limit
   std::vector<std::string> ignoredColumns;  // UTF-8, for the report
+  // "NAME (number as given)" for every number cut, "NAME (province as given)"
+  // for every province that is no known name or code; UTF-8, for the report.
+  std::vector<std::string> cutNumbers, unknownProvinces;
 };
 
 // Takes each contact as a reader hands it over, with the offset reached in
@@ -50,7 +58,7 @@ class Planner {
 
  private:
   ImportPlan& plan_;
-  std::unordered_set<std::string> present_;
+  std::unordered_set<std::string> present_, added_;
   std::size_t room_;
   std::string key_;
 };
@@ -59,7 +67,25 @@ class Planner {
 bool planImport(const RecordTable& archive, const std::vector<Contact>& contacts, ImportPlan& plan,
                 const Progress& progress = nullptr);
 
+// What fitting a contact into a record had to do.
+struct Fitting {
+  bool cut = false;              // some text did not fit its field
+  bool numberCut = false;        // a telephone number among them
+  bool provinceUnknown = false;  // the province was left empty
+  bool nameBorrowed = false;     // named after the organisation, e-mail or number
+};
+
 // One contact as a record; `wasCut` tells whether some text did not fit.
 RecordRubrica toRecord(const Contact& c, bool& wasCut);
+RecordRubrica toRecord(const Contact& c, Fitting& fitting);
+
+// "NAME (number as given)" for each of the contact's numbers too long for
+// its field even once fitted, `r` being the contact's record.
+void noteCutNumbers(const Contact& c, const RecordRubrica& r, std::vector<std::string>& out);
+
+// The bytes a field gets for this text from another program (UTF-8), as the
+// import and the sync put it there: numbers fitted, provinces as codes,
+// upper-cased where the typing filter upper-cases, trimmed, cut, blank-filled.
+std::string fieldBytes(Field f, std::string_view utf8Text);
 
 }  // namespace contact

@@ -21,11 +21,50 @@ std::string quote(const std::string& text, char separator) {
 
 namespace {
 
-// The field's 1252 bytes as UTF-8, quoted when they hold ";", a quote or a line break.
+bool telephoneNumber(std::string_view t) {
+  bool digit = false;
+  for (const char c : t) {
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c != ' ' && c != '-' && c != '.' && c != '/' && c != '(' && c != ')')
+      return false;
+  }
+  return digit;
+}
+
+}  // namespace
+
+bool needsMark(std::string_view t) {
+  if (t.empty()) return false;
+  switch (t[0]) {
+    case '=':
+    case '@':
+    case '\t':
+    case '\r':
+      return true;
+    case '+':
+    case '-':
+      return !telephoneNumber(t.substr(1));
+    case '\'':
+      return needsMark(t.substr(1));
+    default:
+      return false;
+  }
+}
+
+std::string_view unmarked(std::string_view t) {
+  return !t.empty() && t[0] == '\'' && needsMark(t.substr(1)) ? t.substr(1) : t;
+}
+
+namespace {
+
+// The field's 1252 bytes as UTF-8, quoted when they hold ";", a quote or a
+// line break, marked when a spreadsheet would run it as a formula.
 void appendField(std::string& out, std::string_view bytes) {
   bool needed = false;
   for (char c : bytes) needed = needed || c == '"' || c == '\r' || c == '\n' || c == ';';
   if (needed) out += '"';
+  if (needsMark(bytes)) out += '\'';
   for (char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x80) {

@@ -19,6 +19,16 @@ std::string write(const RecordTable& table);
 // One field, quoted when it holds the separator, a quote or a line break.
 std::string quote(const std::string& text, char separator = ';');
 
+// Whether a spreadsheet would take the text for a formula: it begins with
+// "=", "@", a tab or a carriage return, or with "+" or "-" followed by
+// anything but a telephone number (digits, blanks, "-", ".", "/", "(", ")");
+// or it begins with an apostrophe followed by such a text, so that the mark
+// below can always be told from the text's own apostrophe.
+bool needsMark(std::string_view text);
+// The export writes such a text with an apostrophe before it (the spreadsheet
+// then shows it as text); the import takes that apostrophe away again.
+std::string_view unmarked(std::string_view text);
+
 struct ReadResult {
   std::vector<Contact> contacts;
   std::vector<std::string> ignoredColumns;  // header names no field takes

@@ -35,6 +35,7 @@ constexpr Known kKnown[] = {
     {"organization", Company, 1},
     {"organisation", Company, 1},
     {"organization 1 - name", Company, 1},
+    {"organization name", Company, 1},
     {"organizzazione 1 - nome", Company, 1},
     {"società", Company, 1},
     {"azienda", Company, 1},
@@ -158,6 +159,7 @@ constexpr Known kKnown[] = {
     {"tipo", Kind, 0},
     {"categories", Categories, 1},
     {"categorie", Categories, 1},
+    {"categoria", Categories, 1},
     {"group membership", Categories, 1},
     {"gruppi", Categories, 1},
     {"gruppo", Categories, 1},
@@ -211,6 +213,7 @@ Column numberedColumn(const std::string& word, int n, const std::string& part) {
   if (word == "phone" || word == "telefono") return {value ? TypedPhone : kind ? TypeOfPhone : None, rank, -1};
   if ((word == "e-mail" || word == "email") && value) return {Email, rank, -1};
   if ((word == "website" || word == "sito web") && value) return {Web, rank, -1};
+  if (kind) return {Unused, rank, -1};
   if (word == "address" || word == "indirizzo") {
     if (part == "street" || part == "via") return {Street, rank, -1};
     if (part == "city" || part == "città") return {City, rank, -1};
@@ -244,6 +247,7 @@ std::vector<Column> mapHeader(const Row& row, std::vector<std::string>& ignored)
       }
     }
     if (cols[i].target == None && !h.empty()) ignored.push_back(header[i]);
+    if (cols[i].target == Unused) cols[i].target = None;
   }
   return cols;
 }

@@ -30,6 +30,7 @@ enum Target {
   Categories,
   TypedPhone,
   TypeOfPhone,
+  Unused,  // known, and of no use to a record: not reported as ignored
   TargetCount
 };
 

@@ -20,6 +20,22 @@ std::string_view trimView(std::string_view s) { return trimSpace(s); }
 
 std::string trim(const std::string& s) { return std::string(trimSpace(s)); }
 
+// A cell of a web contact service may hold several values, ":::" between them.
+constexpr std::string_view kValues = ":::";
+
+std::string_view firstValue(std::string_view v, std::vector<std::string_view>* rest) {
+  std::size_t at = v.find(kValues);
+  if (at == std::string_view::npos) return v;
+  const std::string_view first = trimView(v.substr(0, at));
+  while (rest && at != std::string_view::npos) {
+    v = v.substr(at + kValues.size());
+    at = v.find(kValues);
+    const std::string_view one = trimView(v.substr(0, at));
+    if (!one.empty()) rest->push_back(one);
+  }
+  return first;
+}
+
 bool supplierIn(const std::string& categories) {
   std::string item;
   for (std::size_t i = 0; i <= categories.size(); ++i) {
@@ -40,10 +56,14 @@ Contact toContact(const std::vector<Column>& cols, const Row& row) {
   std::array<std::string_view, TargetCount> best;
   std::array<int, TargetCount> rank;
   rank.fill(1 << 20);
+  std::vector<std::string_view> moreNumbers;  // the further values of the number chosen
   for (std::size_t i = 0; i < cols.size() && i < row.count; ++i) {
     Column col = cols[i];
-    const std::string_view v = trimView(row.fields[i]);
-    if (v.empty() || col.target == None || col.target == TypeOfPhone) continue;
+    if (col.target == None || col.target == TypeOfPhone) continue;
+    std::vector<std::string_view> rest;
+    const std::string_view cell = unmarked(trimView(row.fields[i]));
+    const std::string_view v = col.target == Categories ? cell : firstValue(cell, &rest);
+    if (v.empty()) continue;
     if (col.target == TypedPhone) {
       const std::string kind = col.typeColumn >= 0 && static_cast<std::size_t>(col.typeColumn) < row.count
                                    ? normal(row.fields[static_cast<std::size_t>(col.typeColumn)])
@@ -59,19 +79,21 @@ Contact toContact(const std::vector<Column>& cols, const Row& row) {
     if (col.rank < rank[col.target]) {
       rank[col.target] = col.rank;
       best[col.target] = v;
+      if (col.target == Phone) moreNumbers = rest;
     }
   }
   Contact c;
-  c.name = best[Name];
-  if (c.name.empty())
-    c.name = trim(std::string(best[Last]) + " " + trim(std::string(best[First]) + " " + std::string(best[Middle])));
-  if (c.name.empty()) c.name = best[Company];
+  // Family name first, as the archive keeps names; the display name only without them.
+  c.name = trim(std::string(best[Last]) + " " + trim(std::string(best[First]) + " " + std::string(best[Middle])));
+  if (c.name.empty()) c.name = best[Name];
+  c.organisation = best[Company];
   c.street = best[Street];
   c.city = best[City];
   c.postalCode = best[Postal];
   c.region = best[Region];
   c.phone = best[Phone];
   c.mobile = best[Mobile].empty() ? best[Fax] : best[Mobile];
+  if (c.mobile.empty() && !moreNumbers.empty()) c.mobile = moreNumbers.front();
   c.email = best[Email];
   c.web = best[Web];
   const std::string dial = normal(std::string(best[Dial]));

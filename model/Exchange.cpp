@@ -4,6 +4,8 @@
 
 #include "model/Archive.h"
 #include "model/Csv.h"
+#include "model/SyncPlan.h"
+#include "model/SyncState.h"
 
 namespace exchange {
 namespace {
@@ -23,9 +25,22 @@ std::string count(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Up to ten of the named items, then how many more.
+std::string named(const std::vector<std::string>& items) {
+  constexpr std::size_t kNamed = 10;
+  std::string s;
+  for (std::size_t i = 0; i < items.size() && i < kNamed; ++i) s += (i ? ", " : "") + items[i];
+  if (items.size() > kNamed) s += " e altri " + std::to_string(items.size() - kNamed);
+  return s;
+}
+
 // What is left out, after the count of what goes in.
 std::string details(const contact::ImportPlan& p) {
   std::string s = std::to_string(p.alreadyPresent) + " già presenti, " + std::to_string(p.withoutName) + " senza nome";
+  if (p.duplicates > 0) s += ", " + count(p.duplicates, "doppione", "doppioni") + " nel file";
+  if (p.namedAfterOther > 0)
+    s += ", " + count(p.namedAfterOther, "chiamato", "chiamati") + " come l'organizzazione, l'e-mail o il numero (" +
+         (p.namedAfterOther == 1 ? "non aveva" : "non avevano") + " nome)";
   if (p.cut > 0) s += ", " + count(p.cut, "tagliato", "tagliati") + " alla larghezza dei campi";
   if (p.leftOut > 0)
     s += ", " + count(p.leftOut, "escluso", "esclusi") + " oltre il limite di " + std::to_string(archive::MaxRecords) +
@@ -39,6 +54,15 @@ std::string ignored(const contact::ImportPlan& p) {
   std::string s = "colonne ignorate: ";
   for (std::size_t i = 0; i < p.ignoredColumns.size() && i < kNamed; ++i) s += (i ? ", " : "") + p.ignoredColumns[i];
   if (p.ignoredColumns.size() > kNamed) s += " e altre " + std::to_string(p.ignoredColumns.size() - kNamed);
+  return s;
+}
+
+// The numbers cut and the provinces left empty, each with its contact; empty when none.
+std::string notes(const contact::ImportPlan& p, const char* between) {
+  std::string s;
+  if (!p.cutNumbers.empty()) s += between + std::string("numeri troppo lunghi, tagliati: ") + named(p.cutNumbers);
+  if (!p.unknownProvinces.empty())
+    s += between + std::string("province non riconosciute, lasciate vuote: ") + named(p.unknownProvinces);
   return s;
 }
 
@@ -59,6 +83,32 @@ Format formatToRead(const std::string& path, const std::string& bytes) {
 
 std::string exportText(const RecordTable& table, Format format) {
   return format == Format::VCard ? vcard::write(table) : csv::write(table);
+}
+
+std::optional<Error> readImportFile(FileSystem& fs, const std::string& path, std::string& bytes) {
+  FileSystem::Refusal refusal = FileSystem::Refusal::None;
+  if (auto e = fs.readInput(path, kMaxImportBytes, bytes, refusal)) return e;
+  if (refusal == FileSystem::Refusal::NotRegular)
+    return Error{errs::PathFileAccess, "'" + path +
+                                           "' non è un file normale (è una pipe o un dispositivo): si importano solo "
+                                           "file vCard o CSV."};
+  if (refusal == FileSystem::Refusal::TooLarge)
+    return Error{errs::PathFileAccess, "'" + path + "' è più grande di " + std::to_string(kMaxImportBytes >> 20) +
+                                           " MB: non è un elenco di contatti che un archivio possa contenere."};
+  return std::nullopt;
+}
+
+std::string exportText(FileSystem& fs, const std::string& archivePath, const RecordTable& table, Format format) {
+  if (format != Format::VCard) return exportText(table, format);
+  std::vector<std::string> uids(table.size());
+  // No state, or one that cannot be read: the UIDs drawn from the names.
+  const auto state = syncstate::load(fs, syncstate::pathFor(archivePath));
+  if (state) {
+    const std::vector<int> matches = syncplan::match(table, state->entries);
+    for (std::size_t e = 0; e < matches.size(); ++e)
+      if (matches[e] >= 0) uids[static_cast<std::size_t>(matches[e])] = state->entries[e].uid;
+  }
+  return vcard::write(table, uids);
 }
 
 Planned planFromFile(const RecordTable& archive, const std::string& bytes, Format format, contact::ImportPlan& plan,
@@ -106,20 +156,20 @@ std::string question(const contact::ImportPlan& p, const std::string& archiveNam
   std::string s =
       "Importare " + count(p.records.size(), "contatto", "contatti") + " in '" + archiveName + "'? " + details(p);
   if (!p.ignoredColumns.empty()) s += "\r\n" + ignored(p);
-  return s;
+  return s + notes(p, "\r\n");
 }
 
 std::string report(const contact::ImportPlan& p, const std::string& archiveName) {
   std::string s =
       "Importati " + count(p.records.size(), "contatto", "contatti") + " in '" + archiveName + "': " + details(p);
   if (!p.ignoredColumns.empty()) s += "; " + ignored(p);
-  return s;
+  return s + notes(p, "; ");
 }
 
 std::string nothingToImport(const contact::ImportPlan& p, const std::string& archiveName) {
   std::string s = "Nessun contatto da importare in '" + archiveName + "': " + details(p);
   if (!p.ignoredColumns.empty()) s += "; " + ignored(p);
-  return s;
+  return s + notes(p, "; ");
 }
 
 std::string damagedText(const FormatError& e) {

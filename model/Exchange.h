@@ -1,6 +1,7 @@
 #pragma once
 // The steps the window and the command line share when an archive goes out
 // to a vCard or CSV file or contacts come in from one.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,17 @@ std::optional<Format> formatOf(const std::string& path);
 Format formatToRead(const std::string& path, const std::string& bytes);
 
 std::string exportText(const RecordTable& table, Format format);
+// The same for the archive at `archivePath`: a record the last sync linked
+// to a card keeps that card's UID in a vCard file.
+std::string exportText(FileSystem& fs, const std::string& archivePath, const RecordTable& table, Format format);
+
+// The largest file the import reads: far more than an archive's 32,767
+// contacts take in any format, far less than would strain the memory.
+constexpr std::uint64_t kMaxImportBytes = 64ull << 20;
+
+// The file to import, whole; refused with a clear text, before anything is
+// read, when it is not a regular file or is beyond kMaxImportBytes.
+std::optional<Error> readImportFile(FileSystem& fs, const std::string& path, std::string& bytes);
 
 // Reads the file's contacts straight into the plan for `archive`;
 // `progress` gets (bytes read, file size) now and then and may stop it.

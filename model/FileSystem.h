@@ -53,6 +53,23 @@ class FileSystem {
   // Reads an existing file whole (no creation).
   virtual std::optional<Error> readAll(const std::string& path, std::string& data) = 0;
 
+  // Why outside input was not read although it could be opened.
+  enum class Refusal { None, NotRegular, TooLarge };
+  // Reads outside input whole, only when it is a regular file of at most
+  // `limit` bytes; opened without blocking, so a FIFO or a device never
+  // hangs the reading, and refused before anything is read.
+  virtual std::optional<Error> readInput(const std::string& path, std::uint64_t limit, std::string& data,
+                                         Refusal& refusal) {
+    refusal = Refusal::None;
+    FileStat st;
+    if (auto e = stat(path, st)) return e;
+    if (st.exists && st.length > limit) {
+      refusal = Refusal::TooLarge;
+      return std::nullopt;
+    }
+    return readAll(path, data);
+  }
+
   // Replaces the file in one step: a temporary file in the same folder,
   // flushed to disk, renamed over the old one. On failure the old file is
   // left exactly as it was. The bytes are written from where they lie (a

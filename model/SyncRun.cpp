@@ -220,6 +220,8 @@ bool Round::run() {
   if (!retry && plan.conflicts.empty() && plan.unchangedEntries.empty()) next.token = got.token;
   if (auto e = saveState(next)) return rep.error = *e, false;
   rep.received += static_cast<int>(plan.downloads.size());
+  for (const syncplan::Download& d : plan.downloads)
+    for (std::string& n : cardtext::cutNumbers(cards.at(d.href).text)) rep.cutNumbers.push_back(std::move(n));
   rep.deleted += static_cast<int>(plan.localDeletes.size());
   rep.conflicts = plan.conflicts;
   rep.leftOnServer = plan.leftOnServer;
@@ -268,6 +270,10 @@ std::string resultLine(const Report& r) {
             plural(static_cast<int>(r.refused.size()), "indirizzo fuori dalla rubrica rifiutato",
                    "indirizzi fuori dalla rubrica rifiutati") +
             " (" + r.refused.front() + (r.refused.size() > 1 ? ", ...)" : ")");
+  if (!r.cutNumbers.empty()) {
+    line += "; numeri troppo lunghi, tagliati:";
+    for (std::size_t i = 0; i < r.cutNumbers.size(); ++i) line += (i ? ", " : " ") + r.cutNumbers[i];
+  }
   return line;
 }
 

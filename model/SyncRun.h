@@ -41,6 +41,7 @@ struct Report {
   int sent = 0, received = 0, deleted = 0, leftOnServer = 0;
   int notSent = 0;  // changes the server refused as changed meanwhile (412) in every round
   std::vector<syncplan::Conflict> conflicts;
+  std::vector<std::string> cutNumbers;  // "NAME (number)" for numbers received too long for their field
   std::optional<Error> error;  // the sync stopped
   bool declined = false;       // the user did not confirm the deletions
   std::vector<std::string> refused;  // hrefs the server listed outside the address book, left alone
@@ -49,7 +50,8 @@ struct Report {
 Report run(CardServer& server, FileSystem& fs, const Options& options);
 
 // "12 inviati, 3 ricevuti, 1 eliminato, 0 conflitti", plus what was not
-// sent, the cards left on the server and the addresses refused, when any.
+// sent, the cards left on the server, the addresses refused and the numbers
+// cut, when any.
 std::string resultLine(const Report& r);
 
 }  // namespace syncrun

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "model/Ansi.h"
 
@@ -18,11 +20,17 @@ std::uint64_t fnv1a(const char* data, std::size_t n, std::uint64_t hash) {
   return hash;
 }
 
-// A UUID drawn from the record's bytes: the same bytes give the same UID,
-// so a card exported twice updates the same contact where it is read.
-std::string uid(const RecordRubrica& r) {
-  const std::uint64_t a = fnv1a(r.bytes.data(), r.bytes.size(), 0xcbf29ce484222325ULL);
-  const std::uint64_t b = fnv1a(r.bytes.data(), r.bytes.size(), 0x84222325cbf29ce4ULL ^ a);
+// A UUID drawn from the record's name and how many records of that name
+// came before it in the file: an edit of any other field keeps the UID, so
+// a card exported again updates the same contact where it is read, and two
+// records of one file never share one.
+std::string uid(const RecordRubrica& r, unsigned occurrence) {
+  const std::string_view name = r.textView(RecordRubrica::Nominativo);
+  std::string key(name);
+  key += '\0';
+  key += std::to_string(occurrence);
+  const std::uint64_t a = fnv1a(key.data(), key.size(), 0xcbf29ce484222325ULL);
+  const std::uint64_t b = fnv1a(key.data(), key.size(), 0x84222325cbf29ce4ULL ^ a);
   return uuidText(a, b, 5);
 }
 
@@ -131,7 +139,7 @@ std::string fold(const std::string& text) {
   return out;
 }
 
-void appendCard(std::string& out, const RecordRubrica& r) {
+static void appendCard(std::string& out, const RecordRubrica& r, const std::string& uidText) {
   using R = RecordRubrica;
   const std::string_view name = r.textView(R::Nominativo), street = r.textView(R::Indirizzo), cap = r.textView(R::Cap),
                          city = r.textView(R::Citta), prov = r.textView(R::Prov), phone = r.textView(R::Telefono),
@@ -155,20 +163,30 @@ void appendCard(std::string& out, const RecordRubrica& r) {
   // Readers take the URL's value as text too: escaped like the rest.
   if (!web.empty()) w.raw("URL:").ansiText(web).end();
   w.raw(r.isSupplier() ? "CATEGORIES:Fornitore" : "CATEGORIES:Cliente").end();
-  w.raw("UID:").raw(uid(r)).end();
+  w.raw("UID:").raw(uidText).end();
   out += "END:VCARD\r\n";
 }
 
 std::string writeCard(const RecordRubrica& r) {
   std::string out;
-  appendCard(out, r);
+  appendCard(out, r, uid(r, 0));
   return out;
 }
 
-std::string write(const RecordTable& table) {
+std::string write(const RecordTable& table, const std::vector<std::string>& uids) {
   std::string out;
   out.reserve(table.size() * 360);
-  for (const RecordRubrica& r : table) appendCard(out, r);
+  std::unordered_set<std::string> used;
+  std::unordered_map<std::string_view, unsigned> seen;  // records of each name so far
+  used.reserve(table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const RecordRubrica& r = table[i];
+    std::string id = i < uids.size() ? uids[i] : std::string();
+    unsigned& n = seen[r.textView(RecordRubrica::Nominativo)];
+    while (id.empty() || used.count(id)) id = uid(r, n++);
+    used.insert(id);
+    appendCard(out, r, id);
+  }
   return out;
 }
 

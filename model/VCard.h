@@ -18,7 +18,9 @@ struct FormatError {
 namespace vcard {
 
 // One card per record, in table order: UTF-8, CRLF, folded at 75 octets.
-std::string write(const RecordTable& table);
+// A record takes its UID from `uids` (by table index) where one is given and
+// not taken yet, else one drawn from its name; no two cards share one.
+std::string write(const RecordTable& table, const std::vector<std::string>& uids = {});
 std::string writeCard(const RecordRubrica& r);
 
 // Every card of the file; an error for damaged input, and then no contacts.

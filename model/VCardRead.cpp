@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "model/Ansi.h"
+#include "model/PhoneNumber.h"
 #include "model/Utf8.h"
 #include "model/VCard.h"
 #include "model/VCardSyntax.h"
@@ -35,10 +36,11 @@ void component(std::string& out, const Parts& parts, std::size_t i, bool v21) {
     out.clear();
 }
 
+// The number as the card gives it; fitting it to the field (a tel: URI
+// included) is the record's business.
 void number(std::string& out, const Property* p, bool v21) {
   textOf(out, p, v21);
-  if (out.size() >= 4 && sameText(std::string_view(out).substr(0, 4), "TEL:"))
-    out = trim(std::string_view(out).substr(4));
+  if (out.size() >= 4 && sameText(std::string_view(out).substr(0, 4), "TEL:")) out = phone::fromUri(out);
 }
 
 // The first of its kind, or a later one of the wanted type over one without it.
@@ -46,16 +48,23 @@ void keepFirst(const Property*& kept, const Property& p, Type betterType) {
   if (!kept || (!hasType(*kept, betterType) && hasType(p, betterType))) kept = &p;
 }
 
-void nameOf(std::string& name, const Property* fn, const Property* n, const Property* org, bool v21) {
-  textOf(name, fn, v21);
-  if (name.empty() && n) {
+// Family name first, as the archive keeps names: N (family, given,
+// additional), else FN; the organisation apart, for a contact without either.
+void nameOf(Contact& c, const Property* fn, const Property* n, const Property* org, bool v21) {
+  c.name.clear();
+  if (n) {
     const Parts parts = split(n->value);
-    std::string given;
-    component(name, parts, 0, v21);
-    component(given, parts, 1, v21);
-    name = trim(name + " " + given);
+    std::string part;
+    for (std::size_t i = 0; i < 3; ++i) {
+      component(part, parts, i, v21);
+      if (!part.empty()) c.name += (c.name.empty() ? "" : " ") + part;
+    }
   }
-  if (name.empty() && org) component(name, split(org->value), 0, v21);
+  if (c.name.empty()) textOf(c.name, fn, v21);
+  if (org)
+    component(c.organisation, split(org->value), 0, v21);
+  else
+    c.organisation.clear();
 }
 
 bool categoriesNameSupplier(std::string_view value, bool v21) {
@@ -100,7 +109,7 @@ void toContact(const Card& card, Contact& c) {
     else if (k == Kind::Categories)
       c.supplier = c.supplier || categoriesNameSupplier(p.value, v21);
   }
-  nameOf(c.name, fn, n, org, v21);
+  nameOf(c, fn, n, org, v21);
   const Parts parts = adr ? split(adr->value) : Parts();
   component(c.street, parts, 2, v21);
   component(c.city, parts, 3, v21);

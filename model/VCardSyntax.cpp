@@ -133,8 +133,13 @@ bool Unfolder::next(Line& line) {
   } while (trimView(text).empty());
   line = {text, number_};
   bool copied = false;
+  // The encoding is named before the value's ":"; it is looked for once per
+  // content line (and again only while that ":" has not come), so a long
+  // value costs no rescans.
+  bool headDone = findUnquoted(line.text, ':') != std::string_view::npos;
+  bool qp = isQuotedPrintable(line.text);
   for (;;) {
-    const bool softBreak = line.text.back() == '=' && isQuotedPrintable(line.text);
+    const bool softBreak = qp && line.text.back() == '=';
     std::string_view more;
     if (!physical(more)) break;
     const bool continued = !more.empty() && (more[0] == ' ' || more[0] == '\t');
@@ -152,6 +157,11 @@ bool Unfolder::next(Line& line) {
       j += more.substr(1);
     }
     line.text = j;
+    // A head longer than any real one is not looked at again.
+    if (!headDone && j.size() < 4096) {
+      headDone = findUnquoted(line.text, ':') != std::string_view::npos;
+      qp = isQuotedPrintable(line.text);
+    }
   }
   return true;
 }

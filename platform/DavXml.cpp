@@ -9,6 +9,7 @@ struct Parser {
   QXmlStreamReader r;
   MultiStatus ms;
   QStringList stack;
+  QList<int> propsAt;  // where "prop" stands in the stack: no search of a deep stack per element
   DavResponse cur;
   QMap<QString, QString> block;
   QStringList blockTypes;
@@ -18,11 +19,12 @@ struct Parser {
   QString parent(int up = 1) const { return stack.size() > up ? stack[stack.size() - 1 - up] : QString(); }
   // The property being read: the element right under "prop".
   QString property() const {
-    const int at = stack.lastIndexOf(QStringLiteral("prop"));
+    const int at = propsAt.isEmpty() ? -1 : propsAt.last();
     return at >= 0 && at + 1 < stack.size() ? stack[at + 1] : QString();
   }
   void start() {
     const QString name = r.name().toString();
+    if (name == QLatin1String("prop")) propsAt.append(static_cast<int>(stack.size()));
     stack.append(name);
     if (name == QLatin1String("response") && parent() == QLatin1String("multistatus")) {
       cur = DavResponse{};
@@ -55,6 +57,7 @@ struct Parser {
   }
   void end() {
     const QString name = stack.isEmpty() ? QString() : stack.takeLast();
+    if (!propsAt.isEmpty() && propsAt.last() == stack.size()) propsAt.removeLast();
     if (name == QLatin1String("propstat") && blockStatus >= 200 && blockStatus < 300) {
       for (auto i = block.begin(); i != block.end(); ++i) cur.props.insert(i.key(), i.value());
       cur.resourceTypes += blockTypes;

@@ -34,6 +34,7 @@ class TestCommandLine : public QObject {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("none") << QStringList{};
     QTest::newRow("another program's option") << QStringList{"--pdf", "x.pdf"};
+    QTest::newRow("Qt's own option with two dashes") << QStringList{"--style", "fusion"};
   }
   void notOurs() {
     QFETCH(QStringList, args);
@@ -50,6 +51,9 @@ class TestCommandLine : public QObject {
     QTest::newRow("both") << QStringList{"--export", "a.vcf", "--import", "b.vcf"} << "non vanno insieme";
     QTest::newRow("unknown") << QStringList{"--import", "a.vcf", "--si"} << "opzione sconosciuta: --si";
     QTest::newRow("extension") << QStringList{"--export", "a.doc"} << "usare .vcf o .csv";
+    QTest::newRow("a mistyped option alone: the usage") << QStringList{"--exprot", "x.vcf"} << "Uso: rubrica";
+    QTest::newRow("a mistyped option after a window's option")
+        << QStringList{"--archive", "2", "--bogus"} << "opzione sconosciuta: --bogus";
   }
   void usage() {
     QFETCH(QStringList, args);

@@ -75,7 +75,7 @@ void TestCsv::read_data() {
              "First Name,Last Name,Display Name,Nickname,Primary Email,Work Phone,Home Phone,Fax Number,"
              "Mobile Number,Work Address,Work City,Work State,Work ZipCode,Home Address,Web Page 1\r\n"
              "Anna,Verdi,Anna Verdi,av,a@v.it,,06 1,,,,,,,Via Casa 1,\r\n")
-      << QStringList{"Anna Verdi|Via Casa 1||||06 1||a@v.it||T|C"} << QStringList{"Nickname"};
+      << QStringList{"Verdi Anna|Via Casa 1||||06 1||a@v.it||T|C"} << QStringList{"Nickname"};
   QTest::newRow("mail program with display names, Italian, tabs")
       << QByteArray(
              "Nome\tCognome\tNome visualizzato\tTelefono ufficio\tNumero cellulare\tIndirizzo ufficio\t"
@@ -88,7 +88,7 @@ void TestCsv::read_data() {
              "Address 1 - City,Address 1 - Postal Code,Website 1 - Value\n"
              "Neri Gino,Gino,Neri,* Amici ::: Fornitore,* Work,n@g.it,Home,06,Mobile,333,Work,02,"
              "Via Dante,Milano,20100,g.it\n")
-      << QStringList{"Neri Gino|Via Dante|20100|Milano||02|333|n@g.it|g.it|T|F"} << QStringList{"E-mail 1 - Type"};
+      << QStringList{"Neri Gino|Via Dante|20100|Milano||02|333|n@g.it|g.it|T|F"} << QStringList{};
   QTest::newRow("UTF-8 without a byte order mark; blank lines; short rows")
       << QByteArray("Nominativo,Città\n\nCITTÀ,Forlì\nSOLO\n")
       << QStringList{QString::fromUtf8("CITTÀ|||Forlì||||||T|C"), "SOLO|||||||||T|C"} << QStringList{};
@@ -139,7 +139,10 @@ void TestCsv::roundTrip() {
   contact::ImportPlan plan;
   QVERIFY(contact::planImport(RecordTable(), r.contacts, plan));
   QCOMPARE(plan.records.size(), table.size());
-  for (std::size_t i = 0; i < table.size(); ++i) QVERIFY2(plan.records[i] == table[i], std::to_string(i).c_str());
+  // A record without a name comes back named after its number.
+  RecordTable expected = table;
+  expected[2].set(RecordRubrica::Nominativo, "06");
+  for (std::size_t i = 0; i < table.size(); ++i) QVERIFY2(plan.records[i] == expected[i], std::to_string(i).c_str());
 }
 
 QTEST_GUILESS_MAIN(TestCsv)

@@ -39,15 +39,15 @@ class TestImport : public QObject {
         << QStringList{"rossi mario", "via roma",   "73100",     "città", "le", "0832",
                        "333",         "Mail@Ex.it", "Www.Ex.it", "0",     "0"}
         << QString::fromUtf8("ROSSI MARIO|VIA ROMA|73100|CITTÀ|LE|0832|333|Mail@Ex.it|Www.Ex.it|T|C") << false;
-    QTest::newRow("no digit filter: numbers go in as pasted")
+    QTest::newRow("no digit filter: a number too long loses its country code, not its digits")
         << QStringList{"A", "", "IT-73", "", "", "+39 (0832) 12", "tel 333", "", "", "1", "1"}
-        << "A||IT-73|||+39 (0832) 1|tel 333|||F|F" << true;
+        << "A||IT-73|||0832 12|tel 333|||F|F" << false;
     QTest::newRow("cut to each field's width")
         << QStringList{QString(30, 'n'),
                        QString(26, 'a'),
                        "123456",
                        QString(16, 'c'),
-                       "LEC",
+                       "Lecce",
                        "1234567890123",
                        "",
                        QString(31, 'e'),
@@ -99,17 +99,21 @@ class TestImport : public QObject {
                                   named("", "", ""),       // nothing at all
                                   named("", "", "333"),    // a number alone is kept
                                   named(std::string(30, 'X')),
-                                  named("ROSSI", "0833")};  // repeated in the file: both kept
+                                  named("ROSSI", "0833")};  // repeated in the file: skipped
     contact::ImportPlan p;
     QVERIFY(contact::planImport(archive, in, p));
-    QCOMPARE(p.records.size(), std::size_t(4));
+    QCOMPARE(p.records.size(), std::size_t(3));
     QCOMPARE(p.alreadyPresent, std::size_t(2));
     QCOMPARE(p.withoutName, std::size_t(1));
+    QCOMPARE(p.duplicates, std::size_t(1));
+    QCOMPARE(p.namedAfterOther, std::size_t(1));
+    QCOMPARE(p.records[1].text(RecordRubrica::Nominativo), std::string("333"));
     QCOMPARE(p.cut, std::size_t(1));
     QCOMPARE(p.leftOut, std::size_t(0));
     QCOMPARE(QString::fromStdString(exchange::question(p, "Rubrica Due")),
-             QString::fromUtf8("Importare 4 contatti in 'Rubrica Due'? 2 già presenti, 1 senza nome, "
-                               "1 tagliato alla larghezza dei campi"));
+             QString::fromUtf8("Importare 3 contatti in 'Rubrica Due'? 2 già presenti, 1 senza nome, "
+                               "1 doppione nel file, 1 chiamato come l'organizzazione, l'e-mail o il numero "
+                               "(non aveva nome), 1 tagliato alla larghezza dei campi"));
   }
 
   void limit() {

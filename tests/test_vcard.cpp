@@ -122,13 +122,26 @@ class TestVCard : public QObject {
     QVERIFY(!c.contains("EMAIL") && !c.contains("URL") && !c.contains("CELL") && !c.contains("FAX"));
   }
 
-  void uidFollowsTheBytes() {
-    const RecordRubrica a = fullRecord({"ROSSI"}), b = fullRecord({"ROSSI"}), c = fullRecord({"ROSSI", "X"});
-    auto uid = [](const RecordRubrica& r) {
-      return card(vcard::writeCard(r)).section("UID:", 1).section("\r\n", 0, 0);
+  void uidFollowsTheRecord() {
+    // An edit of anything but the name keeps the UID; two equal records in one file get two.
+    const RecordRubrica a = fullRecord({"ROSSI"}), edited = fullRecord({"ROSSI", "X", "", "", "", "0832"}),
+                        other = fullRecord({"BIANCHI"});
+    auto uids = [](const RecordTable& t, const std::vector<std::string>& given = {}) {
+      QStringList out;
+      for (const QString& part : QString::fromUtf8(vcard::write(t, given).c_str()).split("UID:").mid(1))
+        out << part.section("\r\n", 0, 0);
+      return out;
     };
-    QCOMPARE(uid(a), uid(b));
-    QVERIFY(uid(a) != uid(c));
+    const QStringList once = uids({a, other}), again = uids({edited, other});
+    QCOMPARE(again, once);
+    QStringList twice = uids({a, a, other});
+    QCOMPARE(twice.size(), 3);
+    QCOMPARE(twice.removeDuplicates(), qsizetype(0));
+    QCOMPARE(twice[0], once[0]);
+    // A UID given (the card's own, from the sync) is used, and only once.
+    const QStringList given = uids({a, a}, {"urn:uuid:card-1", "urn:uuid:card-1"});
+    QCOMPARE(given[0], QStringLiteral("urn:uuid:card-1"));
+    QVERIFY(given[1] != given[0]);
   }
 
   void read_data();
@@ -159,9 +172,9 @@ void TestVCard::read_data() {
   QTest::newRow("4.0 grouped, quoted TYPE, PREF=1, tel: URIs")
       << QByteArray(
              "BEGIN:VCARD\nVERSION:4.0\nFN:Bianchi Luca\nitem1.TEL;VALUE=uri;TYPE=\"voice,cell\";PREF=1:tel:+39-333\n"
-             "item2.TEL;VALUE=uri;TYPE=\"work,voice\";PREF=2:tel:+39-06\nitem1.X-LABEL:cellulare\n"
+             "item2.TEL;VALUE=uri;TYPE=\"work,voice\";PREF=2:tel:+39-06;ext=5\nitem1.X-LABEL:cellulare\n"
              "item3.EMAIL;TYPE=work:l@b.it\nCATEGORIES:Amici,Supplier\nEND:VCARD\n")
-      << QStringList{"Bianchi Luca|||||+39-06|+39-333|l@b.it||F|F"};
+      << QStringList{"Bianchi Luca|||||+39 06|+39 333|l@b.it||F|F"};
   QTest::newRow("N when FN is empty; work address over home; work phone over home")
       << QByteArray(
              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nN:Verdi;Anna;;;\r\nADR;TYPE=HOME:;;Casa;Roma;;;\r\n"
@@ -213,6 +226,10 @@ void TestVCard::damaged_data() {
   QTest::newRow("a line that is no property")
       << QByteArray("BEGIN:VCARD\r\nFN:A\r\nwhat is this\r\nEND:VCARD\r\n") << 3;
   QTest::newRow("text before the first card") << QByteArray("Nome,Telefono\r\nA,1\r\n") << 1;
+  QTest::newRow("a quoted-printable head whose quote never closes, soft breaks on")
+      << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nADR;X=\"a;ENCODING=QUOTED-PRINTABLE:;;=41=\r\n=41=\r\n=41\r\n"
+                    "END:VCARD\r\n")
+      << 3;
   QTest::newRow("not a text file") << QByteArray("BEGIN:VCARD\r\nFN:A\r\n\0\x01\x02", 22) << 3;
 }
 
@@ -236,7 +253,10 @@ void TestVCard::roundTrip() {
   contact::ImportPlan plan;
   QVERIFY(contact::planImport(RecordTable(), r.contacts, plan));
   QCOMPARE(plan.records.size(), table.size());
-  for (std::size_t i = 0; i < table.size(); ++i) QVERIFY2(plan.records[i] == table[i], std::to_string(i).c_str());
+  // A record without a name comes back named after its number.
+  RecordTable expected = table;
+  expected[2].set(RecordRubrica::Nominativo, "06 1");
+  for (std::size_t i = 0; i < table.size(); ++i) QVERIFY2(plan.records[i] == expected[i], std::to_string(i).c_str());
 }
 
 QTEST_GUILESS_MAIN(TestVCard)

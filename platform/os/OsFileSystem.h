@@ -8,6 +8,8 @@ class OsFileSystem : public FileSystem {
                                 std::uint64_t& length) override;
   std::optional<Error> openReadInto(const std::string& path, const ReadTarget& target) override;
   std::optional<Error> readAll(const std::string& path, std::string& data) override;
+  std::optional<Error> readInput(const std::string& path, std::uint64_t limit, std::string& data,
+                                 Refusal& refusal) override;
   std::optional<Error> replace(const std::string& path, std::string_view data) override;
   bool exists(const std::string& path) override;
   std::optional<Error> remove(const std::string& path) override;

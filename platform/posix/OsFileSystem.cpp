@@ -254,15 +254,37 @@ std::optional<Error> OsFileSystem::readAll(const std::string& path, std::string&
   return readFrom(fd.get(), 0, static_cast<std::uint64_t>(st.st_size), data, path);
 }
 
+std::optional<Error> OsFileSystem::readInput(const std::string& path, std::uint64_t limit, std::string& data,
+                                             Refusal& refusal) {
+  data.clear();
+  refusal = Refusal::None;
+  // Without blocking: opening a FIFO for reading would wait for a writer.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return fromErrno(errno, path);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return fromErrno(errno, path);
+  if (!S_ISREG(st.st_mode)) {
+    refusal = Refusal::NotRegular;
+    return std::nullopt;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > limit) {
+    refusal = Refusal::TooLarge;
+    return std::nullopt;
+  }
+  return readFrom(fd.get(), 0, static_cast<std::uint64_t>(st.st_size), data, path);
+}
+
 std::optional<Error> OsFileSystem::replace(const std::string& named, std::string_view data) {
   // A symbolic link stays a link: the file it leads to is the one replaced.
   std::string path;
   if (auto e = followLinks(named, path)) return e;
   struct stat old {};
   const bool hadOld = ::stat(path.c_str(), &old) == 0;
-  // A pipe or a device stays what it is: a save never puts a plain file in its place.
   if (hadOld && S_ISDIR(old.st_mode)) return makeError(errs::PathFileAccess);
-  if (hadOld && !S_ISREG(old.st_mode)) return notPlainFile();
+  // A FIFO or a device (a link to one included) is never replaced by a regular file.
+  if (hadOld && !S_ISREG(old.st_mode))
+    return Error{errs::PathFileAccess, "'" + named + "' non è un file normale (è una pipe o un dispositivo): " +
+                                           "non viene sostituito, scegliere un altro file"};
   // An archive that may not be written stays as it is, as an in-place write would.
   if (hadOld && ::access(path.c_str(), W_OK) != 0) return fromErrno(errno, path);
 

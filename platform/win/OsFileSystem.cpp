@@ -212,6 +212,28 @@ std::optional<Error> OsFileSystem::readAll(const std::string& path, std::string&
   return readFrom(h.get(), 0, static_cast<std::uint64_t>(size.QuadPart), data);
 }
 
+std::optional<Error> OsFileSystem::readInput(const std::string& path, std::uint64_t limit, std::string& data,
+                                             Refusal& refusal) {
+  data.clear();
+  refusal = Refusal::None;
+  if (isFolder(path)) return makeError(errs::PathFileAccess);
+  Handle h(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return lastError();
+  // A pipe or a console is no file to import.
+  if (GetFileType(h.get()) != FILE_TYPE_DISK) {
+    refusal = Refusal::NotRegular;
+    return std::nullopt;
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(h.get(), &size)) return lastError();
+  if (static_cast<std::uint64_t>(size.QuadPart) > limit) {
+    refusal = Refusal::TooLarge;
+    return std::nullopt;
+  }
+  return readFrom(h.get(), 0, static_cast<std::uint64_t>(size.QuadPart), data);
+}
+
 std::optional<Error> OsFileSystem::replace(const std::string& named, std::string_view data) {
   // A symbolic link stays a link: the file it leads to is the one replaced.
   std::string path;

@@ -101,8 +101,8 @@ def check_vcard(path, recs):
         expect("card %d VERSION" % n, card.version.value, "3.0")
         check_card(n, card, r)
     uids = [c.uid.value for c in cards]
-    distinct = {bytes(b"".join(r[k + "_raw"] for k, _ in WIDTHS)) for r in recs}
-    expect("distinct UIDs", len(set(uids)), len(distinct))
+    # Every card its own UID, equal records included.
+    expect("distinct UIDs", len(set(uids)), len(recs))
 
 
 def check_csv(path, recs):
@@ -121,8 +121,21 @@ def check_csv(path, recs):
         expect("row %d" % n, row, wanted)
 
 
+def as_imported(recs):
+    # What an import leaves: a record without a name named after its e-mail or
+    # number, a record equal in name and telephone to an earlier one skipped.
+    out, seen = [], set()
+    for r in recs:
+        r = dict(r)
+        r["name"] = r["name"] or r["email"] or r["tel"] or r["fax"]
+        if (r["name"], r["tel"]) not in seen:
+            seen.add((r["name"], r["tel"]))
+            out.append(r)
+    return out
+
+
 def same(first, second):
-    a, b = records(first), records(second)
+    a, b = as_imported(records(first)), records(second)
     expect("records", len(b), len(a))
     for n, (x, y) in enumerate(zip(a, b), 1):
         for name, _ in WIDTHS[:7] + WIDTHS[9:]:

@@ -32,7 +32,7 @@ grep -q -- "--yes" err.txt || fail "the refusal does not name --yes"
 
 # Round trips into the empty archives.
 run --import contatti.vcf --archive 2 --yes >out.txt || fail "--import vcf"
-[ "$(cat out.txt)" = "Importati 8 contatti in 'Rubrica Due': 0 già presenti, 0 senza nome" ] ||
+[ "$(cat out.txt)" = "Importati 7 contatti in 'Rubrica Due': 0 già presenti, 0 senza nome, 1 doppione nel file, 1 chiamato come l'organizzazione, l'e-mail o il numero (non aveva nome)" ] ||
   fail "import report: $(cat out.txt)"
 "$PYTHON" "$HERE/check_export.py" --same Rubrica.dat Rubrica2.dat || fail "vCard round trip"
 run --import contatti.csv --archive 3 --yes >/dev/null || fail "--import csv"
@@ -62,5 +62,30 @@ grep -q -- "--import FILE" out.txt && grep -q "archivio" out.txt || fail "--help
 set +e
 run --archive 4 --export x.vcf 2>/dev/null
 [ $? -eq 2 ] || fail "a wrong archive number is not a usage error"
+# A mistyped option: the usage on standard error and status 2, no window (no display here).
+run --exprot x.vcf >out.txt 2>err.txt
+[ $? -eq 2 ] || fail "a mistyped option is not a usage error"
+grep -q -- "opzione sconosciuta: --exprot" err.txt && grep -q -- "--import FILE" err.txt ||
+  fail "a mistyped option does not show the usage: $(cat err.txt)"
+[ ! -s out.txt ] || fail "a mistyped option wrote to standard output"
+run --archive 2 --bogus 2>/dev/null
+[ $? -eq 2 ] || fail "an unknown option after a good one is not a usage error"
 set -e
+
+# Outside input that is no regular file is refused at once, a FIFO included.
+mkfifo pipe.csv
+before="$(md5sum Rubrica.dat)"
+if timeout 10 ./rubrica --import pipe.csv --yes >/dev/null 2>err.txt; then fail "a FIFO was imported"; fi
+grep -q "non è un file normale" err.txt || fail "the FIFO is not refused clearly: $(cat err.txt)"
+if timeout 10 ./rubrica --import /dev/zero --yes >/dev/null 2>err.txt; then fail "/dev/zero was imported"; fi
+grep -q "non è un file normale" err.txt || fail "/dev/zero is not refused clearly: $(cat err.txt)"
+# Beyond 64 MB: refused before it is read (a sparse file: no disk spent).
+truncate -s 65M grande.vcf
+if timeout 10 ./rubrica --import grande.vcf --yes >/dev/null 2>err.txt; then fail "a 65 MB file was imported"; fi
+grep -q "più grande di 64 MB" err.txt || fail "the large file is not refused clearly: $(cat err.txt)"
+[ "$before" = "$(md5sum Rubrica.dat)" ] || fail "a refused import changed the archive"
+# An export through a link to a FIFO leaves the FIFO in place.
+ln -s pipe.csv link.csv
+if timeout 10 ./rubrica --export link.csv --yes >/dev/null 2>err.txt; then fail "exported into a FIFO"; fi
+[ -p pipe.csv ] && [ -L link.csv ] || fail "the export replaced the FIFO or its link"
 echo "command line: all checks passed"
