@@ -132,6 +132,7 @@ WriteOutcome guardedWrite(FileSystem& fs, const std::string& path, Fingerprint& 
     out.kind = WriteOutcome::Kind::Busy;
     return out;
   }
+  if (options.beforeWrite && (out.error = options.beforeWrite(path, old))) return out;
   if ((out.error = write())) return out;
   FileStat now;
   if (fs.stat(path, now)) now = FileStat{};

@@ -115,6 +115,8 @@ bool Round::run() {
   if (syncplan::deletesMostOf(plan, table.size()) &&
       !(opt.confirmDeletes && opt.confirmDeletes(plan.localDeletes.size(), plan.serverDeletes.size())))
     return rep.declined = true, false;
+  if ((!plan.downloads.empty() || !plan.localDeletes.empty()) && opt.beforeLocalChange)
+    if (auto e = opt.beforeLocalChange()) return rep.error = *e, false;
 
   syncplan::Outcome out;
   std::optional<Error> error;

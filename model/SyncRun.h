@@ -21,6 +21,9 @@ struct Options {
   std::function<bool(std::size_t here, std::size_t there)> confirmDeletes;
   std::function<void(std::size_t done, std::size_t total)> progress;
   syncplan::NewUid newUid;  // a random one when empty
+  // Before a sync that changes records of the archive, ahead of any write
+  // here or on the server (the copies of the archive, say); an error stops it.
+  std::function<std::optional<Error>()> beforeLocalChange = nullptr;
 };
 
 struct Report {

@@ -2,9 +2,11 @@
 
 #include <QStringList>
 
+#include "model/Backups.h"
 #include "model/SyncState.h"
 #include "platform/CardDavClient.h"
 #include "platform/QtHttpTransport.h"
+#include "platform/os/LocalClock.h"
 
 namespace syncservice {
 namespace {
@@ -23,6 +25,16 @@ class WatchingTransport : public HttpTransport {
  private:
   HttpTransport& inner_;
 };
+
+// The copies of the archive, beside it as the options say, before the sync changes it.
+std::function<std::optional<Error>()> copiesBeforeSync(FileSystem& fs, const std::string& archivePath) {
+  return [&fs, archivePath] {
+    const auto slash = archivePath.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1);
+    return backups::copyBeforeChange(
+        fs, archivePath, backups::planFor(fs, folder, backups::Cause::Sincronizzazione, localNow()));
+  };
+}
 
 QStringList prints(const SyncAccount& a) {
   QStringList out;
@@ -62,6 +74,7 @@ Result run(FileSystem& fs, Request request) {
   o.archivePath = request.archivePath;
   o.statePath = syncstate::pathFor(request.archivePath);
   o.collection = collectionUrl(request.account).toStdString();
+  if (!o.beforeLocalChange) o.beforeLocalChange = copiesBeforeSync(fs, request.archivePath);
   out.report = syncrun::run(client, fs, o);
   out.untrustedFingerprint = http.refused;
   return out;
