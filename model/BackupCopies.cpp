@@ -26,9 +26,8 @@ std::string freeBulkName(FileSystem& fs, const std::string& folder, const std::s
   return name;
 }
 
-Error copyFailed(const Error& e, const std::string& folder) {
-  return Error{e.number, e.description + " (copia di sicurezza in '" + folder +
-                             "'): l'operazione non è stata eseguita e l'archivio non è stato modificato"};
+Error copyFailed(const Error& e) {
+  return Error{e.number, e.description + CopyFailedNote};
 }
 
 void removeOld(FileSystem& fs, const std::string& folder, const std::string& base,
@@ -54,14 +53,14 @@ Plan planFor(FileSystem& fs, const std::string& programFolder, Cause cause, cons
 }
 
 std::optional<Error> keepCopies(FileSystem& fs, const std::string& path, const FileStat& old, const Plan& plan) {
-  if (!plan.enabled || !old.exists || old.length == 0) return std::nullopt;
+  if (!plan.enabled || !old.exists || archive::countRecords(old.length) == 0) return std::nullopt;
   const bool bulk = plan.cause != Cause::Giorno;
   const std::string base = baseName(path);
   const std::string day = dayCopyName(base, plan.now);
   const bool needDay = !fs.exists(plan.folder + day);
   if (!needDay && !bulk) return std::nullopt;
   const auto failed = [&](const Error& e) -> std::optional<Error> {
-    if (bulk) return copyFailed(e, plan.folder);
+    if (bulk) return copyFailed(e);
     if (plan.dayCopyFailed) plan.dayCopyFailed(e);
     return std::nullopt;
   };
@@ -98,12 +97,12 @@ std::optional<Error> copyBeforeChange(FileSystem& fs, const std::string& path, c
   if (!plan.enabled) return std::nullopt;
   shared::FileLock lock(fs, path, options);
   if (lock.result() == shared::FileLock::Result::Failed)
-    return copyFailed(lock.error() ? *lock.error() : makeError(errs::PathFileAccess), plan.folder);
+    return copyFailed(lock.error() ? *lock.error() : makeError(errs::PathFileAccess));
   if (lock.result() == shared::FileLock::Result::Busy)
     return Error{0, "L'archivio è in uso da " + (lock.holder().empty() ? std::string("un altro utente") : lock.holder()) +
                         "; riprovare tra qualche istante"};
   FileStat old;
-  if (auto e = fs.stat(path, old)) return copyFailed(*e, plan.folder);
+  if (auto e = fs.stat(path, old)) return copyFailed(*e);
   return keepCopies(fs, path, old, plan);
 }
 

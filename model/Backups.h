@@ -85,10 +85,16 @@ Plan planFor(FileSystem& fs, const std::string& programFolder, Cause cause, cons
 
 // Under the lock of `path`, before it is written (`old`: its stat): the
 // day's copy when there is none yet, and for a change of many records a
-// copy of its own, then the copies no longer kept removed. An empty or
-// missing file has nothing to keep. An error only when the copy of a
-// change of many records could not be made: then that change must not go on.
+// copy of its own, then the copies no longer kept removed. A missing file,
+// or one too short to hold a record, has nothing to keep. An error only
+// when the copy of a change of many records could not be made: then that
+// change must not go on.
 std::optional<Error> keepCopies(FileSystem& fs, const std::string& path, const FileStat& old, const Plan& plan);
+
+// What follows the error's description when the copy before a change of
+// many records could not be made.
+constexpr const char* CopyFailedNote =
+    ": la copia di sicurezza non si può fare, l'operazione non è stata eseguita e l'archivio non è stato modificato";
 
 // The guarded write's options with the copies of `plan` made under its lock.
 shared::LockOptions withCopies(shared::LockOptions options, FileSystem& fs, Plan plan);

@@ -305,7 +305,7 @@ class TestConverFrm : public QObject {
     QVERIFY(!archiveChangedOnDisk(fx.state, fx.fake));
     QVERIFY(SalvaRubrica(fx.state, fx.fake));
     QVERIFY(fx.fake.messages.empty());
-    QCOMPARE(filesIn(fx.folder.path), (std::set<std::string>{"elenco.txt", "Rubrica.dat"}));
+    QCOMPARE(filesIn(fx.folder.path), (std::set<std::string>{"Copie", "elenco.txt", "Rubrica.dat"}));
   }
 
   void gestureOnlyOverTheNameLabel() {
