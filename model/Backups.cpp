@@ -118,7 +118,7 @@ std::vector<std::string> toRemove(const std::vector<std::string>& names, const s
   std::vector<Dated> days, bulks;
   for (const std::string& n : names) {
     const auto c = parseCopyName(n, base);
-    if (!c || std::find(justMade.begin(), justMade.end(), n) != justMade.end()) continue;
+    if (!c) continue;
     // Dated after now: the clock was set back. Such copies wait.
     if (c->bulk ? c->when.key() > now.key() : c->when.dayKey() > now.dayKey()) continue;
     (c->bulk ? bulks : days).push_back({c->bulk ? c->when.key() : c->when.dayKey(), &n});
@@ -140,13 +140,14 @@ std::vector<std::string> toRemove(const std::vector<std::string>& names, const s
   std::vector<std::string> out;
   for (const auto* list : {&days, &bulks})
     for (const Dated& d : *list)
-      if (!kept.count(d.name)) out.push_back(*d.name);
+      if (!kept.count(d.name) && std::find(justMade.begin(), justMade.end(), *d.name) == justMade.end())
+        out.push_back(*d.name);
   return out;
 }
 
 bool damaged(std::uint64_t length) {
   const std::uint64_t records = archive::countRecords(length);
-  return records * RecordRubrica::Size < length || records > static_cast<std::uint64_t>(archive::MaxRecords);
+  return records * RecordRubrica::Size > length || records > static_cast<std::uint64_t>(archive::MaxRecords);
 }
 
 std::string folderFor(const std::string& programFolder, const std::string& chosen) {
