@@ -39,6 +39,7 @@ shared::LockOptions settingsWriteOptions(Platform& platform, QWidget* parent, co
   const auto slash = path.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   backups::Plan plan = backups::planFor(platform.files(), folder, backups::Cause::Giorno, localNow());
+  plan.shortest = 1;  // settings lines are short
   plan.dayCopyFailed = [parent](const Error& e) { tellInStatusBar(parent, e); };
   return backups::withCopies(lockOptions(), platform.files(), plan);
 }

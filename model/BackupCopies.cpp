@@ -53,7 +53,7 @@ Plan planFor(FileSystem& fs, const std::string& programFolder, Cause cause, cons
 }
 
 std::optional<Error> keepCopies(FileSystem& fs, const std::string& path, const FileStat& old, const Plan& plan) {
-  if (!plan.enabled || !old.exists || archive::countRecords(old.length) == 0) return std::nullopt;
+  if (!plan.enabled || !old.exists || old.length < plan.shortest) return std::nullopt;
   const bool bulk = plan.cause != Cause::Giorno;
   const std::string base = baseName(path);
   const std::string day = dayCopyName(base, plan.now);

@@ -76,6 +76,8 @@ struct Plan {
   std::string folder;  // ends in the separator
   LocalTime now;
   Cause cause = Cause::Giorno;
+  // The shortest file worth a copy: for an archive, one that holds a record.
+  std::uint64_t shortest = 82;
   // A day's copy that could not be made; the write goes on.
   std::function<void(const Error&)> dayCopyFailed;
 };
@@ -86,7 +88,7 @@ Plan planFor(FileSystem& fs, const std::string& programFolder, Cause cause, cons
 // Under the lock of `path`, before it is written (`old`: its stat): the
 // day's copy when there is none yet, and for a change of many records a
 // copy of its own, then the copies no longer kept removed. A missing file,
-// or one too short to hold a record, has nothing to keep. An error only
+// or one shorter than the plan's shortest, has nothing to keep. An error only
 // when the copy of a change of many records could not be made: then that
 // change must not go on.
 std::optional<Error> keepCopies(FileSystem& fs, const std::string& path, const FileStat& old, const Plan& plan);
