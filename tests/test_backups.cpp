@@ -7,12 +7,16 @@
 #include <sstream>
 #include <thread>
 
+#include "FakeCardServer.h"
+#include "RecordSpecs.h"
 #include "TestSupport.h"
 #include "app/CommandLine.h"
 #include "model/Archive.h"
 #include "model/Backups.h"
+#include "model/CardText.h"
 #include "model/GuardedWrite.h"
 #include "model/Options.h"
+#include "model/SyncRun.h"
 
 Q_DECLARE_METATYPE(backups::LocalTime)
 
@@ -426,6 +430,58 @@ class TestBackups : public QObject {
                                     planAt(f, Cause::Ripristino, at(2026, 12, 24)), known);
     QCOMPARE(w.kind, shared::WriteOutcome::Kind::Failed);
     QCOMPARE(readBytes(f.file("Rubrica.dat")), records(1));
+  }
+
+  // A sync keeps a copy before it changes records here, ahead of any write
+  // here or on the server; without the copy it does not start.
+  void syncKeepsACopy_data() {
+    QTest::addColumn<bool>("copyFails");
+    QTest::newRow("copy made") << false;
+    QTest::newRow("copy fails") << true;
+  }
+  void syncKeepsACopy() {
+    QFETCH(bool, copyFails);
+    TestFolder f;
+    OsFileSystem fs;
+    FakeCardServer server;
+    const std::string archive = f.file("Rubrica.dat");
+    writeBytes(archive, recordsBytes({rec("ROSSI|06|A")}));
+    int asked = 0;
+    syncrun::Options o;
+    o.archivePath = archive;
+    o.statePath = f.file("Rubrica.sync");
+    o.collection = "/ab/";
+    o.beforeLocalChange = [&]() -> std::optional<Error> {
+      ++asked;
+      if (copyFails) return makeError(errs::DiskFull);
+      return backups::copyBeforeChange(fs, archive, planAt(f, Cause::Sincronizzazione, at(2026, 12, 24, 9)));
+    };
+    QVERIFY(!syncrun::run(server, fs, o).error);
+    QCOMPARE(asked, 0);  // only sent: nothing changed here
+    // A card from a phone, and an edit here waiting to be sent.
+    server.store("/ab/new.vcf", cardtext::fromRecord(rec("VERDI|07|A"), "urn:uuid:phone"));
+    const std::string before = recordsBytes({rec("ROSSI|09|A")});
+    writeBytes(archive, before);
+    const auto serverBefore = server.cards;
+    const syncrun::Report r = syncrun::run(server, fs, o);
+    QCOMPARE(asked, 1);
+    if (copyFails) {
+      QCOMPARE(r.error->number, errs::DiskFull);
+      QCOMPARE(readBytes(archive), before);
+      QCOMPARE(server.cards.size(), serverBefore.size());
+      for (const auto& [href, c] : serverBefore) QCOMPARE(server.cards[href].text, c.text);
+    } else {
+      QVERIFY(!r.error);
+      QCOMPARE(r.received, 1);
+      QCOMPARE(readBytes(f.file("Copie/Rubrica-2026-12-24-090000-sincronizzazione.dat")), before);
+    }
+  }
+
+  void helpTellsOfTheCopies() {
+    const Cli r = cli({"--help"}, "/nonexistent/");
+    QCOMPARE(r.status, 0);
+    QVERIFY(QString::fromStdString(r.out).contains(QStringLiteral("--backups")));
+    QVERIFY(QString::fromStdString(r.out).contains(QStringLiteral("--restore NOME")));
   }
 
   // An import from the command line keeps a copy first; without one it does not start.
