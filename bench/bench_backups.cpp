@@ -47,8 +47,8 @@ struct FullArchive {
 bool save(FullArchive& a) { return SalvaRubrica(a.state, a.fake) && a.fake.messages.empty(); }
 
 // An import, say: its copy first, then the write.
-bool bulkChange(FullArchive& a) {
-  return copyBeforeChange(a.state, a.fake, nullptr, backups::Cause::Importazione, QString()) && save(a);
+bool bulkCopy(FullArchive& a) {
+  return copyBeforeChange(a.state, a.fake, nullptr, backups::Cause::Importazione, QString());
 }
 
 double median(std::vector<double> v) {
@@ -57,7 +57,7 @@ double median(std::vector<double> v) {
 }
 
 enum Kind { Plain, FirstOfDay, Later, Bulk, Kinds };
-std::vector<double> times[Kinds];
+std::vector<double> times[Kinds], bulkCopies, afterCopy;
 const char* const names[Kinds] = {"plain", "first of the day", "later", "bulk change"};
 
 // The four take turns, in an order that moves round, so that the disk's
@@ -66,6 +66,7 @@ void BM_SaveWithCopiesBesidePlain(benchmark::State& st) {
   FullArchive off(false), on(true);
   using Clock = std::chrono::steady_clock;
   for (auto& t : times) t.clear();  // the figures of the final, longest run only
+  bulkCopies.clear();
   int round = 0;
   for (auto _ : st) {
     for (int turn = 0; turn < Kinds; ++turn) {
@@ -76,10 +77,13 @@ void BM_SaveWithCopiesBesidePlain(benchmark::State& st) {
       if (k == Later || k == Bulk)
         if (!std::filesystem::exists(on.dayCopy())) save(on);
       const auto t0 = Clock::now();
-      const bool ok = k == Plain ? save(off) : k == Bulk ? bulkChange(on) : save(on);
-      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      bool ok = k != Bulk || bulkCopy(on);
+      const auto t1 = Clock::now();
+      ok = ok && save(k == Plain ? off : on);
+      const auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
       if (!ok) st.SkipWithError("not saved");
-      times[k].push_back(ms);
+      times[k].push_back(ms(t0, Clock::now()));
+      if (k == Bulk) bulkCopies.push_back(ms(t0, t1)), afterCopy.push_back(ms(t1, Clock::now()));
     }
     ++round;
   }
@@ -87,7 +91,7 @@ void BM_SaveWithCopiesBesidePlain(benchmark::State& st) {
   st.counters["plain_ms"] = plain;
   st.counters["first_ratio"] = median(times[FirstOfDay]) / plain;
   st.counters["later_ratio"] = median(times[Later]) / plain;
-  st.counters["bulk_extra"] = (median(times[Bulk]) - plain) / plain;
+  st.counters["bulk_copy_ratio"] = median(bulkCopies) / plain;
 }
 
 }  // namespace
@@ -103,9 +107,10 @@ int main(int argc, char** argv) {
   if (plain <= 0) return 0;
   std::printf("save of %d records (median of %zu each):\n", kRecords, times[Plain].size());
   for (int k = 0; k < Kinds; ++k) std::printf("  %-17s %8.2f ms\n", names[k], median(times[k]));
+  std::printf("  %-17s %8.2f ms\n", "its copy alone", median(bulkCopies));
+  std::printf("  %-17s %8.2f ms\n", "its save alone", median(afterCopy));
   std::printf("first save of the day %.3f x plain (target 2), later saves %.3f x (target 1.05), "
-              "a bulk change's copy adds %.3f plain saves (target 1)\n",
-              median(times[FirstOfDay]) / plain, median(times[Later]) / plain,
-              (median(times[Bulk]) - plain) / plain);
+              "a bulk change's copy %.3f plain saves (target 1)\n",
+              median(times[FirstOfDay]) / plain, median(times[Later]) / plain, median(bulkCopies) / plain);
   return 0;
 }

@@ -19,7 +19,7 @@ std::string nameOf(const std::string& path) {
 std::string freeBulkName(FileSystem& fs, const std::string& folder, const std::string& base, const Plan& plan) {
   LocalTime t = plan.now;
   std::string name = bulkCopyName(base, t, plan.cause);
-  for (int step = 0; step < 60 && fs.exists(folder + name); ++step) {
+  for (int step = 0; step < 3600 && fs.exists(folder + name); ++step) {
     if (++t.second == 60) t.second = 0, t.minute = (t.minute + 1) % 60;
     name = bulkCopyName(base, t, plan.cause);
   }
