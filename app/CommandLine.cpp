@@ -170,7 +170,7 @@ struct Run {
     if (!confirmed(question, "importazione rifiutata")) return kFailed;
     if (auto e = backups::copyBeforeChange(fs, archivePath,
                                            backups::planFor(fs, folder, backups::Cause::Importazione, localNow()))) {
-      err << "rubrica: " << archivePath << ": " << errorText(*e) << "\n";
+      err << "rubrica: " << archivePath << ": " << (e->number ? errorText(*e) : e->description) << "\n";
       return kFailed;
     }
     const shared::WriteOutcome w = exchange::appendAndSave(fs, archivePath, loaded, t, plan);

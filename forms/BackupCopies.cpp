@@ -49,7 +49,12 @@ bool copyBeforeChange(ProgramState& state, Platform& platform, QWidget* parent, 
   const auto e = backups::copyBeforeChange(platform.files(), state.FileRubrica,
                                            backupPlan(state, platform, parent, cause), lockOptions());
   if (!e) return true;
-  showError(platform, parent, *e, caption);
+  // Number 0: the lock stayed busy, which is no run-time error.
+  if (e->number == 0)
+    platform.messageBox(parent, QString::fromStdString(e->description) + QStringLiteral("."), MsgButtons::Ok,
+                        MsgIcon::Exclamation, QStringLiteral("Attenzione"));
+  else
+    showError(platform, parent, *e, caption);
   return false;
 }
 

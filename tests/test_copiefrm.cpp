@@ -158,6 +158,30 @@ class TestCopieFrm : public QObject {
     QCOMPARE(readBytes(a.state.FileRubrica), records(4));
   }
 
+  // "Cancella Archivio" while another instance holds the lock: its copy
+  // cannot be made, so nothing is erased, and the user is told why.
+  void eraseWaitsForItsCopy() {
+    Folder a;
+    writeBytes(a.state.FileRubrica, records(4));
+    CaricaRubrica(a.state, a.fake, nullptr);
+    const shared::LockOptions saved = lockOptions();
+    lockOptions().retryMs = 100;
+    OsFileSystem fs;
+    bool erased = true;
+    {
+      shared::FileLock held(fs, a.state.FileRubrica);
+      erased = InitFileRub(a.state, a.fake);
+    }
+    lockOptions() = saved;
+    QVERIFY(!erased);
+    QCOMPARE(a.fake.messages.size(), std::size_t(1));
+    QCOMPARE(a.fake.messages[0].text,
+             QString::fromUtf8("L'archivio è in uso da ") + QString::fromStdString(fs.hostName()) +
+                 QStringLiteral("; riprovare tra qualche istante."));
+    QCOMPARE(readBytes(a.state.FileRubrica), records(4));
+    QVERIFY(!std::filesystem::exists(a.copy(backups::dayCopyName("Rubrica", localNow()))));
+  }
+
   void settings() {
     Folder f;
     CopieFrm w(f.state, f.fake);
