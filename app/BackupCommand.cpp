@@ -48,9 +48,9 @@ int restoreBackup(FileSystem& fs, const BackupTarget& t, const std::string& name
                   std::ostream& err) {
   const backups::Plan plan = backups::planFor(fs, t.programFolder, backups::Cause::Ripristino, localNow());
   const auto copies = backups::list(fs, plan.folder, t.archivePath);
-  const auto found = !copies ? copies->end()
-                             : std::find_if(copies->begin(), copies->end(),
-                                            [&](const backups::Entry& e) { return e.name == name; });
+  const auto found =
+      !copies ? copies->end()
+              : std::find_if(copies->begin(), copies->end(), [&](const backups::Entry& e) { return e.name == name; });
   if (!copies || found == copies->end()) {
     err << "rubrica: '" << name << "' non è una copia di sicurezza di '" << t.archiveName << "' (vedere --backups)\n";
     return kFailed;
@@ -69,7 +69,8 @@ int restoreBackup(FileSystem& fs, const BackupTarget& t, const std::string& name
           << found->records << " record)\n";
       return 0;
     case shared::WriteOutcome::Kind::Changed:
-      err << "rubrica: " << t.archivePath << ": l'archivio è stato modificato da un altro utente; nulla è stato scritto.\n";
+      err << "rubrica: " << t.archivePath
+          << ": l'archivio è stato modificato da un altro utente; nulla è stato scritto.\n";
       return kFailed;
     case shared::WriteOutcome::Kind::Busy:
       err << "rubrica: " << t.archivePath << ": l'archivio è in uso da "

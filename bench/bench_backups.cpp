@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
   for (int k = 0; k < Kinds; ++k) std::printf("  %-17s %8.2f ms\n", names[k], median(times[k]));
   std::printf("  %-17s %8.2f ms\n", "its copy alone", median(bulkCopies));
   std::printf("  %-17s %8.2f ms\n", "its save alone", median(afterCopy));
-  std::printf("first save of the day %.3f x plain (target 2), later saves %.3f x (target 1.05), "
-              "a bulk change's copy %.3f plain saves (target 1)\n",
-              median(times[FirstOfDay]) / plain, median(times[Later]) / plain, median(bulkCopies) / plain);
+  std::printf(
+      "first save of the day %.3f x plain (target 2), later saves %.3f x (target 1.05), "
+      "a bulk change's copy %.3f plain saves (target 1)\n",
+      median(times[FirstOfDay]) / plain, median(times[Later]) / plain, median(bulkCopies) / plain);
   return 0;
 }

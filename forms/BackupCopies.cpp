@@ -14,8 +14,7 @@ namespace {
 void tellInStatusBar(QWidget* parent, const Error& e) {
   BarraStato* bar = parent ? parent->window()->findChild<BarraStato*>() : nullptr;
   if (!bar) return;
-  ScriviStato(bar, 0, 0,
-              QString::fromUtf8("Copia del giorno non riuscita: ") + QString::fromStdString(errorText(e)));
+  ScriviStato(bar, 0, 0, QString::fromUtf8("Copia del giorno non riuscita: ") + QString::fromStdString(errorText(e)));
 }
 
 }  // namespace
@@ -32,7 +31,8 @@ backups::Plan backupPlan(ProgramState& state, Platform& platform, QWidget* paren
 }
 
 shared::LockOptions lockOptionsWithCopies(ProgramState& state, Platform& platform, QWidget* parent) {
-  return backups::withCopies(lockOptions(), platform.files(), backupPlan(state, platform, parent, backups::Cause::Giorno));
+  return backups::withCopies(lockOptions(), platform.files(),
+                             backupPlan(state, platform, parent, backups::Cause::Giorno));
 }
 
 shared::LockOptions settingsWriteOptions(Platform& platform, QWidget* parent, const std::string& path) {

@@ -48,8 +48,8 @@ void CopieFrm::build() {
   ArchivioLbl = named(new QLabel(this), "ArchivioLbl");
   top->addWidget(ArchivioLbl);
   CopieLst = named(new QTreeWidget(this), "CopieLst");
-  CopieLst->setHeaderLabels({QStringLiteral("Data e ora"), QStringLiteral("Causa"), QStringLiteral("Record"),
-                             QStringLiteral("File")});
+  CopieLst->setHeaderLabels(
+      {QStringLiteral("Data e ora"), QStringLiteral("Causa"), QStringLiteral("Record"), QStringLiteral("File")});
   CopieLst->setRootIsDecorated(false);
   CopieLst->setAccessibleName(QStringLiteral("Copie"));
   CopieLst->setMinimumSize(560, 220);
@@ -100,8 +100,7 @@ void CopieFrm::showCopies() {
   for (const backups::Entry& e : copies_) {
     const QString records = e.damaged ? QStringLiteral("danneggiata") : QString::number(e.records);
     auto* item = new QTreeWidgetItem({QString::fromStdString(backups::whenText(e.what)),
-                                      QString::fromStdString(backups::causeText(e.what)), records,
-                                      fromPath(e.name)});
+                                      QString::fromStdString(backups::causeText(e.what)), records, fromPath(e.name)});
     CopieLst->addTopLevelItem(item);
   }
   if (!copies_.empty()) CopieLst->setCurrentItem(CopieLst->topLevelItem(0));
@@ -123,9 +122,10 @@ void CopieFrm::RipristinaCmd_Click() {
   if (!chosen) return;
   const backups::Entry e = *chosen;
   if (e.damaged) {
-    platform_.messageBox(this, QStringLiteral("La copia '") + fromPath(e.name) +
-                                   QString::fromUtf8("' è danneggiata: non viene ripristinata."),
-                         MsgButtons::Ok, MsgIcon::Exclamation, kCaption);
+    platform_.messageBox(
+        this,
+        QStringLiteral("La copia '") + fromPath(e.name) + QString::fromUtf8("' è danneggiata: non viene ripristinata."),
+        MsgButtons::Ok, MsgIcon::Exclamation, kCaption);
     return;
   }
   // The archive as the question shows it: a change made meanwhile stops the restore.
@@ -134,8 +134,8 @@ void CopieFrm::RipristinaCmd_Click() {
   const QString question = QString::fromStdString(backups::restoreQuestion(state_.NomeRubrica, now, e));
   if (platform_.messageBox(this, question, MsgButtons::YesNo, MsgIcon::None, kCaption) != MsgAnswer::Yes) return;
   const backups::Plan plan = backupPlan(state_, platform_, this, backups::Cause::Ripristino);
-  const shared::WriteOutcome w = backups::restore(platform_.files(), state_.FileRubrica, e.name, plan, known,
-                                                  lockOptions());
+  const shared::WriteOutcome w =
+      backups::restore(platform_.files(), state_.FileRubrica, e.name, plan, known, lockOptions());
   switch (w.kind) {
     case shared::WriteOutcome::Kind::Done:
       CaricaRubrica(state_, platform_, this);
@@ -149,8 +149,8 @@ void CopieFrm::RipristinaCmd_Click() {
       CaricaRubrica(state_, platform_, this);
       break;
     case shared::WriteOutcome::Kind::Busy:
-      platform_.messageBox(this, busyText(QStringLiteral("L'archivio"), w.holder), MsgButtons::Ok,
-                           MsgIcon::Exclamation, kCaption);
+      platform_.messageBox(this, busyText(QStringLiteral("L'archivio"), w.holder), MsgButtons::Ok, MsgIcon::Exclamation,
+                           kCaption);
       break;
     case shared::WriteOutcome::Kind::Failed:
       showError(platform_, this, w.error ? *w.error : makeError(errs::PathFileAccess), kCaption);

@@ -26,9 +26,7 @@ std::string freeBulkName(FileSystem& fs, const std::string& folder, const std::s
   return name;
 }
 
-Error copyFailed(const Error& e) {
-  return Error{e.number, e.description + CopyFailedNote};
-}
+Error copyFailed(const Error& e) { return Error{e.number, e.description + CopyFailedNote}; }
 
 void removeOld(FileSystem& fs, const std::string& folder, const std::string& base,
                const std::vector<std::string>& justMade, const LocalTime& now) {
@@ -42,8 +40,8 @@ void removeOld(FileSystem& fs, const std::string& folder, const std::string& bas
 
 Plan planFor(FileSystem& fs, const std::string& programFolder, Cause cause, const LocalTime& now) {
   std::string text;
-  const options::Options o = fs.readAll(programFolder + options::FileName, text) ? options::Options()
-                                                                                 : options::parse(text);
+  const options::Options o =
+      fs.readAll(programFolder + options::FileName, text) ? options::Options() : options::parse(text);
   Plan p;
   p.enabled = o.makeCopies;
   p.folder = folderFor(programFolder, o.copiesFolder);
@@ -99,7 +97,8 @@ std::optional<Error> copyBeforeChange(FileSystem& fs, const std::string& path, c
   if (lock.result() == shared::FileLock::Result::Failed)
     return copyFailed(lock.error() ? *lock.error() : makeError(errs::PathFileAccess));
   if (lock.result() == shared::FileLock::Result::Busy)
-    return Error{0, "L'archivio è in uso da " + (lock.holder().empty() ? std::string("un altro utente") : lock.holder()) +
+    return Error{0, "L'archivio è in uso da " +
+                        (lock.holder().empty() ? std::string("un altro utente") : lock.holder()) +
                         "; riprovare tra qualche istante"};
   FileStat old;
   if (auto e = fs.stat(path, old)) return copyFailed(*e);

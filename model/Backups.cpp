@@ -1,4 +1,6 @@
 // The pure rules of the copies: names, the keeping rule, the check of a copy.
+#include "model/Backups.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -6,7 +8,6 @@
 #include <set>
 
 #include "model/Archive.h"
-#include "model/Backups.h"
 #include "model/Record.h"
 
 namespace backups {

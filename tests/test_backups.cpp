@@ -1,16 +1,14 @@
 // The dated copies: their names, the keeping rule, the copies made under
-// the lock, a failing disk, a copy killed halfway, and the way back from
-// the command line.
+// the lock, a failing disk, a copy killed halfway, the copy before a sync.
 #include <QProcess>
 #include <QtTest>
 #include <filesystem>
-#include <sstream>
 #include <thread>
 
+#include "BackupSupport.h"
 #include "FakeCardServer.h"
 #include "RecordSpecs.h"
 #include "TestSupport.h"
-#include "app/CommandLine.h"
 #include "model/Archive.h"
 #include "model/Backups.h"
 #include "model/CardText.h"
@@ -20,15 +18,14 @@
 
 Q_DECLARE_METATYPE(backups::LocalTime)
 
+using namespace backupsupport;
+
 namespace {
 
-using backups::Cause;
-using backups::LocalTime;
-
-LocalTime at(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) { return LocalTime{y, mo, d, h, mi, s}; }
-
 QString day(const LocalTime& t) { return QString::fromStdString(backups::dayCopyName("Rubrica", t)); }
-QString bulk(const LocalTime& t) { return QString::fromStdString(backups::bulkCopyName("Rubrica", t, Cause::Importazione)); }
+QString bulk(const LocalTime& t) {
+  return QString::fromStdString(backups::bulkCopyName("Rubrica", t, Cause::Importazione));
+}
 
 // Every day from `from` on, `count` of them, within one month or running into the next.
 QStringList days(LocalTime from, int count) {
@@ -47,31 +44,9 @@ std::vector<std::string> std_(const QStringList& l) {
   return v;
 }
 
-std::string records(int n, const std::string& tail = std::string()) {
-  RecordTable t;
-  for (int i = 0; i < n; ++i) t.push_back(makeRecord("NOME " + std::to_string(i)));
-  return recordsBytes(t) + tail;
-}
-
-std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<std::string> out;
-  if (!std::filesystem::exists(folder)) return out;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-backups::Plan planAt(const TestFolder& f, Cause cause, const LocalTime& now) {
-  backups::Plan p;
-  p.enabled = true;
-  p.folder = f.file("Copie/");
-  p.now = now;
-  p.cause = cause;
-  return p;
-}
-
 // A save of `bytes` over the archive with the copies of `plan`.
-shared::WriteOutcome save(FileSystem& fs, const std::string& path, const std::string& bytes, const backups::Plan& plan) {
+shared::WriteOutcome save(FileSystem& fs, const std::string& path, const std::string& bytes,
+                          const backups::Plan& plan) {
   shared::Fingerprint any;
   return shared::guardedReplace(
       fs, path, any,
@@ -80,22 +55,6 @@ shared::WriteOutcome save(FileSystem& fs, const std::string& path, const std::st
         return std::nullopt;
       },
       backups::withCopies({}, fs, plan));
-}
-
-struct Cli {
-  int status = -1;
-  std::string out, err;
-};
-
-Cli cli(const std::vector<std::string>& args, const std::string& folder, bool terminal = false,
-        const std::string& answer = "") {
-  std::istringstream in(answer);
-  std::ostringstream out, err;
-  Cli r;
-  r.status = runCommandLine(args, folder, terminal, in, out, err).value_or(-1);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
 }
 
 // The helper process of the test of a copy killed halfway: copies the
@@ -142,17 +101,20 @@ class TestBackups : public QObject {
     QTEST(c->bulk, "isBulk");
     QTEST(QString::fromStdString(backups::whenText(*c)), "when");
     // Written back, the name is the same.
-    const std::string again = c->bulk ? backups::bulkCopyName("Rubrica", c->when, c->cause)
-                                      : backups::dayCopyName("Rubrica", c->when);
+    const std::string again =
+        c->bulk ? backups::bulkCopyName("Rubrica", c->when, c->cause) : backups::dayCopyName("Rubrica", c->when);
     QCOMPARE(QString::fromStdString(again), name);
   }
 
   void baseNames_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("base");
-    QTest::newRow("archive") << "/a/b/Rubrica2.dat" << "Rubrica2";
-    QTest::newRow("settings") << "/a/Intest.Dat" << "Intest";
-    QTest::newRow("other extension") << "/a/Elenco.txt" << "Elenco.txt";
+    QTest::newRow("archive") << "/a/b/Rubrica2.dat"
+                             << "Rubrica2";
+    QTest::newRow("settings") << "/a/Intest.Dat"
+                              << "Intest";
+    QTest::newRow("other extension") << "/a/Elenco.txt"
+                                     << "Elenco.txt";
   }
   void baseNames() {
     QFETCH(QString, path);
@@ -186,8 +148,8 @@ class TestBackups : public QObject {
     QTest::newRow("clock set back") << future + days(at(2026, 6, 1), 4) << day(at(2026, 6, 4)) << at(2026, 6, 4)
                                     << QStringList{};
     const QStringList recent = days(at(2026, 5, 20), 16);
-    QTest::newRow("clock set back, recent days ranked") << future + recent << recent.last() << at(2026, 6, 4)
-                                                        << recent.mid(0, 2);
+    QTest::newRow("clock set back, recent days ranked")
+        << future + recent << recent.last() << at(2026, 6, 4) << recent.mid(0, 2);
     QTest::newRow("the copy just made, even if the oldest")
         << days(at(2026, 12, 1), 14) + QStringList{day(at(2026, 11, 1))} << day(at(2026, 11, 1)) << at(2026, 11, 1)
         << QStringList{};
@@ -347,7 +309,8 @@ class TestBackups : public QObject {
     for (int delay : {150, 420, 777}) {
       QProcess worker;
       worker.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--copy-forever"), QString::fromStdString(archive), QString::fromStdString(f.file("Copie/"))});
+                   {QStringLiteral("--copy-forever"), QString::fromStdString(archive),
+                    QString::fromStdString(f.file("Copie/"))});
       QVERIFY(worker.waitForStarted());
       std::this_thread::sleep_for(std::chrono::milliseconds(delay));
       worker.kill();
@@ -363,73 +326,6 @@ class TestBackups : public QObject {
         if (e.name != "Rubrica-2026-05-01.dat") QVERIFY2(readBytes(f.file("Copie/" + e.name)) == bytes, e.name.c_str());
       }
     }
-  }
-
-  // The way back from the command line: listed, asked, put back byte for
-  // byte after a copy of the archive as it was.
-  void restoreFromTheCommandLine() {
-    TestFolder f;
-    const std::string archive = f.file("Rubrica.dat");
-    const std::string old = records(3, "a short tail");
-    std::filesystem::create_directory(f.file("Copie"));
-    writeBytes(f.file("Copie/Rubrica-2026-12-20.dat"), old);
-    writeBytes(f.file("Copie/Rubrica-2026-12-21-101500-importazione.dat"), records(2) + std::string(100, 'x'));
-    writeBytes(archive, records(1));
-    const Cli listed = cli({"--backups"}, f.path);
-    QCOMPARE(listed.status, 0);
-    const QString text = QString::fromStdString(listed.out);
-    QVERIFY2(text.indexOf(QStringLiteral("101500-importazione")) < text.indexOf(QStringLiteral("Rubrica-2026-12-20.dat")),
-             listed.out.c_str());
-    QVERIFY(text.contains(QStringLiteral("danneggiata")));
-    QVERIFY(text.contains(QStringLiteral("3 record")));
-    // Asked on the terminal: "no" changes nothing.
-    const Cli refused = cli({"--restore", "Rubrica-2026-12-20.dat"}, f.path, true, "n\n");
-    QCOMPARE(refused.status, 1);
-    QVERIFY2(QString::fromStdString(refused.out)
-                 .contains(QString::fromUtf8("Sostituire l'archivio 'Rubrica' (1 record) con la copia del 20/12/2026 (3 record)?")),
-             refused.out.c_str());
-    QCOMPARE(readBytes(archive), records(1));
-    const Cli done = cli({"--restore", "Rubrica-2026-12-20.dat", "--yes"}, f.path);
-    QCOMPARE(done.status, 0);
-    QCOMPARE(readBytes(archive), old);
-    // The restore itself can be undone.
-    OsFileSystem fs;
-    const auto after = backups::list(fs, f.file("Copie/"), archive);
-    QVERIFY(after.ok());
-    const auto undo = std::find_if(after->begin(), after->end(),
-                                   [](const backups::Entry& e) { return e.what.cause == Cause::Ripristino; });
-    QVERIFY(undo != after->end());
-    QCOMPARE(readBytes(f.file("Copie/" + undo->name)), records(1));
-  }
-
-  void refusedRestores_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("damaged") << "Rubrica-2026-12-21-101500-importazione.dat" << QString::fromUtf8("è danneggiata");
-    QTest::newRow("a path") << "../Rubrica-2026-12-20.dat" << QString::fromUtf8("non è una copia");
-    QTest::newRow("another archive's") << "Rubrica2-2026-12-20.dat" << QString::fromUtf8("non è una copia");
-    QTest::newRow("missing") << "Rubrica-2026-12-19.dat" << QString::fromUtf8("non è una copia");
-  }
-  void refusedRestores() {
-    QFETCH(QString, name);
-    QFETCH(QString, message);
-    TestFolder f;
-    std::filesystem::create_directory(f.file("Copie"));
-    writeBytes(f.file("Copie/Rubrica-2026-12-21-101500-importazione.dat"), records(2) + std::string(100, 'x'));
-    writeBytes(f.file("Copie/Rubrica2-2026-12-20.dat"), records(2));
-    writeBytes(f.file("Rubrica-2026-12-20.dat"), records(2));
-    writeBytes(f.file("Rubrica.dat"), records(1));
-    const Cli r = cli({"--restore", name.toStdString(), "--yes"}, f.path);
-    QCOMPARE(r.status, 1);
-    QVERIFY2(QString::fromStdString(r.err).contains(message), r.err.c_str());
-    QCOMPARE(readBytes(f.file("Rubrica.dat")), records(1));
-    // The model refuses it as well, whoever calls it.
-    OsFileSystem fs;
-    shared::Fingerprint known;
-    const auto w = backups::restore(fs, f.file("Rubrica.dat"), name.toStdString(),
-                                    planAt(f, Cause::Ripristino, at(2026, 12, 24)), known);
-    QCOMPARE(w.kind, shared::WriteOutcome::Kind::Failed);
-    QCOMPARE(readBytes(f.file("Rubrica.dat")), records(1));
   }
 
   // A sync keeps a copy before it changes records here, ahead of any write
@@ -475,38 +371,6 @@ class TestBackups : public QObject {
       QCOMPARE(r.received, 1);
       QCOMPARE(readBytes(f.file("Copie/Rubrica-2026-12-24-090000-sincronizzazione.dat")), before);
     }
-  }
-
-  void helpTellsOfTheCopies() {
-    const Cli r = cli({"--help"}, "/nonexistent/");
-    QCOMPARE(r.status, 0);
-    QVERIFY(QString::fromStdString(r.out).contains(QStringLiteral("--backups")));
-    QVERIFY(QString::fromStdString(r.out).contains(QStringLiteral("--restore NOME")));
-  }
-
-  // An import from the command line keeps a copy first; without one it does not start.
-  void importKeepsACopy() {
-    TestFolder f;
-    writeBytes(f.file("Rubrica.dat"), records(2));
-    writeBytes(f.file("in.csv"), "Nominativo\r\nBIANCHI\r\n");
-    const Cli r = cli({"--import", f.file("in.csv"), "--yes"}, f.path);
-    QCOMPARE(r.status, 0);
-    OsFileSystem fs;
-    const auto listed = backups::list(fs, f.file("Copie/"), f.file("Rubrica.dat"));
-    QVERIFY(listed.ok());
-    const auto kept = std::find_if(listed->begin(), listed->end(),
-                                   [](const backups::Entry& e) { return e.what.cause == Cause::Importazione; });
-    QVERIFY(kept != listed->end());
-    QCOMPARE(readBytes(f.file("Copie/" + kept->name)), records(2));
-    // A copies folder that cannot be made: the import does not start.
-    writeBytes(f.file("Blocco"), "not a folder");
-    writeBytes(f.file("Opzioni.ini"), "CartellaCopie=" + f.file("Blocco/copie") + "\r\n");
-    writeBytes(f.file("in.csv"), "Nominativo\r\nVERDI\r\n");
-    const std::string before = readBytes(f.file("Rubrica.dat"));
-    const Cli blocked = cli({"--import", f.file("in.csv"), "--yes"}, f.path);
-    QCOMPARE(blocked.status, 1);
-    QVERIFY2(QString::fromStdString(blocked.err).contains(QString::fromUtf8(backups::CopyFailedNote)), blocked.err.c_str());
-    QCOMPARE(readBytes(f.file("Rubrica.dat")), before);
   }
 };
 

@@ -69,7 +69,7 @@ class TestCopieFrm : public QObject {
     writeBytes(f.copy("Rubrica-2026-12-20.dat"), records(3));
     writeBytes(f.copy("Rubrica-2026-12-20-101500-importazione.dat"), records(4));
     writeBytes(f.copy("Rubrica-2026-12-22-080000-cancellazione.dat"), records(2) + std::string(90, 'x'));
-    writeBytes(f.copy("Rubrica2-2026-12-23.dat"), records(1));  // another archive's
+    writeBytes(f.copy("Rubrica2-2026-12-23.dat"), records(1));            // another archive's
     writeBytes(f.copy("Rubrica-2026-12-23.dat.tmp-Ab12Cd"), records(1));  // a copy cut short
     CopieFrm w(f.state, f.fake);
     QTreeWidget* list = in<QTreeWidget>(w, "CopieLst");
@@ -175,9 +175,9 @@ class TestCopieFrm : public QObject {
     lockOptions() = saved;
     QVERIFY(!erased);
     QCOMPARE(a.fake.messages.size(), std::size_t(1));
-    QCOMPARE(a.fake.messages[0].text,
-             QString::fromUtf8("L'archivio è in uso da ") + QString::fromStdString(fs.hostName()) +
-                 QStringLiteral("; riprovare tra qualche istante."));
+    QCOMPARE(a.fake.messages[0].text, QString::fromUtf8("L'archivio è in uso da ") +
+                                          QString::fromStdString(fs.hostName()) +
+                                          QStringLiteral("; riprovare tra qualche istante."));
     QCOMPARE(readBytes(a.state.FileRubrica), records(4));
     QVERIFY(!std::filesystem::exists(a.copy(backups::dayCopyName("Rubrica", localNow()))));
   }
@@ -191,7 +191,8 @@ class TestCopieFrm : public QObject {
     QCOMPARE(folder->text().toStdString(), f.folder.file("Copie/"));
     make->setChecked(false);
     QTest::mouseClick(in<QPushButton>(w, "ApplicaCmd"), Qt::LeftButton);
-    QCOMPARE(readBytes(f.folder.file("Opzioni.ini")), std::string("ChiamaConApplicazioneTelefono=0\r\nCopieDiSicurezza=0\r\n"));
+    QCOMPARE(readBytes(f.folder.file("Opzioni.ini")),
+             std::string("ChiamaConApplicazioneTelefono=0\r\nCopieDiSicurezza=0\r\n"));
     // Another folder, made when missing, once it proves writable.
     make->setChecked(true);
     folder->setText(QString::fromStdString(f.folder.file("altrove/copie")));

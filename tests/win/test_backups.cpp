@@ -77,7 +77,8 @@ TEST_CASE(restoreByteForByte) {
   REQUIRE(!backups::keepCopies(fs, archive, old, planAt(f, backups::Cause::Giorno, 20)));
   writeBytes(archive, records(5));
   shared::Fingerprint known;
-  const auto w = backups::restore(fs, archive, "Rubrica-2026-12-20.dat", planAt(f, backups::Cause::Ripristino, 21), known);
+  const auto w =
+      backups::restore(fs, archive, "Rubrica-2026-12-20.dat", planAt(f, backups::Cause::Ripristino, 21), known);
   CHECK(w.kind == shared::WriteOutcome::Kind::Done);
   CHECK_EQ(fileBytes(archive), kept);
   CHECK_EQ(fileBytes(f.file("Copie\\nuove\\Rubrica-2026-12-21-093000-ripristino.dat")), records(5));
