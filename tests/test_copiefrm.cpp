@@ -238,6 +238,27 @@ class TestCopieFrm : public QObject {
     QVERIFY(std::filesystem::exists(m.folder.file("Copie/" + day)));
   }
 
+  // An import keeps the archive as it was before it writes; one answered
+  // "No" changes nothing and keeps nothing.
+  void importKeepsACopy() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), records(2));
+    writeBytes(m.folder.file("n.csv"), "Nominativo\r\nBIANCHI\r\n");
+    m.fake.openNames = {QString::fromStdString(m.folder.file("n.csv"))};
+    m.fake.answers = {MsgAnswer::No};
+    m.action(QStringLiteral("mnuImporta"))->trigger();
+    QVERIFY(!std::filesystem::exists(m.folder.file("Copie")));
+    m.fake.openNames = {QString::fromStdString(m.folder.file("n.csv"))};
+    m.action(QStringLiteral("mnuImporta"))->trigger();
+    QCOMPARE(readBytes(m.archive()).size(), std::size_t(3 * RecordRubrica::Size));
+    OsFileSystem fs;
+    const auto listed = backups::list(fs, m.folder.file("Copie/"), m.archive());
+    QVERIFY(listed.ok());
+    QCOMPARE(listed->size(), std::size_t(2));
+    QCOMPARE(listed->front().what.cause, backups::Cause::Importazione);
+    for (const auto& e : *listed) QCOMPARE(readBytes(m.folder.file("Copie/" + e.name)), records(2));
+  }
+
   // A day's copy that cannot be made is told once in the status bar; the save goes on.
   void failedDayCopyIsToldOnce() {
     MainWindowFixture m;
