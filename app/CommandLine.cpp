@@ -2,9 +2,12 @@
 
 #include <iostream>
 
+#include "app/BackupCommand.h"
 #include "forms/ArchiveNames.h"
 #include "model/Archive.h"
+#include "model/Backups.h"
 #include "model/Exchange.h"
+#include "platform/os/LocalClock.h"
 #include "platform/os/OsFileSystem.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/Terminal.h"
@@ -26,12 +29,16 @@ const char* const kHelp =
     "  --sync              sincronizza l'archivio con la rubrica CardDAV impostata in 'Sincronizza...'\n"
     "                      (password da RUBRICA_PASSWORD o dal portachiavi; --conferma per le cancellazioni\n"
     "                      di oltre metà dei contatti e per svuotare anche l'altra parte quando una è vuota)\n"
+    "  --backups           elenca le copie di sicurezza dell'archivio (--archive), la più recente prima\n"
+    "  --restore NOME      rimette al posto dell'archivio la copia NOME (come la elenca --backups), dopo\n"
+    "                      averne fatto una copia; chiede conferma (--yes per non chiedere)\n"
     "  --help              mostra questo aiuto\n"
     "\n"
     "Gli archivi sono nella stessa cartella usata dalla finestra.\n";
 
 struct Options {
-  std::string exportFile, importFile;
+  std::string exportFile, importFile, restoreName;
+  bool backups = false;
   int archive = 1;
   bool yes = false;
   bool help = false;
@@ -41,7 +48,7 @@ struct Options {
 std::string parse(const std::vector<std::string>& args, Options& o) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const bool takesValue = a == "--export" || a == "--import" || a == "--archive";
+    const bool takesValue = a == "--export" || a == "--import" || a == "--archive" || a == "--restore";
     if (takesValue && i + 1 >= args.size()) return "manca il valore di " + a;
     if (a == "--export")
       o.exportFile = args[++i];
@@ -51,15 +58,20 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
       const std::string& n = args[++i];
       if (n != "1" && n != "2" && n != "3") return "--archive vuole 1, 2 o 3, non '" + n + "'";
       o.archive = n[0] - '0';
-    } else if (a == "--yes")
+    } else if (a == "--restore")
+      o.restoreName = args[++i];
+    else if (a == "--backups")
+      o.backups = true;
+    else if (a == "--yes")
       o.yes = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
     else
       return "opzione sconosciuta: " + a;
   }
-  if (!o.exportFile.empty() && !o.importFile.empty()) return "--export e --import non vanno insieme";
-  if (!o.help && o.exportFile.empty() && o.importFile.empty()) return "manca --export o --import";
+  const int actions = !o.exportFile.empty() + !o.importFile.empty() + o.backups + !o.restoreName.empty();
+  if (actions > 1) return "--export, --import, --backups e --restore non vanno insieme";
+  if (!o.help && actions == 0) return "manca --export o --import";
   return std::string();
 }
 
@@ -67,7 +79,8 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
 // mistake, refused before a window or a display is touched.
 bool knownOption(const std::string& a) {
   static const char* const kKnown[] = {
-      "--export", "--import", "--archive", "--yes", "--help", "--pdf", "--solo", "--sync", "--conferma",
+      "--export", "--import", "--archive", "--yes", "--help", "--pdf", "--solo", "--sync", "--conferma", "--backups",
+      "--restore",
       // Qt's start-up options, which it also takes with two dashes.
       "--platform", "--platformpluginpath", "--platformtheme", "--plugin", "--qwindowgeometry", "--qwindowicon",
       "--qwindowtitle", "--reverse", "--session", "--style", "--stylesheet", "--widgetcount", "--display",
@@ -80,7 +93,7 @@ bool knownOption(const std::string& a) {
 
 bool asksForUs(const std::vector<std::string>& args) {
   for (const std::string& a : args)
-    if (a == "--export" || a == "--import" || a == "--help" || a == "-h" ||
+    if (a == "--export" || a == "--import" || a == "--backups" || a == "--restore" || a == "--help" || a == "-h" ||
         (a.rfind("--", 0) == 0 && !knownOption(a)))
       return true;
   return false;
@@ -94,6 +107,7 @@ struct Run {
   std::ostream& err;
   OsFileSystem fs;
   std::string archivePath, archiveName;
+  std::string folder;  // the program's, ending in the separator
   shared::Fingerprint loaded;  // of the archive as the last load read it
 
   // "Sì" from --yes or from the person at the terminal; without either, no.
@@ -171,6 +185,11 @@ struct Run {
     for (char& ch : question)
       if (ch == '\r' || ch == '\n') ch = ' ';
     if (!confirmed(question, "importazione rifiutata")) return kFailed;
+    if (auto e = backups::copyBeforeChange(fs, archivePath,
+                                           backups::planFor(fs, folder, backups::Cause::Importazione, localNow()))) {
+      err << "rubrica: " << archivePath << ": " << (e->number ? errorText(*e) : e->description) << "\n";
+      return kFailed;
+    }
     const shared::WriteOutcome w = exchange::appendAndSave(fs, archivePath, loaded, t, plan);
     if (w.kind == shared::WriteOutcome::Kind::Changed) {
       err << "rubrica: " << archivePath
@@ -211,10 +230,17 @@ std::optional<int> runCommandLine(const std::vector<std::string>& args, const st
       err << "Provare 'rubrica --help'.\n";
     return kUsage;
   }
-  Run run{o, terminal, in, out, err, OsFileSystem(), std::string(), kArchivi[o.archive - 1].caption, {}};
+  Run run{o, terminal, in, out, err, OsFileSystem(), std::string(), kArchivi[o.archive - 1].caption, {}, {}};
   std::string dir = folder;
   if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '/';
   run.archivePath = dir + kArchivi[o.archive - 1].file;
+  run.folder = dir;
+  const BackupTarget target{dir, run.archivePath, run.archiveName};
+  if (o.backups) return listBackups(run.fs, target, out, err);
+  if (!o.restoreName.empty())
+    return restoreBackup(
+        run.fs, target, o.restoreName, [&run](const std::string& q) { return run.confirmed(q, "ripristino rifiutato"); },
+        out, err);
   return o.exportFile.empty() ? run.importIntoArchive() : run.exportArchive();
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "forms/BackupCopies.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "forms/SharedArchive.h"
@@ -169,6 +170,7 @@ bool importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent)
   if (platform.messageBox(parent, text(exchange::question(plan, name)), MsgButtons::YesNo, MsgIcon::None,
                           kImportCaption) != MsgAnswer::Yes)
     return false;
+  if (!copyBeforeChange(state, platform, parent, backups::Cause::Importazione, kImportCaption)) return false;
   // Another instance may have saved since this table was read: then nothing
   // is written, and the window's own table is read again.
   const auto written = writeArchive(

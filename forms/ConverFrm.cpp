@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "forms/Accessibility.h"
+#include "forms/BackupCopies.h"
 #include "forms/CampoTesto.h"
 #include "forms/Drawing.h"
 #include "forms/FormHelpers.h"
@@ -279,7 +280,8 @@ bool ConverFrm::SalvaElenco() {
   shared::Fingerprint scritto;
   const auto r = shared::guardedWrite(
       platform_.files(), percorso, scritto, [&] { return listing::save(platform_.files(), percorso, state_.Archivio); },
-      lockOptions());
+      backups::withCopies(lockOptions(), platform_.files(),
+                          backupPlan(state_, platform_, this, backups::Cause::Conversione)));
   if (r.kind == shared::WriteOutcome::Kind::Busy) {
     platform_.messageBox(this, busyText(QString::fromUtf8("L'archivio"), r.holder), MsgButtons::Ok,
                          MsgIcon::Exclamation, QStringLiteral("Attenzione"));

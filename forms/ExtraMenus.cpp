@@ -4,6 +4,7 @@
 
 #include "forms/ContactActions.h"
 #include "forms/ContactExchange.h"
+#include "forms/CopieFrm.h"
 #include "forms/MainMenus.h"
 #include "forms/PrintArchive.h"
 #include "forms/SincronizzaFrm.h"
@@ -33,6 +34,11 @@ void connectExtraMenus(const MainMenus& m, const MainWindowHooks& h) {
     // One for the whole run: where no secret store runs it keeps the password until the program ends.
     static SystemPasswordKeeper passwords;
     SincronizzaFrm dlg(h.state, h.platform, passwords, h.window);
+    h.runModal(dlg);
+  });
+  QObject::connect(m.mnuCopie, &QAction::triggered, owner, [h] {
+    h.readArchiveName();
+    CopieFrm dlg(h.state, h.platform, h.window);
     h.runModal(dlg);
   });
   QObject::connect(m.mnuTelefono, &QAction::toggled, owner, [h](bool on) {

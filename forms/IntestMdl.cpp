@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "forms/BackupCopies.h"
 #include "forms/FormHelpers.h"
 #include "forms/PersFrm.h"
 #include "forms/Reports.h"
@@ -27,7 +28,7 @@ shared::WriteOutcome writeSettingsFile(Platform& platform, QWidget* parent, cons
         out = bytes;
         return std::nullopt;
       },
-      lockOptions());
+      settingsWriteOptions(platform, parent, percorso));
   if (r.kind == shared::WriteOutcome::Kind::Busy)
     platform.messageBox(parent, busyText(QStringLiteral("Il file 'Intest.Dat'"), r.holder), MsgButtons::Ok,
                         MsgIcon::Exclamation, QStringLiteral("Attenzione"));

@@ -44,6 +44,7 @@ MainMenus buildMainMenus(QMenuBar* bar) {
   m.mnuEsporta = addItem(m.mnuContatti, "&Esporta...", "mnuEsporta");
   m.mnuImporta = addItem(m.mnuContatti, "&Importa...", "mnuImporta");
   m.mnuSincronizza = addItem(m.mnuContatti, "&Sincronizza...", "mnuSincronizza", "mnuBarSync");
+  m.mnuCopie = addItem(m.mnuContatti, "&Copie di sicurezza...", "mnuCopie");
   m.mnuTelefono = addItem(m.mnuContatti, "Chiama con l'applicazione &telefono", "mnuTelefono", "mnuBar3");
   m.mnuTelefono->setCheckable(true);
   m.mnuInfo = addMenu(bar, "&Infos...", "mnuInfo");

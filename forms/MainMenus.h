@@ -23,6 +23,7 @@ struct MainMenus {
   QAction* mnuImporta = nullptr;
   QAction* mnuEraseRub = nullptr;
   QAction* mnuSincronizza = nullptr;
+  QAction* mnuCopie = nullptr;  // the dated copies of the archive and the way back
   QAction* mnuTelefono = nullptr;  // checkable: "Chiama" through the phone application
   QAction* mnuInformazioni = nullptr;
 };

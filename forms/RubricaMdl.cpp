@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "forms/BackupCopies.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "forms/SharedArchive.h"
@@ -37,6 +38,8 @@ bool InitFileRub(ProgramState& state, Platform& platform, QWidget* parent) {
   };
   // Emptying a file that holds no record loses nothing, whoever changed it.
   const auto senzaRecord = [](const FileStat& ora) { return archive::countRecords(ora.length) == 0; };
+  if (!copyBeforeChange(state, platform, parent, backups::Cause::Cancellazione, QStringLiteral("Sub InitFileRub")))
+    return false;
   return writeArchive(state, platform, parent, QStringLiteral("Sub InitFileRub"), vuoto, senzaRecord) ==
          shared::WriteOutcome::Kind::Done;
 }

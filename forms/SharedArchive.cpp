@@ -1,5 +1,6 @@
 #include "forms/SharedArchive.h"
 
+#include "forms/BackupCopies.h"
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
 #include "model/Archive.h"
@@ -37,7 +38,8 @@ shared::WriteOutcome::Kind writeArchive(ProgramState& state, Platform& platform,
   // one (nothing loaded here yet) the write is only serialised by the lock.
   if (from.path != state.FileRubrica) from = shared::Fingerprint();
   const shared::WriteOutcome r =
-      shared::guardedReplace(platform.files(), state.FileRubrica, from, compose, lockOptions(), stillFine);
+      shared::guardedReplace(platform.files(), state.FileRubrica, from, compose,
+                             lockOptionsWithCopies(state, platform, parent), stillFine);
   switch (r.kind) {
     case shared::WriteOutcome::Kind::Done:
       break;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/Error.h"
 
@@ -101,4 +102,18 @@ class FileSystem {
   // Sets the file's modification time (nanoseconds since 1970; the file
   // system may round it).
   virtual std::optional<Error> setModifiedTime(const std::string& path, std::int64_t mtimeNs) = 0;
+
+  // What the copies folder needs. The names of the plain files in a folder
+  // (no "." or ".."); a missing folder is an error.
+  virtual std::optional<Error> listFolder(const std::string& folder, std::vector<std::string>& names) {
+    (void)folder;
+    names.clear();
+    return makeError(errs::PathFileAccess);
+  }
+  // Makes the folder (and the folders above it that are missing); one that
+  // is already there is fine.
+  virtual std::optional<Error> makeFolder(const std::string& folder) {
+    (void)folder;
+    return makeError(errs::PathFileAccess);
+  }
 };

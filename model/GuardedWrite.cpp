@@ -171,6 +171,9 @@ WriteOutcome guardedWrite(FileSystem& fs, const std::string& path, Fingerprint& 
     out.kind = WriteOutcome::Kind::Changed;
     return out;
   }
+  // The copies first: a slow one (a share) is still followed by the check
+  // that the lock is ours.
+  if (options.beforeWrite && (out.error = options.beforeWrite(path, old))) return out;
   if (!lock.stillOurs()) {
     out.kind = WriteOutcome::Kind::Busy;
     return out;

@@ -19,6 +19,10 @@ constexpr std::int64_t TakeoverStaleSeconds = 30;
 struct LockOptions {
   int retryMs = 3000;  // how long a fresh lock of another instance is waited for
   int pollMs = 40;     // pause between two tries
+  // Runs under the lock after the checks, right before the write (`old`:
+  // the file's stat then): the copies kept of the file, say. An error
+  // stops the write, which then fails with it.
+  std::function<std::optional<Error>(const std::string& path, const FileStat& old)> beforeWrite;
 };
 
 // The lock file of one write; removed when the object ends, if it is still

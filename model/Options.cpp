@@ -9,6 +9,8 @@ namespace options {
 namespace {
 
 constexpr const char* kPhoneApp = "ChiamaConApplicazioneTelefono";
+constexpr const char* kCopies = "CopieDiSicurezza";
+constexpr const char* kCopiesFolder = "CartellaCopie";
 
 }  // namespace
 
@@ -23,12 +25,18 @@ Options parse(const std::string& text) {
     const std::string name = trimBlanks(line.substr(0, eq));
     const std::string value = trimBlanks(line.substr(eq + 1));
     if (name == kPhoneApp) o.callWithPhoneApp = value == "1";
+    if (name == kCopies) o.makeCopies = value != "0";
+    if (name == kCopiesFolder) o.copiesFolder = value;
   }
   return o;
 }
 
 std::string compose(const Options& o) {
-  return std::string(kPhoneApp) + "=" + (o.callWithPhoneApp ? "1" : "0") + "\r\n";
+  std::string text = std::string(kPhoneApp) + "=" + (o.callWithPhoneApp ? "1" : "0") + "\r\n";
+  // The copies' lines only when they differ from what a missing line means.
+  if (!o.makeCopies) text += std::string(kCopies) + "=0\r\n";
+  if (!o.copiesFolder.empty()) text += std::string(kCopiesFolder) + "=" + o.copiesFolder + "\r\n";
+  return text;
 }
 
 }  // namespace options

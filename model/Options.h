@@ -10,6 +10,8 @@ constexpr const char* FileName = "Opzioni.ini";
 
 struct Options {
   bool callWithPhoneApp = false;  // "Chiama" through the system's phone application
+  bool makeCopies = true;         // dated copies of the archives before they are written
+  std::string copiesFolder;       // where they go; empty: "Copie" in the program's folder
 };
 
 // Unknown lines and values are ignored, a missing file gives the defaults.

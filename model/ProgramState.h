@@ -25,6 +25,8 @@ struct ProgramState {
   // The archive file as this instance last read or wrote it: a write goes
   // ahead only while the file is still that one.
   shared::Fingerprint archiveOnDisk;
+  // The day whose failed day's copy has been told already.
+  std::string dayCopyToldFor;
 
   const std::string& ConfigModem() const { return DatiIntest[10]; }
 };

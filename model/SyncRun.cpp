@@ -196,6 +196,9 @@ bool Round::run() {
   const syncplan::NewUid uid = opt.newUid ? opt.newUid : syncplan::NewUid(cardtext::newUid);
   const syncplan::Plan plan = syncplan::decide(table, st, matches, listing, cards, opt.choices, uid);
   if (!mirror && !confirmed(plan, table)) return rep.declined = true, false;
+  if ((!plan.downloads.empty() || !plan.localDeletes.empty()) && opt.beforeLocalChange)
+    if (auto e = opt.beforeLocalChange()) return rep.error = *e, false;
+
   syncplan::Outcome out;
   std::optional<Error> error;
   if (!write(plan, out, error)) {

@@ -35,6 +35,9 @@ struct Options {
   std::function<EmptyAnswer(const synctext::EmptySide&)> emptySide;
   // How long a sync of the same archive elsewhere is waited for before giving up.
   int lockWaitMs = 5000;
+  // Before a sync that changes records of the archive, ahead of any write
+  // here or on the server (the copies of the archive, say); an error stops it.
+  std::function<std::optional<Error>()> beforeLocalChange = nullptr;
 };
 
 struct Report {

@@ -2,8 +2,10 @@
 
 #include <QStringList>
 
+#include "model/Backups.h"
 #include "model/SyncState.h"
 #include "platform/QtHttpTransport.h"
+#include "platform/os/LocalClock.h"
 
 namespace syncservice {
 
@@ -47,6 +49,16 @@ QString DavConnection::refusedCertificate() const { return http_->refused; }
 void DavConnection::stopWhen(const std::atomic<bool>* cancel) { http_->cancel = cancel; }
 
 namespace {
+
+// The copies of the archive, beside it as the options say, before the sync changes it.
+std::function<std::optional<Error>()> copiesBeforeSync(FileSystem& fs, const std::string& archivePath) {
+  return [&fs, archivePath] {
+    const auto slash = archivePath.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1);
+    return backups::copyBeforeChange(
+        fs, archivePath, backups::planFor(fs, folder, backups::Cause::Sincronizzazione, localNow()));
+  };
+}
 
 QStringList prints(const SyncAccount& a) {
   QStringList out;
@@ -150,6 +162,7 @@ Result run(FileSystem& fs, Connection& connection, Request request, const Cancel
   o.archivePath = request.archivePath;
   o.statePath = syncstate::pathFor(request.archivePath);
   o.collection = collectionUrl(request.account).toStdString();
+  if (!o.beforeLocalChange) o.beforeLocalChange = copiesBeforeSync(fs, request.archivePath);
   out.report = syncrun::run(server, fs, o);
   out.untrustedFingerprint = connection.refusedCertificate();
   out.interrupted = server.stopped() && out.report.error.has_value();

@@ -38,28 +38,32 @@ void TestFolder::fillState(ProgramState& s) const {
   s.FileRubrica = path + "Rubrica.dat";
 }
 
+bool FailingFileSystem::failsAt(const std::string& path) const {
+  return failOnlyUnder.empty() || path.compare(0, failOnlyUnder.size(), failOnlyUnder) == 0;
+}
+
 std::optional<Error> FailingFileSystem::openRead(const std::string& path, std::uint64_t from, std::uint64_t max,
                                                  std::string& data, std::uint64_t& length) {
-  if (failOpenRead) return failOpenRead;
+  if (failOpenRead && failsAt(path)) return failOpenRead;
   return OsFileSystem::openRead(path, from, max, data, length);
 }
 
 std::optional<Error> FailingFileSystem::openReadInto(const std::string& path, const ReadTarget& target) {
-  if (failOpenRead) return failOpenRead;
+  if (failOpenRead && failsAt(path)) return failOpenRead;
   return OsFileSystem::openReadInto(path, target);
 }
 
 std::optional<Error> FailingFileSystem::readAll(const std::string& path, std::string& data) {
-  if (failReadAll) return failReadAll;
+  if (failReadAll && failsAt(path)) return failReadAll;
   return OsFileSystem::readAll(path, data);
 }
 
 std::optional<Error> FailingFileSystem::replace(const std::string& path, std::string_view data) {
-  if (failReplace) return failReplace;
+  if (failReplace && failsAt(path)) return failReplace;
   return OsFileSystem::replace(path, data);
 }
 
 std::optional<Error> FailingFileSystem::remove(const std::string& path) {
-  if (failRemove) return failRemove;
+  if (failRemove && failsAt(path)) return failRemove;
   return OsFileSystem::remove(path);
 }

@@ -34,10 +34,15 @@ struct TestFolder {
 class FailingFileSystem : public OsFileSystem {
  public:
   std::optional<Error> failOpenRead, failReadAll, failReplace, failRemove;
+  // When set, only paths that begin with it fail (a copies folder, say).
+  std::string failOnlyUnder;
   std::optional<Error> openRead(const std::string& path, std::uint64_t from, std::uint64_t max, std::string& data,
                                 std::uint64_t& length) override;
   std::optional<Error> openReadInto(const std::string& path, const ReadTarget& target) override;
   std::optional<Error> readAll(const std::string& path, std::string& data) override;
   std::optional<Error> replace(const std::string& path, std::string_view data) override;
   std::optional<Error> remove(const std::string& path) override;
+
+ private:
+  bool failsAt(const std::string& path) const;
 };

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "forms/RubricaMdl.h"
 #include "model/Archive.h"
+#include "model/Backups.h"
 #include "model/ProgramState.h"
 
 class TestArchive : public QObject {
@@ -237,8 +238,10 @@ class TestArchive : public QObject {
                           << "Errore N.ro 70 Autorizzazione negata";
     QTest::newRow("save") << 1 << "Sub SalvaRubrica"
                           << "Errore N.ro 61 Disco pieno";
+    // Emptying is a change of many records: its copy comes first, and fails first.
     QTest::newRow("init") << 2 << "Sub InitFileRub"
-                          << "Errore N.ro 61 Disco pieno";
+                          << QString::fromUtf8("Errore N.ro 61 Disco pieno") +
+                                 QString::fromUtf8(backups::CopyFailedNote);
     QTest::newRow("delete, load fails") << 3 << "Sub CaricaRubrica"
                                         << "Errore N.ro 70 Autorizzazione negata";
     QTest::newRow("delete, write fails") << 4 << "Sub SalvaRubrica"

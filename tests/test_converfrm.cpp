@@ -3,6 +3,7 @@
 #include "ConverFixture.h"
 #include "forms/RubricaMdl.h"
 #include "forms/SharedArchive.h"
+#include "model/Backups.h"
 
 class TestConverFrm : public QObject {
   Q_OBJECT
@@ -292,6 +293,43 @@ class TestConverFrm : public QObject {
     QCOMPARE(readBytes(lock), shared::lockText(other));
   }
 
+  // Written over an archive that holds records: the archive as it was is
+  // kept first; when it cannot be, nothing is written over it.
+  void outputOverAnArchiveKeepsItFirst_data() {
+    QTest::addColumn<bool>("copyFails");
+    QTest::newRow("copy made") << false;
+    QTest::newRow("copies folder full") << true;
+  }
+  void outputOverAnArchiveKeepsItFirst() {
+    QFETCH(bool, copyFails);
+    ConverFixture fx;
+    FailingFileSystem failing;
+    failing.failReplace = makeError(errs::DiskFull);
+    failing.failOnlyUnder = fx.folder.file("Copie/");
+    if (copyFails) fx.fake.fileSystem = &failing;
+    const std::string old = recordsBytes({makeRecord("ROSSI"), makeRecord("VERDI")});
+    writeBytes(fx.state.FileRubrica, old);
+    fx.listing(3);
+    fx.names(QStringLiteral("elenco.txt"), QStringLiteral("Rubrica.dat"));
+    fx.all();
+    fx.go();
+    OsFileSystem fs;
+    const auto kept = backups::list(fs, fx.folder.file("Copie/"), fx.state.FileRubrica);
+    QVERIFY(kept.ok());
+    if (copyFails) {
+      QCOMPARE(fx.fake.messages.size(), std::size_t(1));
+      QCOMPARE(fx.fake.messages[0].text,
+               QString::fromUtf8("Errore N.ro 61 Disco pieno") + QString::fromUtf8(backups::CopyFailedNote));
+      QCOMPARE(readBytes(fx.state.FileRubrica), old);
+      QVERIFY(kept->empty());
+      return;
+    }
+    QCOMPARE(readBytes(fx.state.FileRubrica), convertedBytes(3));
+    QCOMPARE(kept->size(), std::size_t(2));
+    QCOMPARE(kept->front().what.cause, backups::Cause::Conversione);
+    for (const auto& e : *kept) QCOMPARE(readBytes(fx.folder.file("Copie/" + e.name)), old);
+  }
+
   void outputOverTheCurrentArchive() {
     // Converted into the archive in use: its table is that file now, and a
     // save from it is not refused as if someone else had written it.
@@ -305,7 +343,7 @@ class TestConverFrm : public QObject {
     QVERIFY(!archiveChangedOnDisk(fx.state, fx.fake));
     QVERIFY(SalvaRubrica(fx.state, fx.fake));
     QVERIFY(fx.fake.messages.empty());
-    QCOMPARE(filesIn(fx.folder.path), (std::set<std::string>{"elenco.txt", "Rubrica.dat"}));
+    QCOMPARE(filesIn(fx.folder.path), (std::set<std::string>{"Copie", "elenco.txt", "Rubrica.dat"}));
   }
 
   void gestureOnlyOverTheNameLabel() {

@@ -100,7 +100,9 @@ class TestFileSystem : public QObject {
       CHILD_CHECK(!SalvaRubrica(s, fake));
       CHILD_CHECK(!InitFileRub(s, fake));
       CHILD_CHECK(fake.messages.size() == 2);
-      for (const auto& m : fake.messages) CHILD_CHECK(m.text == QStringLiteral("Errore N.ro 70 Autorizzazione negata"));
+      // In a folder that may not be written, the copy before the emptying fails first.
+      for (const auto& m : fake.messages)
+        CHILD_CHECK(m.text.startsWith(QStringLiteral("Errore N.ro 70 Autorizzazione negata")));
       return 0;
     });
     fs::permissions(f.path, fs::perms(0700));

@@ -81,7 +81,14 @@ QStringList filesIn(const std::string& folder) {
   return QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
 }
 
-const shared::LockOptions Quick{200, 20};
+shared::LockOptions quick(int retryMs = 200) {
+  shared::LockOptions o;
+  o.retryMs = retryMs;
+  o.pollMs = 20;
+  return o;
+}
+
+const shared::LockOptions Quick = quick();
 
 }  // namespace
 
@@ -191,7 +198,7 @@ class TestLockTakeover : public QObject {
     InterleavedFileSystem fs;
     const std::string archive = f.file("Rubrica.dat"), lock = shared::lockPathFor(archive);
     QCOMPARE(::mkfifo(lock.c_str(), 0600), 0);
-    shared::FileLock mine(fs, archive, shared::LockOptions{3000, 40});
+    shared::FileLock mine(fs, archive, quick(3000));
     QCOMPARE(mine.result(), shared::FileLock::Result::Failed);  // not Busy: nothing to wait for
     QVERIFY(mine.error());
     QCOMPARE(mine.error()->number, 75);

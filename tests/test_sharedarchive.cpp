@@ -47,7 +47,7 @@ std::vector<std::string> leftovers(const std::string& folder) {
   std::vector<std::string> out;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {
     const std::string name = e.path().filename().string();
-    if (name != "Rubrica.dat" && name != "Intest.Dat") out.push_back(name);
+    if (name != "Rubrica.dat" && name != "Intest.Dat" && name != "Copie") out.push_back(name);
   }
   return out;
 }

@@ -22,4 +22,6 @@ class OsFileSystem : public FileSystem {
   bool processAlive(std::int64_t pid) override;
   std::int64_t processStartTime(std::int64_t pid) override;
   std::optional<Error> setModifiedTime(const std::string& path, std::int64_t mtimeNs) override;
+  std::optional<Error> listFolder(const std::string& folder, std::vector<std::string>& names) override;
+  std::optional<Error> makeFolder(const std::string& folder) override;
 };

@@ -450,3 +450,30 @@ std::optional<Error> OsFileSystem::setModifiedTime(const std::string& path, std:
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return fromErrno(errno, path);
   return std::nullopt;
 }
+
+std::optional<Error> OsFileSystem::listFolder(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return fromErrno(errno, folder);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    struct stat st {};
+    if (name == "." || name == ".." || ::lstat((folder + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    names.push_back(name);
+  }
+  ::closedir(dir);
+  return std::nullopt;
+}
+
+std::optional<Error> OsFileSystem::makeFolder(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? std::nullopt : std::optional(makeError(errs::PathFileAccess));
+  const auto slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0)
+    if (auto e = makeFolder(path.substr(0, slash))) return e;
+  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return fromErrno(errno, path);
+  return std::nullopt;
+}

@@ -384,3 +384,34 @@ std::optional<Error> OsFileSystem::setModifiedTime(const std::string& path, std:
   if (!SetFileTime(h.get(), nullptr, nullptr, &ft)) return lastError();
   return std::nullopt;
 }
+
+std::optional<Error> OsFileSystem::listFolder(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
+  if (!isFolder(folder)) return makeError(errs::PathNotFound);
+  std::string pattern = folder;
+  if (pattern.empty() || (pattern.back() != '\\' && pattern.back() != '/')) pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    return lastError();
+  }
+  do {
+    if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+      names.emplace_back(found.cFileName);
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+  return std::nullopt;
+}
+
+std::optional<Error> OsFileSystem::makeFolder(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  if (isFolder(path)) return std::nullopt;
+  const auto slash = path.find_last_of("\\/");
+  if (slash != std::string::npos && slash > 2)
+    if (auto e = makeFolder(path.substr(0, slash))) return e;
+  if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return lastError();
+  return std::nullopt;
+}
