@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "forms/ArchiveNames.h"
-#include "model/Archive.h"
+#include "model/ArchiveNames.h"
+#include "model/ArchiveSession.h"
 #include "model/Exchange.h"
 #include "platform/os/OsFileSystem.h"
 #include "platform/os/ProgramFolder.h"
@@ -76,8 +76,7 @@ struct Run {
   std::ostream& out;
   std::ostream& err;
   OsFileSystem fs;
-  std::string archivePath, archiveName;
-  shared::Fingerprint loaded;  // of the archive as the last load read it
+  ArchiveSession archive;  // its path and name; the archive as the last read found it
 
   // "Sì" from --yes or from the person at the terminal; without either, no.
   bool confirmed(const std::string& question, const char* refusal) {
@@ -95,18 +94,14 @@ struct Run {
     return false;
   }
 
-  bool load(RecordTable& t) {
+  bool load(ArchiveSnapshot& t) {
     // A missing archive is empty; a script that only reads creates nothing.
-    if (!fs.exists(archivePath)) return true;
-    std::int16_t n = 0;
-    std::optional<Error> failed;
-    loaded = shared::fingerprintOfReading(fs, archivePath, [&] {
-      const auto r = archive::load(fs, archivePath, t, n);
-      if (!r) failed = r.error();
-      return r.ok();
-    });
-    if (!failed) return true;
-    err << "rubrica: " << archivePath << ": " << errorText(*failed) << "\n";
+    auto r = archive.read(fs, false);
+    if (r) {
+      t = std::move(r.value());
+      return true;
+    }
+    err << "rubrica: " << archive.FileRubrica << ": " << errorText(r.error()) << "\n";
     return false;
   }
 
@@ -119,13 +114,14 @@ struct Run {
     if (fs.exists(o.exportFile) &&
         !confirmed("Il file '" + o.exportFile + "' esiste già. Vuoi sostituirlo?", "il file esiste già"))
       return kFailed;
-    RecordTable t;
-    if (!load(t)) return kFailed;
+    ArchiveSnapshot read;
+    if (!load(read)) return kFailed;
+    const RecordTable& t = read.table;
     if (auto e = fs.replace(o.exportFile, exchange::exportText(t, *format))) {
       err << "rubrica: " << o.exportFile << ": " << errorText(*e) << "\n";
       return kFailed;
     }
-    out << "Esportati " << t.size() << (t.size() == 1 ? " contatto" : " contatti") << " da '" << archiveName << "' in "
+    out << "Esportati " << t.size() << (t.size() == 1 ? " contatto" : " contatti") << " da '" << archive.NomeRubrica << "' in "
         << o.exportFile << "\n";
     return 0;
   }
@@ -136,40 +132,33 @@ struct Run {
       err << "rubrica: " << o.importFile << ": " << errorText(*e) << "\n";
       return kFailed;
     }
-    RecordTable t;
-    if (!load(t)) return kFailed;
+    ArchiveSnapshot read;
+    if (!load(read)) return kFailed;
     contact::ImportPlan plan;
     const exchange::Planned planned =
-        exchange::planFromFile(t, bytes, exchange::formatToRead(o.importFile, bytes), plan);
+        exchange::planFromFile(read.table, bytes, exchange::formatToRead(o.importFile, bytes), plan);
     if (planned.damaged) {
       err << "rubrica: " << o.importFile << ": " << exchange::damagedText(*planned.damaged)
           << " L'archivio non è stato modificato.\n";
       return kFailed;
     }
     if (plan.records.empty()) {
-      out << exchange::nothingToImport(plan, archiveName) << "\n";
+      out << exchange::nothingToImport(plan, archive.NomeRubrica) << "\n";
       return 0;
     }
-    std::string question = exchange::question(plan, archiveName);
+    std::string question = exchange::question(plan, archive.NomeRubrica);
     for (char& ch : question)
       if (ch == '\r' || ch == '\n') ch = ' ';
     if (!confirmed(question, "importazione rifiutata")) return kFailed;
-    const shared::WriteOutcome w = exchange::appendAndSave(fs, archivePath, loaded, t, plan);
-    if (w.kind == shared::WriteOutcome::Kind::Changed) {
-      err << "rubrica: " << archivePath
-          << ": l'archivio è stato modificato da un altro utente durante l'importazione; nulla è stato scritto.\n";
+    const ArchiveWrite w = archive.append(fs, std::move(read), plan.records);
+    if (!w.done()) {
+      err << "rubrica: " << archive.FileRubrica << ": "
+          << (w.kind == shared::WriteOutcome::Kind::Failed ? errorText(*w.error) : w.error->description);
+      if (w.kind == shared::WriteOutcome::Kind::Changed) err << " Nulla è stato scritto.";
+      err << "\n";
       return kFailed;
     }
-    if (w.kind == shared::WriteOutcome::Kind::Busy) {
-      err << "rubrica: " << archivePath << ": l'archivio è in uso da "
-          << (w.holder.empty() ? std::string("un altro utente") : w.holder) << " ; riprovare tra qualche istante.\n";
-      return kFailed;
-    }
-    if (w.kind == shared::WriteOutcome::Kind::Failed) {
-      err << "rubrica: " << archivePath << ": " << errorText(*w.error) << "\n";
-      return kFailed;
-    }
-    out << exchange::report(plan, archiveName) << "\n";
+    out << exchange::report(plan, archive.NomeRubrica) << "\n";
     return 0;
   }
 };
@@ -190,10 +179,10 @@ std::optional<int> runCommandLine(const std::vector<std::string>& args, const st
         << "Provare 'rubrica --help'.\n";
     return kUsage;
   }
-  Run run{o, terminal, in, out, err, OsFileSystem(), std::string(), kArchivi[o.archive - 1].caption, {}};
+  Run run{o, terminal, in, out, err, OsFileSystem(), {}};
   std::string dir = folder;
   if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '/';
-  run.archivePath = dir + kArchivi[o.archive - 1].file;
+  run.archive.open(dir + kArchivi[o.archive - 1].file, kArchivi[o.archive - 1].caption);
   return o.exportFile.empty() ? run.importIntoArchive() : run.exportArchive();
 }
 

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <optional>
 
-#include "forms/ArchiveNames.h"
+#include "model/ArchiveNames.h"
 #include "forms/PageRenderer.h"
 #include "model/Archive.h"
 #include "model/Settings.h"

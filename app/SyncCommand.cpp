@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "forms/ArchiveNames.h"
+#include "model/ArchiveNames.h"
 #include "model/Ansi.h"
 #include "platform/SecretStore.h"
 #include "platform/SyncService.h"

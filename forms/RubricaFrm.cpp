@@ -78,6 +78,9 @@ RubricaFrm::~RubricaFrm() {
 void RubricaFrm::buildMenus() {
   m_ = buildMainMenus(menuBar());
   archives_ = std::make_unique<ArchiveChoice>(this, state_, platform_, m_.mnuOptions);
+  // What the fields show belongs to the archive left behind: back to idle,
+  // so it can never be saved into or deleted from the new one.
+  connect(archives_.get(), &ArchiveChoice::archiveChanged, this, [this] { resetToIdle(); });
   for (int i = 0; i < 3; ++i)
     connect(m_.mnuOptions[static_cast<std::size_t>(i)], &QAction::triggered, this, [this, i] { mnuOptions_Click(i); });
   const std::pair<QAction*, void (RubricaFrm::*)()> items[] = {
@@ -164,20 +167,17 @@ void RubricaFrm::LeggiNomeRubrica() { archives_->LeggiNomeRubrica(); }
 
 void RubricaFrm::mnuOptions_Click(int Index) {
   if (Index < 0 || Index > 2) return;
-  const bool altroArchivio = archives_->choose(Index);
+  // Choosing the same archive again leaves the window as it is; another
+  // one resets it (archiveChanged).
+  archives_->choose(Index);
   watchArchive();
-  // Choosing the same archive again leaves the window as it is.
-  if (!altroArchivio) return;
-  // What the fields show belongs to the archive left behind: back to idle,
-  // so it can never be saved into or deleted from the new one.
-  resetToIdle();
 }
 
 void RubricaFrm::mnuEraseRub_Click() {
   // The table and the fields hold what was erased: an entry saved later
   // would write it all back.
   if (!archives_->erase()) return;
-  state_.Archivio.clear();
+  state_.adopt(RecordTable());
   resetToIdle();
 }
 
@@ -302,7 +302,7 @@ void RubricaFrm::addRecord() {
     StatoIniziale();
     return;
   }
-  const Result<int> posizione = archive::appendBlank(state_.Archivio, r, state_.NumRecord);
+  const Result<int> posizione = state_.appendBlank(r);
   if (!posizione) {
     showError(platform_, this, posizione.error(), QStringLiteral("Aggiungi"),
               crlf() + QString::fromUtf8("L'archivio contiene già il numero massimo di record."));

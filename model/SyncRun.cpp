@@ -1,8 +1,7 @@
 #include "model/SyncRun.h"
 
-#include "model/Archive.h"
+#include "model/ArchiveSession.h"
 #include "model/CardText.h"
-#include "model/GuardedWrite.h"
 
 namespace syncrun {
 namespace {
@@ -27,7 +26,8 @@ struct Round {
   Report& rep;
   bool retry = false;
 
-  shared::Fingerprint loaded;  // the archive as this round read it
+  ArchiveSession archive;       // the archive as this round read it
+  shared::Fingerprint loaded;
 
   std::optional<Error> saveState(const SyncState& s) { return syncstate::save(fs, opt.statePath, s); }
   std::optional<Error> writeArchive(const RecordTable& next);
@@ -63,41 +63,21 @@ bool Round::write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optio
   return true;
 }
 
-FileStat statOf(FileSystem& fs, const std::string& path) {
-  FileStat st;
-  if (fs.stat(path, st)) st = shared::Unmatchable;
-  return st;
-}
-
 // Only over the archive as this round read it, under its lock: an edit saved
 // by another instance meanwhile is never overwritten.
 std::optional<Error> Round::writeArchive(const RecordTable& next) {
-  const shared::WriteOutcome w = shared::guardedReplace(fs, opt.archivePath, loaded, [&next](std::string& out) {
-    out = archive::serialize(next);
-    return std::optional<Error>();
-  });
-  switch (w.kind) {
-    case shared::WriteOutcome::Kind::Done:
-      return std::nullopt;
-    case shared::WriteOutcome::Kind::Changed:
-      return Error{0,
-                   "L'archivio è stato modificato da un altro utente durante la sincronizzazione: "
-                   "nulla è cambiato in questo archivio, riprovare"};
-    case shared::WriteOutcome::Kind::Busy:
-      return Error{0, "L'archivio è in uso da " + (w.holder.empty() ? std::string("un altro utente") : w.holder) +
-                          "; riprovare tra qualche istante"};
-    default:
-      return w.error ? *w.error : Error{0, "Scrittura dell'archivio non riuscita"};
-  }
+  ArchiveWrite w = archive.replace(fs, loaded, next);
+  if (w.kind == shared::WriteOutcome::Kind::Changed)
+    w.error->description += " Durante la sincronizzazione nulla è cambiato in questo archivio: riprovare.";
+  return w.error;
 }
 
 bool Round::run() {
-  RecordTable table;
-  std::int16_t count = 0;
-  const FileStat before = statOf(fs, opt.archivePath);
-  const auto read = archive::load(fs, opt.archivePath, table, count);
+  archive.FileRubrica = opt.archivePath;
+  auto read = archive.read(fs);
   if (!read) return rep.error = read.error(), false;
-  loaded = shared::fingerprintOfRead(opt.archivePath, before, statOf(fs, opt.archivePath));
+  RecordTable table = std::move(read.value().table);
+  loaded = read.value().fingerprint;
   auto state = syncstate::load(fs, opt.statePath);
   if (!state) return rep.error = state.error(), false;
   SyncState& st = state.value();
@@ -153,7 +133,7 @@ std::string plural(int n, const char* one, const char* many) { return std::to_st
 Report run(CardServer& server, FileSystem& fs, const Options& options) {
   Report rep;
   for (int i = 0; i < kRounds; ++i) {
-    Round round{server, fs, options, rep, false, {}};
+    Round round{server, fs, options, rep, false, {}, {}};
     if (!round.run() || !round.retry) break;
   }
   return rep;

@@ -54,7 +54,7 @@ class FakeCardServer : public CardServer {
   }
 
  private:
-  static Error unreachable() { return Error{0, "Il server non risponde: connessione rifiutata"}; }
+  static Error unreachable() { return Error{errs::DeviceUnavailable, "Il server non risponde: connessione rifiutata"}; }
   std::optional<Error> failing() {
     if (down || writes++ == failAtWrite) return unreachable();
     return std::nullopt;
