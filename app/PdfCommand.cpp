@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "model/ArchiveNames.h"
-#include "forms/PageRenderer.h"
+#include "render/PageRenderer.h"
 #include "model/Archive.h"
 #include "model/Settings.h"
 #include "platform/os/OsFileSystem.h"

@@ -15,7 +15,7 @@
 #include "FakePlatform.h"
 #include "TestSupport.h"
 #include "WindowBenchMain.h"
-#include "forms/PageRenderer.h"
+#include "render/PageRenderer.h"
 #include "forms/RubricaFrm.h"
 #include "model/Archive.h"
 

@@ -7,7 +7,7 @@
 
 #include "PdfReader.h"
 #include "TestSupport.h"
-#include "forms/PageRenderer.h"
+#include "render/PageRenderer.h"
 #include "model/Ansi.h"
 
 Q_DECLARE_METATYPE(printlayout::Align)
