@@ -101,13 +101,6 @@ void setForeground(QWidget* w, const QColor& c) {
   w->setPalette(p);
 }
 
-void styleCaptionLabel(QLabel* label, bool centred) {
-  // The border is the plain black single line of the field captions.
-  label->setStyleSheet(QStringLiteral(
-      "QLabel { background-color: rgb(224, 224, 224); color: rgb(0, 0, 255); border: 1px solid black; }"));
-  label->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
-}
-
 namespace {
 
 QString resourcePath(int number) {

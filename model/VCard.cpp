@@ -131,7 +131,7 @@ std::string fold(const std::string& text) {
   return out;
 }
 
-void appendCard(std::string& out, const RecordRubrica& r) {
+static void appendCard(std::string& out, const RecordRubrica& r) {
   using R = RecordRubrica;
   const std::string_view name = r.textView(R::Nominativo), street = r.textView(R::Indirizzo), cap = r.textView(R::Cap),
                          city = r.textView(R::Citta), prov = r.textView(R::Prov), phone = r.textView(R::Telefono),

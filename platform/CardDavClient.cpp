@@ -92,7 +92,7 @@ Result<cardserver::Listing> CardDavClient::bySyncCollection(const std::string& t
     if (d.status == 404)
       l.removed.push_back(hrefOf(collection_, d.href));
     else if (d.props.contains(QStringLiteral("getetag")))
-      l.cards[hrefOf(collection_, d.href)] = etagOf(d.props["getetag"]);
+      l.cards[hrefOf(collection_, d.href)] = etagOf(d.props[QStringLiteral("getetag")]);
   }
   return l;
 }
@@ -105,7 +105,7 @@ Result<cardserver::Listing> CardDavClient::byPropfind() {
   cardserver::Listing l;
   for (const DavResponse& d : ms.responses)
     if (!d.resourceTypes.contains(QStringLiteral("collection")) && d.props.contains(QStringLiteral("getetag")))
-      l.cards[hrefOf(collection_, d.href)] = etagOf(d.props["getetag"]);
+      l.cards[hrefOf(collection_, d.href)] = etagOf(d.props[QStringLiteral("getetag")]);
   return l;
 }
 
@@ -124,7 +124,7 @@ Result<std::vector<cardserver::Card>> CardDavClient::fetch(const std::vector<std
     if (!ms.valid) return Error{0, "Risposta del server non leggibile (addressbook-multiget)"};
     for (const DavResponse& d : ms.responses)
       if (d.props.contains(QStringLiteral("address-data")))
-        out.push_back({hrefOf(collection_, d.href), etagOf(d.props["getetag"]), d.props["address-data"].toStdString()});
+        out.push_back({hrefOf(collection_, d.href), etagOf(d.props[QStringLiteral("getetag")]), d.props[QStringLiteral("address-data")].toStdString()});
   }
   return out;
 }
@@ -169,7 +169,7 @@ Result<QUrl> hrefProperty(HttpTransport& http, const QUrl& url, const char* prop
 Result<std::vector<AddressBook>> CardDavClient::discover(HttpTransport& http, const QUrl& start) {
   std::vector<QUrl> tries;
   if (start.path().isEmpty() || start.path() == QLatin1String("/"))
-    tries.push_back(start.resolved(QUrl("/.well-known/carddav")));
+    tries.push_back(start.resolved(QUrl(QStringLiteral("/.well-known/carddav"))));
   tries.push_back(start);
   std::optional<Error> firstError;
   QUrl principal;
