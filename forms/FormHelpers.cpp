@@ -63,8 +63,6 @@ void ImpostaCursore(QWidget* control, const ProgramState& state) {
 
 bool EsisteFile(Platform& platform, const std::string& path) { return platform.files().exists(path); }
 
-std::int16_t IniziaControlli(std::uint32_t) { return -1; }
-
 QFont fontCourier(double points) {
   QFont f;
   f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),

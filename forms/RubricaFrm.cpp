@@ -106,7 +106,6 @@ void RubricaFrm::ImpostaPercorso() {
 
 void RubricaFrm::Form_Load() {
   CaricaIcone();
-  IniziaControlli(ICC_BAR_CLASSES);
   adjustSize();
   CentraForm(this);
   SaltaAttivazione = false;

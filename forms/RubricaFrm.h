@@ -66,7 +66,6 @@ class RubricaFrm : public QMainWindow {
   void openFieldAddress(int Index);
 
   std::int16_t recordCorrente() const { return RecordCorrente; }
-  const MembriChiamata& chiamata() const { return chiamata_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
