@@ -14,7 +14,9 @@
 
 ArchiveChoice::ArchiveChoice(QWidget* window, ProgramState& state, Platform& platform,
                              const std::array<QAction*, 3>& items)
-    : window_(window), state_(state), platform_(platform), mnuOptions_(items) {}
+    : QObject(window), window_(window), state_(state), platform_(platform), mnuOptions_(items) {
+  setObjectName(QStringLiteral("ArchiveChoice"));
+}
 
 void ArchiveChoice::MenuRadio(QAction* item, int) {
   // An exclusive group gives its checkable items the round bullet; the item

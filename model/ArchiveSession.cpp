@@ -155,6 +155,11 @@ ArchiveWrite ArchiveSession::writeTo(FileSystem& fs, const std::string& path) {
   return out;
 }
 
+void ArchiveSession::putRecord(int posizione, const RecordRubrica& r) {
+  if (posizione >= 1 && static_cast<std::size_t>(posizione) <= Archivio.size())
+    Archivio[static_cast<std::size_t>(posizione) - 1] = r;
+}
+
 void ArchiveSession::adopt(RecordTable table) { Archivio = std::move(table); }
 
 void ArchiveSession::startTable(std::size_t expected) {

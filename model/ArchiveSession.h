@@ -74,6 +74,9 @@ struct ArchiveSession {
   // The table written whole to another file (`path`) under that file's lock,
   // replacing whatever it held; over the current archive the fingerprint follows.
   ArchiveWrite writeTo(FileSystem& fs, const std::string& path);
+  // The record at `posizione` (from 1) as the window edited it; nothing
+  // outside the table.
+  void putRecord(int posizione, const RecordRubrica& r);
   // A table made elsewhere becomes the open one.
   void adopt(RecordTable table);
   // The table emptied, room made for `expected` records, then grown one
