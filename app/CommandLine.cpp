@@ -121,8 +121,8 @@ struct Run {
       err << "rubrica: " << o.exportFile << ": " << errorText(*e) << "\n";
       return kFailed;
     }
-    out << "Esportati " << t.size() << (t.size() == 1 ? " contatto" : " contatti") << " da '" << archive.NomeRubrica << "' in "
-        << o.exportFile << "\n";
+    out << "Esportati " << t.size() << (t.size() == 1 ? " contatto" : " contatti") << " da '" << archive.NomeRubrica
+        << "' in " << o.exportFile << "\n";
     return 0;
   }
 

@@ -8,12 +8,12 @@
 #include <iostream>
 #include <optional>
 
-#include "model/ArchiveNames.h"
-#include "render/PageRenderer.h"
 #include "model/Archive.h"
+#include "model/ArchiveNames.h"
 #include "model/Settings.h"
 #include "platform/os/OsFileSystem.h"
 #include "platform/os/ProgramFolder.h"
+#include "render/PageRenderer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "model/ArchiveNames.h"
 #include "model/Ansi.h"
+#include "model/ArchiveNames.h"
 #include "platform/SecretStore.h"
 #include "platform/SyncService.h"
 #include "platform/os/OsFileSystem.h"

@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QWidget>
 
-#include "model/ArchiveNames.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
+#include "model/ArchiveNames.h"
 #include "model/ProgramState.h"
 #include "platform/Platform.h"
 

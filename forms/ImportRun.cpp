@@ -18,8 +18,7 @@ ImportReading readImport(FileSystem& fs, const std::string& source, const std::s
     return r;
   }
   r.archive = std::move(read.value());
-  r.planned =
-      exchange::planFromFile(r.archive.table, bytes, exchange::formatToRead(source, bytes), r.plan, progress);
+  r.planned = exchange::planFromFile(r.archive.table, bytes, exchange::formatToRead(source, bytes), r.plan, progress);
   return r;
 }
 

@@ -47,7 +47,8 @@ void VerificaFileInt(ProgramState& state, Platform& platform, QWidget* parent) {
     // its settings since the test above, and then those are read.
     shared::Fingerprint mancante;
     mancante.path = percorso;
-    const shared::WriteOutcome r = writeSettingsFile(state, platform, parent, percorso, mancante, settings::defaultFile());
+    const shared::WriteOutcome r =
+        writeSettingsFile(state, platform, parent, percorso, mancante, settings::defaultFile());
     if (r.kind != shared::WriteOutcome::Kind::Changed) {
       state.DatiIntest.fill(settings::NoModem);
       if (r.kind == shared::WriteOutcome::Kind::Failed) reportError(platform, parent, *r.error, caption);

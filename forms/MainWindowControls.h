@@ -22,7 +22,20 @@ enum class WindowMode { Idle, Entering, RecordShown, Editing };
 
 // The seed's indices of the button and field arrays, by name (RubricaCmd_Click
 // and the hint table still use the numbers).
-enum class Cmd : std::size_t { Esci, Aggiungi, Salva, Cerca, Cancella, Modifica, Annulla, Elenco, Scheda, Posta, Web, Chiama };
+enum class Cmd : std::size_t {
+  Esci,
+  Aggiungi,
+  Salva,
+  Cerca,
+  Cancella,
+  Modifica,
+  Annulla,
+  Elenco,
+  Scheda,
+  Posta,
+  Web,
+  Chiama
+};
 enum class Txt : std::size_t { Nominativo, Indirizzo, Cap, Citta, Prov, Telefono, Fax, EMail, Web };
 
 class MainWindowControls {

@@ -60,8 +60,7 @@ RubricaFrm::RubricaFrm(ProgramState& state, Platform& platform, QWidget* parent)
   c_ = std::make_unique<MainWindowControls>(clientArea_, platform_, this);
   status_ = std::make_unique<MainStatus>(clientArea_, platform_);
   for (int i = 0; i < MainWindowControls::ButtonCount; ++i)
-    connect(c_->button(i), &QPushButton::clicked, this,
-            [this, i] { RubricaCmd_Click(i); });
+    connect(c_->button(i), &QPushButton::clicked, this, [this, i] { RubricaCmd_Click(i); });
   chooser_ = new NameChooser(c_->field(Txt::Nominativo));
   connect(chooser_, &NameChooser::chosen, this, &RubricaFrm::RubricaCmb_Click);
   // In the focus chain where it lies: after the buttons, before the name.

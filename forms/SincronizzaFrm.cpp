@@ -198,8 +198,8 @@ void SincronizzaFrm::ProvaCmd_Click() {
     if (found) {
       RubricheLst->clear();
       for (const AddressBook& b : *found) {
-        auto* item =
-            new QListWidgetItem(b.name.isEmpty() ? b.href : b.name + QStringLiteral(" (") + b.href + QLatin1Char(')'), RubricheLst);
+        auto* item = new QListWidgetItem(
+            b.name.isEmpty() ? b.href : b.name + QStringLiteral(" (") + b.href + QLatin1Char(')'), RubricheLst);
         item->setData(Qt::UserRole, b.href);
         if (b.href.toStdString() == a.addressBook || RubricheLst->count() == 1) RubricheLst->setCurrentItem(item);
       }

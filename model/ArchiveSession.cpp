@@ -94,8 +94,7 @@ ArchiveWrite ArchiveSession::guarded(FileSystem& fs, shared::Fingerprint& from, 
 
 ArchiveWrite ArchiveSession::save(FileSystem& fs) {
   const std::string path = FileRubrica;
-  return guarded(fs, archiveOnDisk,
-                 [&](std::string& dati) { return archive::saveBytes(fs, path, Archivio, dati); });
+  return guarded(fs, archiveOnDisk, [&](std::string& dati) { return archive::saveBytes(fs, path, Archivio, dati); });
 }
 
 ArchiveWrite ArchiveSession::erase(FileSystem& fs) {
@@ -109,8 +108,8 @@ ArchiveWrite ArchiveSession::erase(FileSystem& fs) {
 }
 
 ArchiveWrite ArchiveSession::remove(FileSystem& fs, int indice) {
-  if (!archive::removeRecord(Archivio, indice)) return ArchiveWrite{shared::WriteOutcome::Kind::Failed,
-                                                                    makeError(errs::SubscriptOutOfRange)};
+  if (!archive::removeRecord(Archivio, indice))
+    return ArchiveWrite{shared::WriteOutcome::Kind::Failed, makeError(errs::SubscriptOutOfRange)};
   // The file becomes exactly the remaining records in one step (never
   // empty in between): not save, whose tail would keep the old last record.
   ArchiveWrite w = guarded(fs, archiveOnDisk, [this](std::string& dati) {

@@ -37,10 +37,10 @@ struct ArchiveWrite {
 // sets up a table in one line; the program's code changes them only through
 // the members below.
 struct ArchiveSession {
-  std::string FileRubrica;         // full path of the current archive
-  std::string NomeRubrica;         // display name (UTF-8)
-  RecordTable Archivio;            // record 1 is element 0
-  std::int16_t NumRecord = 0;      // follows the table (kept when a load finds none)
+  std::string FileRubrica;            // full path of the current archive
+  std::string NomeRubrica;            // display name (UTF-8)
+  RecordTable Archivio;               // record 1 is element 0
+  std::int16_t NumRecord = 0;         // follows the table (kept when a load finds none)
   shared::Fingerprint archiveOnDisk;  // the file as this instance last read or wrote it
   shared::LockOptions lockOptions;    // how long a busy lock is waited for; tests shorten it
 

@@ -12,7 +12,7 @@
 // The open archive (FileRubrica, NomeRubrica, Archivio, NumRecord and its
 // fingerprint) is the ArchiveSession part, written only through its members.
 struct ProgramState : ArchiveSession {
-  std::string PercorsoProgramma;  // ends in the separator
+  std::string PercorsoProgramma;           // ends in the separator
   std::array<std::string, 11> DatiIntest;  // settings line n is element n - 1
   std::string NomeDaCercare;               // 1252 bytes; empty when none
   std::string FileDaLeggere;               // 1252 bytes

@@ -26,7 +26,7 @@ struct Round {
   Report& rep;
   bool retry = false;
 
-  ArchiveSession archive;       // the archive as this round read it
+  ArchiveSession archive;  // the archive as this round read it
   shared::Fingerprint loaded;
 
   std::optional<Error> saveState(const SyncState& s) { return syncstate::save(fs, opt.statePath, s); }

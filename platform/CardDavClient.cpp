@@ -124,7 +124,8 @@ Result<std::vector<cardserver::Card>> CardDavClient::fetch(const std::vector<std
     if (!ms.valid) return Error{0, "Risposta del server non leggibile (addressbook-multiget)"};
     for (const DavResponse& d : ms.responses)
       if (d.props.contains(QStringLiteral("address-data")))
-        out.push_back({hrefOf(collection_, d.href), etagOf(d.props[QStringLiteral("getetag")]), d.props[QStringLiteral("address-data")].toStdString()});
+        out.push_back({hrefOf(collection_, d.href), etagOf(d.props[QStringLiteral("getetag")]),
+                       d.props[QStringLiteral("address-data")].toStdString()});
   }
   return out;
 }

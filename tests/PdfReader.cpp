@@ -23,7 +23,7 @@ bool isSupplier(int number) { return number % 3 == 0; }
 
 }  // namespace
 
-QString PdfFile::layoutText() const { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}); }
+QString PdfFile::layoutText() const { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, "-"}); }
 
 int PdfFile::pages() const {
   const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {path}));
@@ -38,7 +38,7 @@ double PdfFile::pageWidth() const {
 
 QList<PdfWord> PdfFile::words() const {
   QList<PdfWord> out;
-  QXmlStreamReader xml(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}));
+  QXmlStreamReader xml(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, "-"}));
   int page = 0;
   while (!xml.atEnd()) {
     if (xml.readNext() != QXmlStreamReader::StartElement) continue;

@@ -3,9 +3,8 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QProgressBar>
-#include <QTimer>
-
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 
 #include "ExchangeSupport.h"

@@ -6,10 +6,10 @@
 #include <QSignalSpy>
 #include <filesystem>
 
+#include "MainWindowFixture.h"
 #include "forms/ArchiveChoice.h"
 #include "forms/MainWindowControls.h"
 #include "forms/ResultLinesModel.h"
-#include "MainWindowFixture.h"
 
 class TestRubricaFrm : public QObject {
   Q_OBJECT
