@@ -8,7 +8,6 @@
 #include "forms/FixedPitchLines.h"
 #include "forms/FormHelpers.h"
 #include "forms/ResultLinesModel.h"
-#include "model/Search.h"
 
 namespace {
 
