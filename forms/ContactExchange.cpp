@@ -65,6 +65,8 @@ QDialog* showProgress(Platform& platform, QWidget* parent, ImportRun& run, std::
   QObject::connect(&run, &ImportRun::progressed, bar, [bar](qulonglong done, qulonglong all) {
     if (all > 0) bar->setValue(static_cast<int>(static_cast<double>(done) / static_cast<double>(all) * kProgressSteps));
   });
+  // Gone before the questions and reports that follow the reading.
+  QObject::connect(&run, &ImportRun::readingEnded, dialog, &QWidget::hide);
   QObject::connect(&run, &QObject::destroyed, dialog, &QObject::deleteLater);
   dialog->setModal(true);
   dialog->show();

@@ -48,6 +48,7 @@ ImportRun::~ImportRun() {
 
 void ImportRun::finish() {
   if (stopped_) reading_.planned.stopped = true;  // asked before the result came: honoured
+  emit readingEnded();
   auto done = std::move(done_);
   if (done) done(reading_);
   emit finished();

@@ -50,6 +50,9 @@ class ImportRun : public QObject {
  signals:
   // Bytes read so far of `total`; emitted by the worker, received queued.
   void progressed(qulonglong done, qulonglong total);
+  // The reading is over, before `done` runs (the bar goes then).
+  void readingEnded();
+  // After `done`.
   void finished();
 
  private:
