@@ -67,7 +67,7 @@ QDialog* showProgress(Platform& platform, QWidget* parent, ImportRun& run, std::
   });
   // Gone before the questions and reports that follow the reading.
   QObject::connect(&run, &ImportRun::readingEnded, dialog, &QWidget::hide);
-  QObject::connect(&run, &QObject::destroyed, dialog, &QObject::deleteLater);
+  QObject::connect(&run, &QObject::destroyed, dialog, [dialog] { delete dialog; });
   dialog->setModal(true);
   dialog->show();
   return dialog;
