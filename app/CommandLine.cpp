@@ -3,8 +3,9 @@
 #include <iostream>
 
 #include "app/BackupCommand.h"
-#include "forms/ArchiveNames.h"
 #include "model/Archive.h"
+#include "model/ArchiveNames.h"
+#include "model/ArchiveSession.h"
 #include "model/Backups.h"
 #include "model/Exchange.h"
 #include "platform/os/LocalClock.h"
@@ -106,9 +107,8 @@ struct Run {
   std::ostream& out;
   std::ostream& err;
   OsFileSystem fs;
-  std::string archivePath, archiveName;
-  std::string folder;  // the program's, ending in the separator
-  shared::Fingerprint loaded;  // of the archive as the last load read it
+  ArchiveSession archive;  // its path and name; the archive as the last read found it
+  std::string folder;      // the program's, ending in the separator
 
   // "Sì" from --yes or from the person at the terminal; without either, no.
   bool confirmed(const std::string& question, const char* refusal) {
@@ -126,18 +126,14 @@ struct Run {
     return false;
   }
 
-  bool load(RecordTable& t) {
+  bool load(ArchiveSnapshot& t) {
     // A missing archive is empty; a script that only reads creates nothing.
-    if (!fs.exists(archivePath)) return true;
-    std::int16_t n = 0;
-    std::optional<Error> failed;
-    loaded = shared::fingerprintOfReading(fs, archivePath, [&] {
-      const auto r = archive::load(fs, archivePath, t, n);
-      if (!r) failed = r.error();
-      return r.ok();
-    });
-    if (!failed) return true;
-    err << "rubrica: " << archivePath << ": " << errorText(*failed) << "\n";
+    auto r = archive.read(fs, false);
+    if (r) {
+      t = std::move(r.value());
+      return true;
+    }
+    err << "rubrica: " << archive.FileRubrica << ": " << errorText(r.error()) << "\n";
     return false;
   }
 
@@ -150,14 +146,15 @@ struct Run {
     if (fs.exists(o.exportFile) &&
         !confirmed("Il file '" + o.exportFile + "' esiste già. Vuoi sostituirlo?", "il file esiste già"))
       return kFailed;
-    RecordTable t;
-    if (!load(t)) return kFailed;
-    if (auto e = fs.replace(o.exportFile, exchange::exportText(fs, archivePath, t, *format))) {
+    ArchiveSnapshot read;
+    if (!load(read)) return kFailed;
+    const RecordTable& t = read.table;
+    if (auto e = fs.replace(o.exportFile, exchange::exportText(fs, archive.FileRubrica, t, *format))) {
       err << "rubrica: " << o.exportFile << ": " << errorText(*e) << "\n";
       return kFailed;
     }
-    out << "Esportati " << t.size() << (t.size() == 1 ? " contatto" : " contatti") << " da '" << archiveName << "' in "
-        << o.exportFile << "\n";
+    out << "Esportati " << t.size() << (t.size() == 1 ? " contatto" : " contatti") << " da '" << archive.NomeRubrica
+        << "' in " << o.exportFile << "\n";
     return 0;
   }
 
@@ -167,45 +164,38 @@ struct Run {
       err << "rubrica: " << o.importFile << ": " << errorText(*e) << "\n";
       return kFailed;
     }
-    RecordTable t;
-    if (!load(t)) return kFailed;
+    ArchiveSnapshot read;
+    if (!load(read)) return kFailed;
     contact::ImportPlan plan;
     const exchange::Planned planned =
-        exchange::planFromFile(t, bytes, exchange::formatToRead(o.importFile, bytes), plan);
+        exchange::planFromFile(read.table, bytes, exchange::formatToRead(o.importFile, bytes), plan);
     if (planned.damaged) {
       err << "rubrica: " << o.importFile << ": " << exchange::damagedText(*planned.damaged)
           << " L'archivio non è stato modificato.\n";
       return kFailed;
     }
     if (plan.records.empty()) {
-      out << exchange::nothingToImport(plan, archiveName) << "\n";
+      out << exchange::nothingToImport(plan, archive.NomeRubrica) << "\n";
       return 0;
     }
-    std::string question = exchange::question(plan, archiveName);
+    std::string question = exchange::question(plan, archive.NomeRubrica);
     for (char& ch : question)
       if (ch == '\r' || ch == '\n') ch = ' ';
     if (!confirmed(question, "importazione rifiutata")) return kFailed;
-    if (auto e = backups::copyBeforeChange(fs, archivePath,
+    if (auto e = backups::copyBeforeChange(fs, archive.FileRubrica,
                                            backups::planFor(fs, folder, backups::Cause::Importazione, localNow()))) {
-      err << "rubrica: " << archivePath << ": " << (e->number ? errorText(*e) : e->description) << "\n";
+      err << "rubrica: " << archive.FileRubrica << ": " << (e->number ? errorText(*e) : e->description) << "\n";
       return kFailed;
     }
-    const shared::WriteOutcome w = exchange::appendAndSave(fs, archivePath, loaded, t, plan);
-    if (w.kind == shared::WriteOutcome::Kind::Changed) {
-      err << "rubrica: " << archivePath
-          << ": l'archivio è stato modificato da un altro utente durante l'importazione; nulla è stato scritto.\n";
+    const ArchiveWrite w = archive.append(fs, std::move(read), plan.records);
+    if (!w.done()) {
+      err << "rubrica: " << archive.FileRubrica << ": "
+          << (w.kind == shared::WriteOutcome::Kind::Failed ? errorText(*w.error) : w.error->description);
+      if (w.kind == shared::WriteOutcome::Kind::Changed) err << " Nulla è stato scritto.";
+      err << "\n";
       return kFailed;
     }
-    if (w.kind == shared::WriteOutcome::Kind::Busy) {
-      err << "rubrica: " << archivePath << ": l'archivio è in uso da "
-          << (w.holder.empty() ? std::string("un altro utente") : w.holder) << " ; riprovare tra qualche istante.\n";
-      return kFailed;
-    }
-    if (w.kind == shared::WriteOutcome::Kind::Failed) {
-      err << "rubrica: " << archivePath << ": " << errorText(*w.error) << "\n";
-      return kFailed;
-    }
-    out << exchange::report(plan, archiveName) << "\n";
+    out << exchange::report(plan, archive.NomeRubrica) << "\n";
     for (const std::string& n : plan.cutNumbers) err << "rubrica: numero troppo lungo, tagliato: " << n << "\n";
     return 0;
   }
@@ -230,12 +220,12 @@ std::optional<int> runCommandLine(const std::vector<std::string>& args, const st
       err << "Provare 'rubrica --help'.\n";
     return kUsage;
   }
-  Run run{o, terminal, in, out, err, OsFileSystem(), std::string(), kArchivi[o.archive - 1].caption, {}, {}};
+  Run run{o, terminal, in, out, err, OsFileSystem(), {}, {}};
   std::string dir = folder;
   if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '/';
-  run.archivePath = dir + kArchivi[o.archive - 1].file;
+  run.archive.open(dir + kArchivi[o.archive - 1].file, kArchivi[o.archive - 1].caption);
   run.folder = dir;
-  const BackupTarget target{dir, run.archivePath, run.archiveName};
+  const BackupTarget target{dir, run.archive.FileRubrica, run.archive.NomeRubrica};
   if (o.backups) return listBackups(run.fs, target, out, err);
   if (!o.restoreName.empty())
     return restoreBackup(

@@ -11,12 +11,12 @@
 #include <iostream>
 #include <optional>
 
-#include "forms/ArchiveNames.h"
-#include "forms/PageRenderer.h"
 #include "model/Archive.h"
+#include "model/ArchiveNames.h"
 #include "model/Settings.h"
 #include "platform/os/OsFileSystem.h"
 #include "platform/os/ProgramFolder.h"
+#include "render/PageRenderer.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "forms/ArchiveNames.h"
+#include "model/Ansi.h"
+#include "model/ArchiveNames.h"
 #include "model/SyncTexts.h"
 #include "platform/SecretStore.h"
 #include "platform/SyncService.h"

@@ -3,9 +3,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "app/CommandLine.h"
-#include "app/PdfCommand.h"
-#include "app/SyncCommand.h"
+#include "app/Headless.h"
 #include "forms/FormHelpers.h"
 #include "forms/RubricaFrm.h"
 #include "model/Constants.h"
@@ -13,10 +11,8 @@
 #include "platform/QtPlatform.h"
 
 int main(int argc, char** argv) {
-  if (isPdfCommand(argc, argv)) return runPdfCommand(argc, argv);
-  if (isSyncCommand(argc, argv)) return runSyncCommand(argc, argv);
-  // --export, --import and --help need no window and no display.
-  if (const auto status = runCommandLine(argc, argv)) return *status;
+  // --export, --import, --pdf, --sync and --help need no window and no display.
+  if (const auto status = runHeadless(argc, argv)) return *status;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(costanti::NomeProgramma));
 #ifdef RUBRICA_APP_ID

@@ -15,9 +15,9 @@
 #include "FakePlatform.h"
 #include "TestSupport.h"
 #include "WindowBenchMain.h"
-#include "forms/PageRenderer.h"
 #include "forms/RubricaFrm.h"
 #include "model/Archive.h"
+#include "render/PageRenderer.h"
 
 namespace {
 

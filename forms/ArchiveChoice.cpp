@@ -5,16 +5,18 @@
 #include <QFile>
 #include <QWidget>
 
-#include "forms/ArchiveNames.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
+#include "model/ArchiveNames.h"
 #include "model/ProgramState.h"
 #include "platform/Platform.h"
 
 ArchiveChoice::ArchiveChoice(QWidget* window, ProgramState& state, Platform& platform,
                              const std::array<QAction*, 3>& items)
-    : window_(window), state_(state), platform_(platform), mnuOptions_(items) {}
+    : QObject(window), window_(window), state_(state), platform_(platform), mnuOptions_(items) {
+  setObjectName(QStringLiteral("ArchiveChoice"));
+}
 
 void ArchiveChoice::MenuRadio(QAction* item, int) {
   // An exclusive group gives its checkable items the round bullet; the item
@@ -32,22 +34,21 @@ void ArchiveChoice::MenuRadio(QAction* item, int) {
 
 void ArchiveChoice::start() {
   for (int i = 0; i < 3; ++i) MenuRadio(mnuOptions_[static_cast<std::size_t>(i)], i);
-  state_.FileRubrica = state_.PercorsoProgramma + kArchivi[0].file;
+  state_.open(state_.PercorsoProgramma + kArchivi[0].file, kArchivi[0].caption);
   mnuOptions_[0]->setChecked(true);
 }
 
 void ArchiveChoice::LeggiNomeRubrica() {
-  for (int i = 0; i < 3; ++i)
-    if (mnuOptions_[static_cast<std::size_t>(i)]->isChecked()) state_.NomeRubrica = kArchivi[i].caption;
+  // The name of the archive chosen, whatever the check marks show now.
+  state_.open(state_.FileRubrica, kArchivi[OpzionePrecedente].caption);
 }
 
 bool ArchiveChoice::choose(int Index) {
   const bool altroArchivio = Index != OpzionePrecedente;
   mnuOptions_[static_cast<std::size_t>(OpzionePrecedente)]->setChecked(false);
   OpzionePrecedente = static_cast<std::int16_t>(Index);
-  state_.FileRubrica = state_.PercorsoProgramma + kArchivi[Index].file;
+  state_.open(state_.PercorsoProgramma + kArchivi[Index].file, kArchivi[Index].caption);
   mnuOptions_[static_cast<std::size_t>(Index)]->setChecked(true);
-  state_.NomeRubrica = kArchivi[Index].caption;
   if (!EsisteFile(platform_, state_.FileRubrica)) {
     platform_.messageBox(window_,
                          QString::fromUtf8("Il file selezionato non esiste o è stato cancellato.") + crlf() + crlf() +
@@ -55,6 +56,7 @@ bool ArchiveChoice::choose(int Index) {
                          MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Attenzione"));
     InitFileRub(state_, platform_, window_);
   }
+  if (altroArchivio) emit archiveChanged(Index);
   return altroArchivio;
 }
 

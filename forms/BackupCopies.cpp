@@ -30,24 +30,33 @@ backups::Plan backupPlan(ProgramState& state, Platform& platform, QWidget* paren
   return plan;
 }
 
-shared::LockOptions lockOptionsWithCopies(ProgramState& state, Platform& platform, QWidget* parent) {
-  return backups::withCopies(lockOptions(), platform.files(),
-                             backupPlan(state, platform, parent, backups::Cause::Giorno));
+ArchiveWrite withDayCopy(ProgramState& state, Platform& platform, QWidget* parent,
+                         const std::function<ArchiveWrite()>& write) {
+  const shared::LockOptions kept = state.lockOptions;
+  state.lockOptions = bulkCopyOptions(state, platform, parent, backups::Cause::Giorno);
+  ArchiveWrite w = write();
+  state.lockOptions = kept;
+  return w;
 }
 
-shared::LockOptions settingsWriteOptions(Platform& platform, QWidget* parent, const std::string& path) {
+shared::LockOptions bulkCopyOptions(ProgramState& state, Platform& platform, QWidget* parent, backups::Cause cause) {
+  return backups::withCopies(state.lockOptions, platform.files(), backupPlan(state, platform, parent, cause));
+}
+
+shared::LockOptions settingsWriteOptions(const shared::LockOptions& base, Platform& platform, QWidget* parent,
+                                         const std::string& path) {
   const auto slash = path.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   backups::Plan plan = backups::planFor(platform.files(), folder, backups::Cause::Giorno, localNow());
   plan.shortest = 1;  // settings lines are short
   plan.dayCopyFailed = [parent](const Error& e) { tellInStatusBar(parent, e); };
-  return backups::withCopies(lockOptions(), platform.files(), plan);
+  return backups::withCopies(base, platform.files(), plan);
 }
 
 bool copyBeforeChange(ProgramState& state, Platform& platform, QWidget* parent, backups::Cause cause,
                       const QString& caption) {
   const auto e = backups::copyBeforeChange(platform.files(), state.FileRubrica,
-                                           backupPlan(state, platform, parent, cause), lockOptions());
+                                           backupPlan(state, platform, parent, cause), state.lockOptions);
   if (!e) return true;
   // Number 0: the lock stayed busy, which is no run-time error.
   if (e->number == 0)

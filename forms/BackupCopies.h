@@ -2,6 +2,9 @@
 // The dated copies as the windows make them: the day's copy under the lock
 // of every write, and the copies before a change of many records.
 #include <QString>
+#include <functional>
+
+#include "model/ArchiveSession.h"
 
 #include "model/Backups.h"
 #include "model/GuardedWrite.h"
@@ -14,11 +17,17 @@ struct ProgramState;
 // day per file in the status bar of `parent`'s window, and the write goes on.
 backups::Plan backupPlan(ProgramState& state, Platform& platform, QWidget* parent, backups::Cause cause);
 
-// The lock options of a write of the window with the day's copy in them.
-shared::LockOptions lockOptionsWithCopies(ProgramState& state, Platform& platform, QWidget* parent);
+// A write of the open archive (`write`, through the session) with the day's
+// copy made first under its lock.
+ArchiveWrite withDayCopy(ProgramState& state, Platform& platform, QWidget* parent,
+                         const std::function<ArchiveWrite()>& write);
 
-// The same for "Intest.Dat" at `path`, in the program's folder.
-shared::LockOptions settingsWriteOptions(Platform& platform, QWidget* parent, const std::string& path);
+// The session's lock options with the copies of a change of many records.
+shared::LockOptions bulkCopyOptions(ProgramState& state, Platform& platform, QWidget* parent, backups::Cause cause);
+
+// `base` with the day's copy of "Intest.Dat" at `path`, in the program's folder.
+shared::LockOptions settingsWriteOptions(const shared::LockOptions& base, Platform& platform, QWidget* parent,
+                                         const std::string& path);
 
 // The copies before a change of many records of the current archive; false,
 // told under `caption`, when they could not be made: the change must not start.

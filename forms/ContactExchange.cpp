@@ -1,6 +1,5 @@
 #include "forms/ContactExchange.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -10,6 +9,7 @@
 
 #include "forms/BackupCopies.h"
 #include "forms/FormHelpers.h"
+#include "forms/ImportRun.h"
 #include "forms/Reports.h"
 #include "forms/SharedArchive.h"
 #include "model/Archive.h"
@@ -38,50 +38,41 @@ void tell(Platform& platform, QWidget* parent, const QString& message, MsgIcon i
 
 // The whole archive as it is on disk; reported and nothing when it cannot be read.
 bool loadArchive(ProgramState& state, Platform& platform, QWidget* parent, const QString& caption, RecordTable& t) {
-  std::int16_t count = 0;
-  const auto r = archive::load(platform.files(), state.FileRubrica, t, count);
-  if (r) return true;
+  auto r = state.read(platform.files());
+  if (r) {
+    t = std::move(r.value().table);
+    return true;
+  }
   showError(platform, parent, r.error(), caption);
   return false;
 }
 
-// The bar of the conversion, with a button that stops the reading.
-class ImportProgress {
- public:
-  ImportProgress(Platform& platform, QWidget* parent, std::size_t total) : total_(total) {
-    if (total < kProgressFrom || !platform.canCreate("msctls_progress32")) return;
-    dialog_ = new QDialog(parent);
-    dialog_->setObjectName(QStringLiteral("ImportProgress"));
-    dialog_->setWindowTitle(kImportCaption);
-    auto* layout = new QVBoxLayout(dialog_);
-    layout->addWidget(new QLabel(QStringLiteral("Lettura dei contatti in corso..."), dialog_));
-    bar_ = makeProgressBar(dialog_);
-    bar_->setRange(0, kProgressSteps);
-    layout->addWidget(bar_);
-    auto* stop = new QPushButton(QStringLiteral("Interrompi"), dialog_);
-    stop->setObjectName(QStringLiteral("InterrompiCmd"));
-    QObject::connect(stop, &QPushButton::clicked, dialog_, [this] { stopped_ = true; });
-    layout->addWidget(stop);
-    dialog_->setModal(true);
-    dialog_->show();
-  }
-  ~ImportProgress() { delete dialog_; }
-  ImportProgress(const ImportProgress&) = delete;
-  ImportProgress& operator=(const ImportProgress&) = delete;
-
-  bool step(std::size_t done) {
-    if (!dialog_) return true;
-    bar_->setValue(static_cast<int>(static_cast<double>(done) / static_cast<double>(total_) * kProgressSteps));
-    QCoreApplication::processEvents();
-    return !stopped_;
-  }
-
- private:
-  std::size_t total_;
-  QDialog* dialog_ = nullptr;
-  QProgressBar* bar_ = nullptr;
-  bool stopped_ = false;
-};
+// The bar of the conversion, with a button that stops the reading; it
+// follows the worker's progress and ends with the run.
+QDialog* showProgress(Platform& platform, QWidget* parent, ImportRun& run, std::size_t total) {
+  if (total < kProgressFrom || !platform.canCreate("msctls_progress32")) return nullptr;
+  auto* dialog = new QDialog(parent);
+  dialog->setObjectName(QStringLiteral("ImportProgress"));
+  dialog->setWindowTitle(kImportCaption);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addWidget(new QLabel(QStringLiteral("Lettura dei contatti in corso..."), dialog));
+  QProgressBar* bar = makeProgressBar(dialog);
+  bar->setRange(0, kProgressSteps);
+  layout->addWidget(bar);
+  auto* stop = new QPushButton(QStringLiteral("Interrompi"), dialog);
+  stop->setObjectName(QStringLiteral("InterrompiCmd"));
+  QObject::connect(stop, &QPushButton::clicked, &run, [&run] { run.stop(); });
+  layout->addWidget(stop);
+  QObject::connect(&run, &ImportRun::progressed, bar, [bar](qulonglong done, qulonglong all) {
+    if (all > 0) bar->setValue(static_cast<int>(static_cast<double>(done) / static_cast<double>(all) * kProgressSteps));
+  });
+  // Gone before the questions and reports that follow the reading.
+  QObject::connect(&run, &ImportRun::readingEnded, dialog, &QWidget::hide);
+  QObject::connect(&run, &QObject::destroyed, dialog, [dialog] { delete dialog; });
+  dialog->setModal(true);
+  dialog->show();
+  return dialog;
+}
 
 }  // namespace
 
@@ -131,61 +122,63 @@ void reportDamaged(Platform& platform, QWidget* parent, const FormatError& e) {
 
 }  // namespace
 
-bool importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent) {
+namespace {
+
+// After the reading, on the window's thread: what the user is told and asked,
+// then the one write of the archive.
+bool appendRead(ProgramState& state, Platform& platform, QWidget* parent, ImportReading& r) {
+  if (r.sourceError || r.archiveError) {
+    showError(platform, parent, r.sourceError ? *r.sourceError : *r.archiveError, kImportCaption);
+    return false;
+  }
+  if (r.planned.damaged) {
+    reportDamaged(platform, parent, *r.planned.damaged);
+    return false;
+  }
+  if (r.planned.stopped) return false;  // nothing was written
+  const std::string name = state.NomeRubrica;
+  if (r.plan.records.empty()) {
+    tell(platform, parent, text(exchange::nothingToImport(r.plan, name)), MsgIcon::Information, kImportCaption);
+    return false;
+  }
+  if (platform.messageBox(parent, text(exchange::question(r.plan, name)), MsgButtons::YesNo, MsgIcon::None,
+                          kImportCaption) != MsgAnswer::Yes)
+    return false;
+  if (!copyBeforeChange(state, platform, parent, backups::Cause::Importazione, kImportCaption)) return false;
+  // Another instance may have saved since the archive was read: then
+  // nothing is written, and the window's own table is read again.
+  const ArchiveWrite w = withDayCopy(state, platform, parent, [&] {
+    return state.append(platform.files(), std::move(r.archive), r.plan.records);
+  });
+  if (w.kind == shared::WriteOutcome::Kind::Changed) {
+    reportWrite(state, platform, parent, kImportCaption, w);
+    return true;
+  }
+  if (!reportWrite(state, platform, parent, kImportCaption, w)) return false;
+  tell(platform, parent, text(exchange::report(r.plan, name)), MsgIcon::Information, kImportCaption);
+  return true;
+}
+
+}  // namespace
+
+void importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent, std::function<void(bool)> done) {
+  // One import at a time: the first one's reading is still under way.
+  if (parent && parent->findChild<ImportRun*>(QStringLiteral("ImportRun"))) return;
   QString filter = kVCardFilter;
   const QString chosen = platform.openFileName(
       parent, kImportCaption,
       QStringLiteral("vCard o CSV (*.vcf *.csv);;") + kVCardFilter + QStringLiteral(";;") + kCsvFilter,
       QFile::decodeName(state.PercorsoProgramma.c_str()), &filter);
-  if (chosen.isEmpty()) return false;
+  if (chosen.isEmpty()) return;
   const std::string source = path(chosen);
-  std::string bytes;
-  if (auto e = exchange::readImportFile(platform.files(), source, bytes)) {
-    showError(platform, parent, *e, kImportCaption);
-    return false;
-  }
-  RecordTable table;
-  bool ok = false;
-  shared::Fingerprint loaded = shared::fingerprintOfReading(platform.files(), state.FileRubrica, [&] {
-    return ok = loadArchive(state, platform, parent, kImportCaption, table);
-  });
-  if (!ok) return false;
-  contact::ImportPlan plan;
-  exchange::Planned planned;
-  {
-    ImportProgress progress(platform, parent, bytes.size());
-    planned = exchange::planFromFile(table, bytes, exchange::formatToRead(source, bytes), plan,
-                                     [&](std::size_t done, std::size_t) { return progress.step(done); });
-  }
-  if (planned.damaged) {
-    reportDamaged(platform, parent, *planned.damaged);
-    return false;
-  }
-  if (planned.stopped) return false;  // nothing was written
-  const std::string name = state.NomeRubrica;
-  if (plan.records.empty()) {
-    tell(platform, parent, text(exchange::nothingToImport(plan, name)), MsgIcon::Information, kImportCaption);
-    return false;
-  }
-  if (platform.messageBox(parent, text(exchange::question(plan, name)), MsgButtons::YesNo, MsgIcon::None,
-                          kImportCaption) != MsgAnswer::Yes)
-    return false;
-  if (!copyBeforeChange(state, platform, parent, backups::Cause::Importazione, kImportCaption)) return false;
-  // Another instance may have saved since this table was read: then nothing
-  // is written, and the window's own table is read again.
-  const auto written = writeArchive(
-      state, platform, parent, kImportCaption,
-      [&](std::string& out) -> std::optional<Error> {
-        out = exchange::appendedBytes(table, plan);
-        return std::nullopt;
-      },
-      nullptr, &loaded);
-  if (written == shared::WriteOutcome::Kind::Changed) return true;
-  if (written != shared::WriteOutcome::Kind::Done) return false;
-  table.insert(table.end(), plan.records.begin(), plan.records.end());
-  state.Archivio = std::move(table);
-  state.archiveOnDisk = loaded;
-  state.NumRecord = static_cast<std::int16_t>(state.Archivio.size());
-  tell(platform, parent, text(exchange::report(plan, name)), MsgIcon::Information, kImportCaption);
-  return true;
+  FileStat st;
+  const std::size_t size = platform.files().stat(source, st) || !st.exists ? 0 : static_cast<std::size_t>(st.length);
+  auto* run = new ImportRun(platform.files(), source, state.FileRubrica, parent,
+                            [&state, &platform, parent, done = std::move(done)](ImportReading& r) {
+                              const bool added = appendRead(state, platform, parent, r);
+                              if (done) done(added);
+                            });
+  QObject::connect(run, &ImportRun::finished, run, &QObject::deleteLater);
+  showProgress(platform, parent, *run, size);
+  run->start();
 }

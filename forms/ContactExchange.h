@@ -1,6 +1,8 @@
 #pragma once
 // The menu items "Esporta..." and "Importa...": the current archive out to a
 // vCard or CSV file, and contacts from such a file appended to it.
+#include <functional>
+
 class QWidget;
 class Platform;
 struct ProgramState;
@@ -8,6 +10,10 @@ struct ProgramState;
 // Asks for the file, and before replacing one that exists; writes it crash-safely.
 void exportArchive(ProgramState& state, Platform& platform, QWidget* parent);
 
-// Asks for the file, shows what will happen, and appends in one crash-safe
-// save; damaged input leaves the archive untouched. True when records were added.
-bool importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent);
+// Asks for the file, reads it on a worker thread (a bar with "Interrompi"
+// for a large one), shows what will happen, and appends in one crash-safe
+// save; damaged input leaves the archive untouched. Returns at once; `done`
+// runs on the window's thread when it is over, true when records were added
+// (or the archive was loaded again after another instance changed it).
+void importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent,
+                       std::function<void(bool added)> done = nullptr);

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
+#include <new>
 
 #include "forms/Accessibility.h"
 #include "forms/BackupCopies.h"
@@ -276,23 +277,18 @@ bool ConverFrm::LeggiFile() {
 bool ConverFrm::SalvaElenco() {
   // Under the lock file, as every write of an archive; the output replaces
   // whatever the file held, as the user asked, so there is nothing to check.
-  const std::string percorso = pathOf(state_.FileDaScrivere);
-  shared::Fingerprint scritto;
-  const auto r = shared::guardedWrite(
-      platform_.files(), percorso, scritto, [&] { return listing::save(platform_.files(), percorso, state_.Archivio); },
-      backups::withCopies(lockOptions(), platform_.files(),
-                          backupPlan(state_, platform_, this, backups::Cause::Conversione)));
-  if (r.kind == shared::WriteOutcome::Kind::Busy) {
-    platform_.messageBox(this, busyText(QString::fromUtf8("L'archivio"), r.holder), MsgButtons::Ok,
-                         MsgIcon::Exclamation, QStringLiteral("Attenzione"));
+  // The archive the output replaces is kept first, as before any change of many records.
+  const shared::LockOptions copies = bulkCopyOptions(state_, platform_, this, backups::Cause::Conversione);
+  const ArchiveWrite w = state_.writeTo(platform_.files(), pathOf(state_.FileDaScrivere), &copies);
+  if (w.kind == shared::WriteOutcome::Kind::Busy) {
+    platform_.messageBox(this, QString::fromStdString(w.error->description), MsgButtons::Ok, MsgIcon::Exclamation,
+                         QStringLiteral("Attenzione"));
     return false;
   }
-  if (r.kind != shared::WriteOutcome::Kind::Done) {
-    showError(platform_, this, *r.error, QStringLiteral("Sub SalvaRubrica"));
+  if (!w.done()) {
+    showError(platform_, this, *w.error, QStringLiteral("Sub SalvaRubrica"));
     return false;
   }
-  // Written over the current archive: the table in memory is that file now.
-  if (percorso == state_.FileRubrica) state_.archiveOnDisk = scritto;
   return true;
 }
 
@@ -310,7 +306,7 @@ void ConverFrm::ConversioneFile() {
     return;
   }
   setCursor(Qt::WaitCursor);
-  state_.Archivio.clear();
+  state_.startTable(0);
   if (!createBar()) {
     platform_.messageBox(this, QStringLiteral("Uh oh..."), MsgButtons::Ok, MsgIcon::None, QString());
     unsetCursor();
@@ -327,7 +323,7 @@ void ConverFrm::ConversioneFile() {
   hProgresso->setValue(0);
   // Below 100 entries the whole-number step would be 0: advance at every entry.
   const std::int32_t passo = std::max<std::int32_t>(1, n / 100);
-  state_.Archivio.reserve(static_cast<std::size_t>(n));
+  state_.startTable(static_cast<std::size_t>(n));
   // Every entry sets the texts and the bar; the screen shows them once a frame.
   FramePacer pacer({Label2, lblPercent, hProgresso});
   QString capTesto;
@@ -335,13 +331,13 @@ void ConverFrm::ConversioneFile() {
   try {
     for (std::int32_t i = 1; i <= n; ++i) {
       const RecordElenco& voce = state_.RigheElenco[static_cast<std::size_t>(i - 1)];
-      state_.Archivio.emplace_back();
+      RecordRubrica& nuovo = state_.addRecord();
       // Read anew for every entry: typing during the run counts from the next one.
       if (CapTxt->text() != capTesto) {
         capTesto = CapTxt->text();
         cap = toAnsi(capTesto);
       }
-      listing::convertEntry(voce, cap, state_.Archivio.back());
+      listing::convertEntry(voce, cap, nuovo);
       Label2->setText(fromAnsi(voce.Nome.view()));
       pacer.beforeYield();
       QCoreApplication::processEvents();
@@ -353,8 +349,8 @@ void ConverFrm::ConversioneFile() {
         hProgresso->setValue(std::min(hProgresso->value() + passo, n));
       }
     }
-  } catch (...) {
-    // A failure ends the run quietly; what was converted is saved.
+  } catch (const std::bad_alloc&) {
+    // Out of memory ends the run; what was converted is saved.
   }
   // What the run last showed is on the screen before the bar goes.
   pacer.finish(this);

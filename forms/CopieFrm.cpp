@@ -135,7 +135,7 @@ void CopieFrm::RipristinaCmd_Click() {
   if (platform_.messageBox(this, question, MsgButtons::YesNo, MsgIcon::None, kCaption) != MsgAnswer::Yes) return;
   const backups::Plan plan = backupPlan(state_, platform_, this, backups::Cause::Ripristino);
   const shared::WriteOutcome w =
-      backups::restore(platform_.files(), state_.FileRubrica, e.name, plan, known, lockOptions());
+      backups::restore(platform_.files(), state_.FileRubrica, e.name, plan, known, state_.lockOptions);
   switch (w.kind) {
     case shared::WriteOutcome::Kind::Done:
       CaricaRubrica(state_, platform_, this);

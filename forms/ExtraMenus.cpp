@@ -20,7 +20,9 @@ void connectExtraMenus(const MainMenus& m, const MainWindowHooks& h) {
     h.readArchiveName();
     // The table now holds the archive with its new records: back to idle,
     // so no entry in progress is saved over one of them.
-    if (importIntoArchive(h.state, h.platform, h.window)) h.activate();
+    importIntoArchive(h.state, h.platform, h.window, [h](bool added) {
+      if (added) h.activate();
+    });
   });
   QObject::connect(m.mnuStampa, &QAction::triggered, owner, [h] {
     h.readArchiveName();

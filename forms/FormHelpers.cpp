@@ -63,8 +63,6 @@ void ImpostaCursore(QWidget* control, const ProgramState& state) {
 
 bool EsisteFile(Platform& platform, const std::string& path) { return platform.files().exists(path); }
 
-std::int16_t IniziaControlli(std::uint32_t) { return -1; }
-
 QFont fontCourier(double points) {
   QFont f;
   f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
@@ -99,13 +97,6 @@ void setForeground(QWidget* w, const QColor& c) {
   p.setColor(QPalette::WindowText, c);
   p.setColor(QPalette::Text, c);
   w->setPalette(p);
-}
-
-void styleCaptionLabel(QLabel* label, bool centred) {
-  // The border is the plain black single line of the field captions.
-  label->setStyleSheet(QStringLiteral(
-      "QLabel { background-color: rgb(224, 224, 224); color: rgb(0, 0, 255); border: 1px solid black; }"));
-  label->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
 }
 
 namespace {

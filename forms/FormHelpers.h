@@ -35,9 +35,6 @@ void CentraForm(QWidget* window);
 void CaricaCursore(ProgramState& state);
 void ImpostaCursore(QWidget* control, const ProgramState& state);
 bool EsisteFile(Platform& platform, const std::string& path);
-// Registers the control classes; with Qt every class is always available.
-std::int16_t IniziaControlli(std::uint32_t dwICC);
-constexpr std::uint32_t ICC_BAR_CLASSES = 4;
 
 // The hourglass over a window while it works, back to the default pointer
 // however the routine ends.

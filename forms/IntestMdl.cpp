@@ -20,15 +20,16 @@ void reportError(Platform& platform, QWidget* parent, const Error& e, const QStr
 
 // Writes the settings file under its lock; `expected` known: only while the
 // file is still that one. Busy is told to the user here.
-shared::WriteOutcome writeSettingsFile(Platform& platform, QWidget* parent, const std::string& percorso,
-                                       shared::Fingerprint expected, const std::string& bytes) {
+shared::WriteOutcome writeSettingsFile(const ProgramState& state, Platform& platform, QWidget* parent,
+                                       const std::string& percorso, shared::Fingerprint expected,
+                                       const std::string& bytes) {
   shared::WriteOutcome r = shared::guardedReplace(
       platform.files(), percorso, expected,
       [&bytes](std::string& out) -> std::optional<Error> {
         out = bytes;
         return std::nullopt;
       },
-      settingsWriteOptions(platform, parent, percorso));
+      settingsWriteOptions(state.lockOptions, platform, parent, percorso));
   if (r.kind == shared::WriteOutcome::Kind::Busy)
     platform.messageBox(parent, busyText(QStringLiteral("Il file 'Intest.Dat'"), r.holder), MsgButtons::Ok,
                         MsgIcon::Exclamation, QStringLiteral("Attenzione"));
@@ -47,7 +48,8 @@ void VerificaFileInt(ProgramState& state, Platform& platform, QWidget* parent) {
     // its settings since the test above, and then those are read.
     shared::Fingerprint mancante;
     mancante.path = percorso;
-    const shared::WriteOutcome r = writeSettingsFile(platform, parent, percorso, mancante, settings::defaultFile());
+    const shared::WriteOutcome r =
+        writeSettingsFile(state, platform, parent, percorso, mancante, settings::defaultFile());
     if (r.kind != shared::WriteOutcome::Kind::Changed) {
       state.DatiIntest.fill(settings::NoModem);
       if (r.kind == shared::WriteOutcome::Kind::Failed) reportError(platform, parent, *r.error, caption);
@@ -64,7 +66,7 @@ void VerificaFileInt(ProgramState& state, Platform& platform, QWidget* parent) {
 
 void SalvaFileIntest(const ProgramState& state, Platform& platform, const std::string& testo, QWidget* parent) {
   const shared::WriteOutcome r =
-      writeSettingsFile(platform, parent, percorsoIntest(state), {}, settings::fileBytes(testo));
+      writeSettingsFile(state, platform, parent, percorsoIntest(state), {}, settings::fileBytes(testo));
   if (r.kind == shared::WriteOutcome::Kind::Failed)
     reportError(platform, parent, *r.error, QStringLiteral("SalvaFileIntest"));
 }

@@ -2,7 +2,7 @@
 
 #include <QMenuBar>
 
-#include "forms/ArchiveNames.h"
+#include "model/ArchiveNames.h"
 
 namespace {
 

@@ -203,14 +203,15 @@ void MainWindowControls::buildOptions(QWidget* area) {
 }
 
 void MainWindowControls::setMode(WindowMode mode) {
+  mode_ = mode;
   const auto m = static_cast<std::size_t>(mode);
   for (std::size_t i = 0; i < 9; ++i) RubricaCmd[i]->setEnabled(kButtonSets[m][i]);
   const bool record = mode == WindowMode::RecordShown || mode == WindowMode::Editing;
-  RubricaCmd[9]->setEnabled(record && !RubricaTxt[7]->text().isEmpty());
-  RubricaCmd[10]->setEnabled(record && !RubricaTxt[8]->text().isEmpty());
+  button(Cmd::Posta)->setEnabled(record && !field(Txt::EMail)->text().isEmpty());
+  button(Cmd::Web)->setEnabled(record && !field(Txt::Web)->text().isEmpty());
   const bool locked = mode == WindowMode::Idle || mode == WindowMode::RecordShown;
   for (CampoTesto* t : RubricaTxt) t->setReadOnly(locked);
-  if (mode == WindowMode::Idle) RubricaTxt[0]->setFocus();
+  if (mode == WindowMode::Idle) field(Txt::Nominativo)->setFocus();
 }
 
 void MainWindowControls::showRecord(const RecordRubrica& r) {
@@ -229,7 +230,7 @@ void MainWindowControls::clear() {
   for (CampoTesto* t : RubricaTxt) t->clear();
   ChiamaOpt[0]->setChecked(true);
   TipoOpt[0]->setChecked(true);
-  RubricaTxt[0]->setFocus();
+  field(Txt::Nominativo)->setFocus();
 }
 
 std::array<std::string, 9> MainWindowControls::fieldTexts() const {
@@ -238,4 +239,6 @@ std::array<std::string, 9> MainWindowControls::fieldTexts() const {
   return out;
 }
 
-QString MainWindowControls::numberToDial() const { return RubricaTxt[ChiamaOpt[0]->isChecked() ? 5 : 6]->text(); }
+QString MainWindowControls::numberToDial() const {
+  return field(ChiamaOpt[0]->isChecked() ? Txt::Telefono : Txt::Fax)->text();
+}

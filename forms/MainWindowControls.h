@@ -3,6 +3,7 @@
 // switch between the window's four states.
 #include <QString>
 #include <array>
+#include <cstddef>
 
 #include "model/Record.h"
 
@@ -19,6 +20,24 @@ class Platform;
 // RecordShown: a found record, locked. Editing: that record being changed.
 enum class WindowMode { Idle, Entering, RecordShown, Editing };
 
+// The seed's indices of the button and field arrays, by name (RubricaCmd_Click
+// and the hint table still use the numbers).
+enum class Cmd : std::size_t {
+  Esci,
+  Aggiungi,
+  Salva,
+  Cerca,
+  Cancella,
+  Modifica,
+  Annulla,
+  Elenco,
+  Scheda,
+  Posta,
+  Web,
+  Chiama
+};
+enum class Txt : std::size_t { Nominativo, Indirizzo, Cap, Citta, Prov, Telefono, Fax, EMail, Web };
+
 class MainWindowControls {
  public:
   // Builds every control inside `area`; `hints` receives their mouse moves.
@@ -26,6 +45,14 @@ class MainWindowControls {
 
   // The button set and the read-only state of the fields together.
   void setMode(WindowMode mode);
+  WindowMode mode() const { return mode_; }
+
+  QPushButton* button(Cmd c) const { return RubricaCmd[static_cast<std::size_t>(c)]; }
+  QPushButton* button(int Index) const { return RubricaCmd[static_cast<std::size_t>(Index)]; }
+  CampoTesto* field(Txt t) const { return RubricaTxt[static_cast<std::size_t>(t)]; }
+  QLabel* caption(Txt t) const { return RubricaLbl[static_cast<std::size_t>(t)]; }
+  const std::array<QLabel*, 2>& authorLabels() const { return QuorLbl; }
+  static constexpr int ButtonCount = 12;
 
   void showRecord(const RecordRubrica& r);
   void storeInto(RecordRubrica& r) const;
@@ -36,6 +63,7 @@ class MainWindowControls {
   // The number the record's "Chiama" option chooses.
   QString numberToDial() const;
 
+ private:
   std::array<CampoTesto*, 9> RubricaTxt{};
   std::array<QLabel*, 9> RubricaLbl{};
   std::array<QPushButton*, 12> RubricaCmd{};
@@ -44,8 +72,8 @@ class MainWindowControls {
   std::array<QLabel*, 2> QuorLbl{};
   QGroupBox* ChiamaFra = nullptr;
   QGroupBox* TipoFra = nullptr;
+  WindowMode mode_ = WindowMode::Idle;
 
- private:
   void buildLines(QWidget* area);
   void buildButtons(QWidget* area);
   void buildAuthorLabel(QWidget* area);

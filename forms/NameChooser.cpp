@@ -8,7 +8,6 @@
 #include "forms/FixedPitchLines.h"
 #include "forms/FormHelpers.h"
 #include "forms/ResultLinesModel.h"
-#include "model/Search.h"
 
 namespace {
 
@@ -47,10 +46,15 @@ NameChooser::NameChooser(QWidget* nameField)
   disconnect(combo_->lineEdit(), &QLineEdit::editingFinished, combo_, nullptr);
   // A line longer than the box shows its start: the number and the name.
   connect(combo_, &QComboBox::currentIndexChanged, this, [this] { combo_->lineEdit()->setCursorPosition(0); });
-  connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int) {
+  connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int row) {
     if (combo_->count() == 0) return;
-    if (combo_->currentText().isEmpty()) combo_->setEditText(combo_->itemText(0));
-    emit chosen(search::positionOf(toAnsi(combo_->currentText())));
+    if (row < 0 || row >= combo_->count()) row = combo_->currentIndex();
+    if (combo_->currentText().isEmpty() || row < 0 || row >= combo_->count()) {
+      combo_->setEditText(combo_->itemText(0));
+      row = 0;
+    }
+    // The line's position as the model holds it, never read back from its text.
+    emit chosen(combo_->itemData(row, ResultLinesModel::PositionRole).toInt());
   });
 }
 

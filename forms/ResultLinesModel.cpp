@@ -36,6 +36,10 @@ QModelIndex ResultLinesModel::index(int row, int column, const QModelIndex& pare
 }
 
 QVariant ResultLinesModel::data(const QModelIndex& index, int role) const {
+  if (role == PositionRole) {
+    if (!index.isValid() || index.row() >= static_cast<int>(righe_.size())) return QVariant();
+    return righe_[static_cast<std::size_t>(index.row())].posizione;
+  }
   if (role != Qt::DisplayRole && role != Qt::EditRole) return QVariant();
   return line(index.row());
 }

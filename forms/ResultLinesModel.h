@@ -11,6 +11,9 @@
 class ResultLinesModel : public QAbstractListModel {
   Q_OBJECT
  public:
+  // The record's position in the table (from 1), as an int.
+  static constexpr int PositionRole = Qt::UserRole + 1;
+
   using QAbstractListModel::QAbstractListModel;
   // The records at these positions (from 1) of the table.
   void setLines(const RecordTable& table, const std::vector<int>& positions);

@@ -59,14 +59,13 @@ RubricaFrm::RubricaFrm(ProgramState& state, Platform& platform, QWidget* parent)
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   c_ = std::make_unique<MainWindowControls>(clientArea_, platform_, this);
   status_ = std::make_unique<MainStatus>(clientArea_, platform_);
-  for (int i = 0; i < 12; ++i)
-    connect(c_->RubricaCmd[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
-            [this, i] { RubricaCmd_Click(i); });
-  chooser_ = new NameChooser(c_->RubricaTxt[0]);
+  for (int i = 0; i < MainWindowControls::ButtonCount; ++i)
+    connect(c_->button(i), &QPushButton::clicked, this, [this, i] { RubricaCmd_Click(i); });
+  chooser_ = new NameChooser(c_->field(Txt::Nominativo));
   connect(chooser_, &NameChooser::chosen, this, &RubricaFrm::RubricaCmb_Click);
   // In the focus chain where it lies: after the buttons, before the name.
-  setTabOrder(c_->RubricaCmd[11], chooser_->combo());
-  setTabOrder(chooser_->combo(), c_->RubricaTxt[0]);
+  setTabOrder(c_->button(Cmd::Chiama), chooser_->combo());
+  setTabOrder(chooser_->combo(), c_->field(Txt::Nominativo));
   Form_Load();
 }
 
@@ -78,6 +77,9 @@ RubricaFrm::~RubricaFrm() {
 void RubricaFrm::buildMenus() {
   m_ = buildMainMenus(menuBar());
   archives_ = std::make_unique<ArchiveChoice>(this, state_, platform_, m_.mnuOptions);
+  // What the fields show belongs to the archive left behind: back to idle,
+  // so it can never be saved into or deleted from the new one.
+  connect(archives_.get(), &ArchiveChoice::archiveChanged, this, [this] { resetToIdle(); });
   for (int i = 0; i < 3; ++i)
     connect(m_.mnuOptions[static_cast<std::size_t>(i)], &QAction::triggered, this, [this, i] { mnuOptions_Click(i); });
   const std::pair<QAction*, void (RubricaFrm::*)()> items[] = {
@@ -91,7 +93,7 @@ void RubricaFrm::buildMenus() {
 }
 
 void RubricaFrm::CaricaIcone() {
-  for (int i = 0; i < 12; ++i) c_->RubricaCmd[static_cast<std::size_t>(i)]->setIcon(resourceIcon(10 + i));
+  for (int i = 0; i < MainWindowControls::ButtonCount; ++i) c_->button(i)->setIcon(resourceIcon(10 + i));
 }
 
 void RubricaFrm::ImpostaPercorso() {
@@ -103,7 +105,6 @@ void RubricaFrm::ImpostaPercorso() {
 
 void RubricaFrm::Form_Load() {
   CaricaIcone();
-  IniziaControlli(ICC_BAR_CLASSES);
   adjustSize();
   CentraForm(this);
   SaltaAttivazione = false;
@@ -126,13 +127,13 @@ void RubricaFrm::Form_Activate() {
     if (!state_.NomeDaCercare.empty()) {
       if (CaricaRubrica(state_, platform_, this) == archive::LoadResult::Loaded) TrovaRecord();
     } else {
-      c_->RubricaTxt[0]->setFocus();
+      c_->field(Txt::Nominativo)->setFocus();
     }
   } else {
     SaltaAttivazione = false;
   }
   const QString sigla = QStringLiteral("by ") + QString::fromUtf8(costanti::AutoreSigla).toLower();
-  for (QLabel* l : c_->QuorLbl) {
+  for (QLabel* l : c_->authorLabels()) {
     l->setText(sigla);
     l->adjustSize();
   }
@@ -164,20 +165,17 @@ void RubricaFrm::LeggiNomeRubrica() { archives_->LeggiNomeRubrica(); }
 
 void RubricaFrm::mnuOptions_Click(int Index) {
   if (Index < 0 || Index > 2) return;
-  const bool altroArchivio = archives_->choose(Index);
+  // Choosing the same archive again leaves the window as it is; another
+  // one resets it (archiveChanged).
+  archives_->choose(Index);
   watchArchive();
-  // Choosing the same archive again leaves the window as it is.
-  if (!altroArchivio) return;
-  // What the fields show belongs to the archive left behind: back to idle,
-  // so it can never be saved into or deleted from the new one.
-  resetToIdle();
 }
 
 void RubricaFrm::mnuEraseRub_Click() {
   // The table and the fields hold what was erased: an entry saved later
   // would write it all back.
   if (!archives_->erase()) return;
-  state_.Archivio.clear();
+  state_.adopt(RecordTable());
   resetToIdle();
 }
 
@@ -222,13 +220,13 @@ void RubricaFrm::mnuConversione_Click() {
 
 bool RubricaFrm::eventFilter(QObject* watched, QEvent* event) {
   auto* w = qobject_cast<QWidget*>(watched);
-  const bool autore = w == c_->QuorLbl[0] || w == c_->QuorLbl[1];
+  const bool autore = w == c_->authorLabels()[0] || w == c_->authorLabels()[1];
   switch (event->type()) {
     case QEvent::MouseMove:
       if (w && !autore) MostraSuggerimento(w);
       break;
     case QEvent::MouseButtonRelease:
-      if (w == c_->RubricaLbl[0]) {
+      if (w == c_->caption(Txt::Nominativo)) {
         const auto* me = static_cast<QMouseEvent*>(event);
         const Qt::KeyboardModifiers m = me->modifiers();
         const int shift =
@@ -254,12 +252,12 @@ void RubricaFrm::MostraSuggerimento(QWidget* control) { status_->showHint(contro
 
 void RubricaFrm::CopiaScheda() {
   copyCard(platform_, c_->fieldTexts());
-  c_->RubricaTxt[0]->setFocus();
+  c_->field(Txt::Nominativo)->setFocus();
 }
 
 void RubricaFrm::openFieldAddress(int Index) {
   if (Index != 9 && Index != 10) return;
-  openAddress(platform_, this, state_, c_->RubricaTxt[Index == 9 ? 7 : 8]->text(), Index == 9);
+  openAddress(platform_, this, state_, c_->field(Index == 9 ? Txt::EMail : Txt::Web)->text(), Index == 9);
 }
 
 void RubricaFrm::AvviaChiamata() {
@@ -273,6 +271,8 @@ void RubricaFrm::AvviaChiamata() {
   ChiamaFrm dlg(this, platform_, c_->numberToDial(), state_.ConfigModem(), chiamata_);
   runModal(dlg);
 }
+
+WindowMode RubricaFrm::mode() const { return c_->mode(); }
 
 void RubricaFrm::StatoIniziale() { c_->setMode(WindowMode::Idle); }
 
@@ -289,7 +289,9 @@ void RubricaFrm::MostraRecord(int posizione) {
 
 void RubricaFrm::RegistraCampi(int posizione) {
   if (posizione < 1 || static_cast<std::size_t>(posizione) > state_.Archivio.size()) return;
-  c_->storeInto(state_.Archivio[static_cast<std::size_t>(posizione) - 1]);
+  RecordRubrica r = state_.Archivio[static_cast<std::size_t>(posizione) - 1];
+  c_->storeInto(r);
+  state_.putRecord(posizione, r);
 }
 
 void RubricaFrm::addRecord() {
@@ -302,7 +304,7 @@ void RubricaFrm::addRecord() {
     StatoIniziale();
     return;
   }
-  const Result<int> posizione = archive::appendBlank(state_.Archivio, r, state_.NumRecord);
+  const Result<int> posizione = state_.appendBlank(r);
   if (!posizione) {
     showError(platform_, this, posizione.error(), QStringLiteral("Aggiungi"),
               crlf() + QString::fromUtf8("L'archivio contiene già il numero massimo di record."));
@@ -415,7 +417,7 @@ void RubricaFrm::TrovaRecord() {
     StatoRecordTrovato();
     // Where one more key can do no harm: never "Chiama", which would dial
     // at once, nor "Cancella".
-    c_->RubricaCmd[5]->setFocus();
+    c_->button(Cmd::Modifica)->setFocus();
   } else {
     chooser_->offerHits(state_.Archivio, *hits);
   }
@@ -444,5 +446,5 @@ void RubricaFrm::RubricaCmb_Click(int posizione) {
   MostraRecord(RecordCorrente);
   chooser_->hide();
   StatoRecordTrovato();
-  c_->RubricaCmd[5]->setFocus();
+  c_->button(Cmd::Modifica)->setFocus();
 }

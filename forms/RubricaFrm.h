@@ -20,6 +20,7 @@ class MainStatus;
 class MainWindowControls;
 class NameChooser;
 class Platform;
+enum class WindowMode;
 struct ProgramState;
 
 class RubricaFrm : public QMainWindow {
@@ -66,7 +67,8 @@ class RubricaFrm : public QMainWindow {
   void openFieldAddress(int Index);
 
   std::int16_t recordCorrente() const { return RecordCorrente; }
-  const MembriChiamata& chiamata() const { return chiamata_; }
+  // Which of the four states the window is in, as last set.
+  WindowMode mode() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,10 +11,7 @@
 
 archive::LoadResult CaricaRubrica(ProgramState& state, Platform& platform, QWidget* window) {
   BusyPointer busy(window);
-  const FileStat prima = archiveStat(state, platform);
-  const Result<archive::LoadResult> r =
-      archive::load(platform.files(), state.FileRubrica, state.Archivio, state.NumRecord);
-  noteArchiveLoaded(state, platform, static_cast<bool>(r), prima);
+  const Result<archive::LoadResult> r = state.load(platform.files());
   if (!r) {
     showError(platform, window, r.error(), QStringLiteral("Sub CaricaRubrica"),
               emptyArchiveNote(r.error(), NoteForm::Parenthesised));
@@ -24,24 +21,13 @@ archive::LoadResult CaricaRubrica(ProgramState& state, Platform& platform, QWidg
 }
 
 bool SalvaRubrica(ProgramState& state, Platform& platform, QWidget* parent) {
-  const auto tabella = [&](std::string& dati) {
-    return archive::saveBytes(platform.files(), state.FileRubrica, state.Archivio, dati);
-  };
-  return writeArchive(state, platform, parent, QStringLiteral("Sub SalvaRubrica"), tabella) ==
-         shared::WriteOutcome::Kind::Done;
+  return reportWrite(state, platform, parent, QStringLiteral("Sub SalvaRubrica"), withDayCopy(state, platform, parent, [&] { return state.save(platform.files()); }));
 }
 
 bool InitFileRub(ProgramState& state, Platform& platform, QWidget* parent) {
-  const auto vuoto = [](std::string& dati) -> std::optional<Error> {
-    dati.clear();
-    return std::nullopt;
-  };
-  // Emptying a file that holds no record loses nothing, whoever changed it.
-  const auto senzaRecord = [](const FileStat& ora) { return archive::countRecords(ora.length) == 0; };
   if (!copyBeforeChange(state, platform, parent, backups::Cause::Cancellazione, QStringLiteral("Sub InitFileRub")))
     return false;
-  return writeArchive(state, platform, parent, QStringLiteral("Sub InitFileRub"), vuoto, senzaRecord) ==
-         shared::WriteOutcome::Kind::Done;
+  return reportWrite(state, platform, parent, QStringLiteral("Sub InitFileRub"), withDayCopy(state, platform, parent, [&] { return state.erase(platform.files()); }));
 }
 
 void CancellaRecord(ProgramState& state, Platform& platform, std::int16_t indice, QWidget* window) {
@@ -53,27 +39,16 @@ void CancellaRecord(ProgramState& state, Platform& platform, std::int16_t indice
   // A failed load has been reported and left a table that is not the
   // archive: rewriting the file from it would lose records.
   if (CaricaRubrica(state, platform, window) == archive::LoadResult::Failed) return;
-  if (!sameRecordStill(state, prima, inTabella ? &mostrato : nullptr, indice)) {
+  if (!state.stillHolds(prima, inTabella ? &mostrato : nullptr, indice)) {
     tellRecordChanged(platform, window);
     return;
   }
-  if (!archive::removeRecord(state.Archivio, indice)) {
-    const Error e = makeError(errs::SubscriptOutOfRange);
-    showError(platform, window, e, QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(e));
+  const bool ultimo = state.Archivio.size() == 1;
+  const ArchiveWrite w = withDayCopy(state, platform, window, [&] { return state.remove(platform.files(), indice); });
+  if (w.error && w.error->number == errs::SubscriptOutOfRange) {
+    showError(platform, window, *w.error, QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(*w.error));
     return;
   }
-  // The file becomes exactly the remaining records in one step (never
-  // empty in between): not SalvaRubrica, whose tail would keep the old last
-  // record.
-  const auto resto = [&state](std::string& dati) -> std::optional<Error> {
-    dati = archive::serialize(state.Archivio);
-    return std::nullopt;
-  };
-  const auto esito = writeArchive(
-      state, platform, window,
-      state.Archivio.empty() ? QStringLiteral("Sub InitFileRub") : QStringLiteral("Sub SalvaRubrica"), resto);
-  // Busy or failed: the table lacks a record the file still holds, so it
-  // must never be saved over the file.
-  if (esito == shared::WriteOutcome::Kind::Busy || esito == shared::WriteOutcome::Kind::Failed)
-    noteArchiveLoaded(state, platform, false, FileStat{});
+  reportWrite(state, platform, window, ultimo ? QStringLiteral("Sub InitFileRub") : QStringLiteral("Sub SalvaRubrica"),
+              w);
 }

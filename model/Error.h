@@ -23,6 +23,11 @@ constexpr int DeviceUnavailable = 68;
 constexpr int PermissionDenied = 70;
 constexpr int PathFileAccess = 75;
 constexpr int PathNotFound = 76;
+// This program's own conditions, beyond those of the system; their texts
+// come with them.
+constexpr int FileChanged = 1001;  // another instance wrote the file since it was read
+constexpr int FileBusy = 1002;     // its lock stayed taken
+constexpr int DamagedData = 1003;  // a file of ours that cannot be read back
 }  // namespace errs
 
 // The error with its standard Italian description.

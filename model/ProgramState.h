@@ -6,25 +6,19 @@
 #include <cstdint>
 #include <string>
 
+#include "model/ArchiveSession.h"
 #include "model/Listing.h"
-#include "model/Record.h"
-#include "model/SharedFile.h"
 
-struct ProgramState {
-  std::string PercorsoProgramma;  // ends in the separator
-  std::string FileRubrica;        // full path of the current archive
-  std::string NomeRubrica;        // display name (UTF-8)
-  RecordTable Archivio;           // record 1 is element 0
-  std::int16_t NumRecord = 0;
+// The open archive (FileRubrica, NomeRubrica, Archivio, NumRecord and its
+// fingerprint) is the ArchiveSession part, written only through its members.
+struct ProgramState : ArchiveSession {
+  std::string PercorsoProgramma;           // ends in the separator
   std::array<std::string, 11> DatiIntest;  // settings line n is element n - 1
   std::string NomeDaCercare;               // 1252 bytes; empty when none
   std::string FileDaLeggere;               // 1252 bytes
   std::string FileDaScrivere;              // 1252 bytes
   ListingTable RigheElenco;
   bool CursoreMano = false;  // the hand cursor has been loaded
-  // The archive file as this instance last read or wrote it: a write goes
-  // ahead only while the file is still that one.
-  shared::Fingerprint archiveOnDisk;
   // The day whose failed day's copy has been told already.
   std::string dayCopyToldFor;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "model/Archive.h"
+#include "model/ArchiveSession.h"
 #include "model/CardText.h"
-#include "model/GuardedWrite.h"
 
 namespace syncrun {
 namespace {
@@ -31,7 +31,8 @@ struct Round {
   bool retry = false;
   int changed = 0;  // writes the server refused with 412 in this round
 
-  shared::Fingerprint loaded;     // the archive as this round read it
+  ArchiveSession archive;        // the archive as this round read it
+  shared::Fingerprint loaded;
   shared::Fingerprint stateRead;  // the state file as this round read it
 
   Result<SyncState> loadState();
@@ -73,12 +74,6 @@ bool Round::write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optio
   return true;
 }
 
-FileStat statOf(FileSystem& fs, const std::string& path) {
-  FileStat st;
-  if (fs.stat(path, st)) st = shared::Unmatchable;
-  return st;
-}
-
 // The state with its fingerprint, to be written over only while unchanged.
 Result<SyncState> Round::loadState() {
   Result<SyncState> state = SyncState{};
@@ -117,23 +112,10 @@ std::optional<Error> Round::saveState(const SyncState& s) {
 // by another instance meanwhile is never overwritten.
 std::optional<Error> Round::writeArchive(const RecordTable& next) {
   if (!lock.stillOurs()) return lostLock();
-  const shared::WriteOutcome w = shared::guardedReplace(fs, opt.archivePath, loaded, [&next](std::string& out) {
-    out = archive::serialize(next);
-    return std::optional<Error>();
-  });
-  switch (w.kind) {
-    case shared::WriteOutcome::Kind::Done:
-      return std::nullopt;
-    case shared::WriteOutcome::Kind::Changed:
-      return Error{0,
-                   "L'archivio è stato modificato da un altro utente durante la sincronizzazione: "
-                   "nulla è cambiato in questo archivio, riprovare"};
-    case shared::WriteOutcome::Kind::Busy:
-      return Error{0, "L'archivio è in uso da " + (w.holder.empty() ? std::string("un altro utente") : w.holder) +
-                          "; riprovare tra qualche istante"};
-    default:
-      return w.error ? *w.error : Error{0, "Scrittura dell'archivio non riuscita"};
-  }
+  ArchiveWrite w = archive.replace(fs, loaded, next);
+  if (w.kind == shared::WriteOutcome::Kind::Changed)
+    w.error->description += " Durante la sincronizzazione nulla è cambiato in questo archivio: riprovare.";
+  return w.error;
 }
 
 // An emptied side (a server reset, a new account, an archive erased) is
@@ -171,12 +153,11 @@ bool Round::confirmed(const syncplan::Plan& plan, const RecordTable& table) {
 }
 
 bool Round::run() {
-  RecordTable table;
-  std::int16_t count = 0;
-  const FileStat before = statOf(fs, opt.archivePath);
-  const auto read = archive::load(fs, opt.archivePath, table, count);
+  archive.FileRubrica = opt.archivePath;
+  auto read = archive.read(fs);
   if (!read) return rep.error = read.error(), false;
-  loaded = shared::fingerprintOfRead(opt.archivePath, before, statOf(fs, opt.archivePath));
+  RecordTable table = std::move(read.value().table);
+  loaded = read.value().fingerprint;
   auto state = loadState();
   if (!state) return rep.error = state.error(), false;
   SyncState& st = state.value();
@@ -250,7 +231,7 @@ Report run(CardServer& server, FileSystem& fs, const Options& options) {
     return rep;
   }
   for (int i = 0; i < kRounds; ++i) {
-    Round round{server, fs, options, rep, lock, false, 0, {}, {}};
+    Round round{server, fs, options, rep, lock, false, 0, {}, {}, {}};
     const bool done = round.run();
     // After the last round what the server still refused waits for the next sync.
     rep.notSent = done && round.retry ? round.changed : 0;

@@ -76,7 +76,7 @@ std::vector<std::string> fields(const std::string& line) {
 }
 
 Error damaged(int line) {
-  return Error{0, "Lo stato della sincronizzazione è danneggiato (riga " + std::to_string(line) + ")"};
+  return Error{errs::DamagedData, "Lo stato della sincronizzazione è danneggiato (riga " + std::to_string(line) + ")"};
 }
 
 }  // namespace

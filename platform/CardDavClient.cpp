@@ -234,7 +234,7 @@ Result<QUrl> hrefProperty(HttpTransport& http, const QUrl& url, const char* prop
 Result<std::vector<AddressBook>> CardDavClient::discover(HttpTransport& http, const QUrl& start) {
   std::vector<QUrl> tries;
   if (start.path().isEmpty() || start.path() == QLatin1String("/"))
-    tries.push_back(start.resolved(QUrl("/.well-known/carddav")));
+    tries.push_back(start.resolved(QUrl(QStringLiteral("/.well-known/carddav"))));
   tries.push_back(start);
   std::optional<Error> firstError;
   QUrl principal;

@@ -40,10 +40,4 @@ bool write(const QString& key, const QString& password) {
   return runJob(job);
 }
 
-bool remove(const QString& key) {
-  QKeychain::DeletePasswordJob job(kService);
-  job.setKey(key);
-  return runJob(job);
-}
-
 }  // namespace secretstore

@@ -14,7 +14,6 @@ QString keyFor(const QString& server, const QString& user);
 std::optional<QString> read(const QString& key);
 // False when no store took it.
 bool write(const QString& key, const QString& password);
-bool remove(const QString& key);
 
 }  // namespace secretstore
 

@@ -63,7 +63,7 @@ class FakeCardServer : public CardServer {
   }
 
  private:
-  static Error unreachable() { return Error{0, "Il server non risponde: connessione rifiutata"}; }
+  static Error unreachable() { return Error{errs::DeviceUnavailable, "Il server non risponde: connessione rifiutata"}; }
   void answerSlowly() {
     if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
     ++calls;

@@ -1,4 +1,5 @@
 // The record format and the archive routines, byte for byte.
+#include <QDateTime>
 #include <QtTest>
 #include <filesystem>
 
@@ -7,6 +8,7 @@
 #include "forms/RubricaMdl.h"
 #include "model/Archive.h"
 #include "model/Backups.h"
+#include "model/ArchiveSession.h"
 #include "model/ProgramState.h"
 
 class TestArchive : public QObject {
@@ -296,6 +298,79 @@ class TestArchive : public QObject {
     QCOMPARE(fake.messages[0].text, QStringLiteral("Errore N.ro 76 Impossibile trovare il percorso"));
     QCOMPARE(CaricaRubrica(s, fake, nullptr), archive::LoadResult::Failed);
     QVERIFY(std::filesystem::is_empty(f.path));
+  }
+
+  // The open archive's owner: each write's outcome with its number and text,
+  // and the table, the count and the fingerprint moving together.
+  void sessionAppendFollowsTheTable() {
+    TestFolder f;
+    ArchiveSession a;
+    a.open(f.path + "Rubrica.dat", "Rubrica Due");
+    OsFileSystem fs;
+    writeBytes(a.FileRubrica, recordsBytes(lettere(2)));
+    auto read = a.read(fs);
+    QVERIFY(read.ok());
+    QCOMPARE(read->table.size(), std::size_t(2));
+    QVERIFY(a.Archivio.empty());  // a reading leaves the open table alone
+    const ArchiveWrite w = a.append(fs, read.value(), lettere(3));
+    QVERIFY(w.done() && !w.error);
+    QCOMPARE(a.Archivio.size(), std::size_t(5));
+    QCOMPARE(a.NumRecord, std::int16_t(5));
+    QCOMPARE(readBytes(a.FileRubrica), recordsBytes(a.Archivio));
+    QVERIFY(!a.changedOnDisk(fs));
+    // The same reading again is stale now: refused, nothing changes.
+    const ArchiveWrite again = a.append(fs, read.value(), lettere(1));
+    QCOMPARE(again.kind, shared::WriteOutcome::Kind::Changed);
+    QCOMPARE(again.error->number, errs::FileChanged);
+    QCOMPARE(again.error->description, std::string("L'archivio 'Rubrica Due' è stato modificato da un altro utente."));
+    QCOMPARE(a.Archivio.size(), std::size_t(5));
+    QCOMPARE(readBytes(a.FileRubrica).size(), std::size_t(5 * RecordRubrica::Size));
+  }
+
+  void sessionBusyAndOutside() {
+    TestFolder f;
+    ArchiveSession a;
+    a.open(f.path + "Rubrica.dat", "Rubrica");
+    a.lockOptions.retryMs = 100;
+    OsFileSystem fs;
+    writeBytes(a.FileRubrica, recordsBytes(lettere(2)));
+    QVERIFY(a.load(fs).ok());
+    // Outside the table: the index error, and the file as it was.
+    const ArchiveWrite outside = a.remove(fs, 3);
+    QCOMPARE(outside.error->number, errs::SubscriptOutOfRange);
+    QCOMPARE(readBytes(a.FileRubrica), recordsBytes(lettere(2)));
+    shared::LockInfo other;
+    other.valid = true;
+    other.host = "ALTROPC";
+    other.pid = 42;
+    other.time = QDateTime::currentSecsSinceEpoch();
+    writeBytes(shared::lockPathFor(a.FileRubrica), shared::lockText(other));
+    const ArchiveWrite busy = a.remove(fs, 1);
+    QCOMPARE(busy.kind, shared::WriteOutcome::Kind::Busy);
+    QCOMPARE(busy.error->number, errs::FileBusy);
+    QCOMPARE(busy.error->description, std::string("L'archivio è in uso da ALTROPC ; riprovare tra qualche istante."));
+    QCOMPARE(readBytes(a.FileRubrica), recordsBytes(lettere(2)));
+    // The table lacks a record the file holds: no later write goes ahead on it.
+    std::filesystem::remove(shared::lockPathFor(a.FileRubrica));
+    QCOMPARE(a.save(fs).kind, shared::WriteOutcome::Kind::Changed);
+    QCOMPARE(readBytes(a.FileRubrica), recordsBytes(lettere(2)));
+  }
+
+  void sessionWriteToTheOpenArchive() {
+    // A conversion written over the open archive: the fingerprint follows,
+    // so the next save goes ahead; over another file it stays as it was.
+    TestFolder f;
+    ArchiveSession a;
+    a.open(f.path + "Rubrica.dat", "Rubrica");
+    OsFileSystem fs;
+    writeBytes(a.FileRubrica, recordsBytes(lettere(1)));
+    QVERIFY(a.load(fs).ok());
+    a.adopt(lettere(4));
+    QVERIFY(a.writeTo(fs, f.path + "altro.dat").done());
+    QVERIFY(a.writeTo(fs, a.FileRubrica).done());
+    QVERIFY(!a.changedOnDisk(fs));
+    QVERIFY(a.save(fs).done());
+    QCOMPARE(readBytes(a.FileRubrica), recordsBytes(lettere(4)));
   }
 };
 

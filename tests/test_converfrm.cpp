@@ -272,7 +272,7 @@ class TestConverFrm : public QObject {
     // Another instance holds the output's lock: the run says so and the old
     // output stays; the lock is never taken from it.
     ConverFixture fx;
-    lockOptions().retryMs = 200;
+    fx.state.lockOptions.retryMs = 200;
     fx.listing(3);
     writeBytes(fx.folder.file("out.dat"), "keep");
     shared::LockInfo other;
@@ -285,7 +285,7 @@ class TestConverFrm : public QObject {
     fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
     fx.all();
     fx.go();
-    lockOptions() = shared::LockOptions();
+    fx.state.lockOptions = shared::LockOptions();
     QCOMPARE(fx.out(), std::string("keep"));
     QCOMPARE(fx.fake.messages.size(), std::size_t(1));
     QCOMPARE(fx.fake.messages[0].text,

@@ -143,8 +143,7 @@ class TestCopieFrm : public QObject {
     Folder a;
     writeBytes(a.copy("Rubrica-2026-12-20.dat"), records(2, "COPIA"));
     writeBytes(a.state.FileRubrica, records(4));
-    const shared::LockOptions saved = lockOptions();
-    lockOptions().retryMs = 100;
+    a.state.lockOptions.retryMs = 100;
     OsFileSystem fs;
     {
       shared::FileLock held(fs, a.state.FileRubrica);
@@ -152,7 +151,6 @@ class TestCopieFrm : public QObject {
       CopieFrm w(a.state, a.fake);
       QTest::mouseClick(in<QPushButton>(w, "RipristinaCmd"), Qt::LeftButton);
     }
-    lockOptions() = saved;
     QCOMPARE(a.fake.messages.size(), std::size_t(2));
     QVERIFY(a.fake.messages[1].text.contains(QString::fromUtf8("è in uso")));
     QCOMPARE(readBytes(a.state.FileRubrica), records(4));
@@ -164,15 +162,13 @@ class TestCopieFrm : public QObject {
     Folder a;
     writeBytes(a.state.FileRubrica, records(4));
     CaricaRubrica(a.state, a.fake, nullptr);
-    const shared::LockOptions saved = lockOptions();
-    lockOptions().retryMs = 100;
+    a.state.lockOptions.retryMs = 100;
     OsFileSystem fs;
     bool erased = true;
     {
       shared::FileLock held(fs, a.state.FileRubrica);
       erased = InitFileRub(a.state, a.fake);
     }
-    lockOptions() = saved;
     QVERIFY(!erased);
     QCOMPARE(a.fake.messages.size(), std::size_t(1));
     QCOMPARE(a.fake.messages[0].text, QString::fromUtf8("L'archivio è in uso da ") +
@@ -246,10 +242,16 @@ class TestCopieFrm : public QObject {
     writeBytes(m.folder.file("n.csv"), "Nominativo\r\nBIANCHI\r\n");
     m.fake.openNames = {QString::fromStdString(m.folder.file("n.csv"))};
     m.fake.answers = {MsgAnswer::No};
-    m.action(QStringLiteral("mnuImporta"))->trigger();
+    // The file is read on a worker: each import has ended once its run is gone.
+    const auto importNow = [&m] {
+      m.action(QStringLiteral("mnuImporta"))->trigger();
+      QTRY_VERIFY_WITH_TIMEOUT(!m.frm->findChild<QObject*>(QStringLiteral("ImportRun")), 60000);
+    };
+    importNow();
+    QVERIFY(!m.fake.messages.empty());  // the question was asked, and answered "No"
     QVERIFY(!std::filesystem::exists(m.folder.file("Copie")));
     m.fake.openNames = {QString::fromStdString(m.folder.file("n.csv"))};
-    m.action(QStringLiteral("mnuImporta"))->trigger();
+    importNow();
     QCOMPARE(readBytes(m.archive()).size(), std::size_t(3 * RecordRubrica::Size));
     OsFileSystem fs;
     const auto listed = backups::list(fs, m.folder.file("Copie/"), m.archive());

@@ -3,15 +3,44 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QProgressBar>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 
 #include "ExchangeSupport.h"
 #include "MainWindowFixture.h"
+#include "TestSupport.h"
+#include "forms/ImportRun.h"
 
 namespace {
 
+// Holds the reading of the file to import until the test lets it go, and
+// notes the thread it was read on.
+class GatedFileSystem : public OsFileSystem {
+ public:
+  std::atomic<bool> open{false};
+  std::atomic<bool> reading{false};
+  QThread* readOn = nullptr;
+  std::optional<Error> readInput(const std::string& path, std::uint64_t limit, std::string& data,
+                                 Refusal& refusal) override {
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".vcf") == 0) {
+      readOn = QThread::currentThread();
+      reading = true;
+      while (!open) QThread::msleep(2);
+    }
+    return OsFileSystem::readInput(path, limit, data, refusal);
+  }
+};
+
 const QString kExport = QStringLiteral("Esporta l'archivio");
 const QString kImport = QStringLiteral("Importa nell'archivio");
+
+// The menu item, then the wait until the reading on its worker has ended
+// and the window has told what it did.
+void importNow(MainWindowFixture& m) {
+  m.action(QStringLiteral("mnuImporta"))->trigger();
+  QTRY_VERIFY_WITH_TIMEOUT(!m.frm->findChild<QObject*>(QStringLiteral("ImportRun")), 60000);
+}
 
 // The independent check: Debian's python3-vobject and Python's csv read the file.
 void checkWithPython(const std::string& archive, const std::string& exported) {
@@ -109,7 +138,7 @@ class TestExchangeFrm : public QObject {
     writeBytes(m.archive(), recordsBytes({present}));
     writeBytes(m.folder.file("nuovi.vcf"), cards(3) + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nEND:VCARD\r\n");
     m.fake.openNames = {QString::fromStdString(m.folder.file("nuovi.vcf"))};
-    m.action(QStringLiteral("mnuImporta"))->trigger();
+    importNow(m);
     QCOMPARE(m.fake.fileDialogs[0].kind, QStringLiteral("open"));
     QCOMPARE(m.fake.fileDialogs[0].caption, kImport);
     QCOMPARE(m.fake.messages.size(), std::size_t(2));
@@ -130,7 +159,7 @@ class TestExchangeFrm : public QObject {
     writeBytes(m.folder.file("n.vcf"), cards(2));
     m.fake.openNames = {QString::fromStdString(m.folder.file("n.vcf"))};
     m.fake.answers = {MsgAnswer::No};
-    m.action(QStringLiteral("mnuImporta"))->trigger();
+    importNow(m);
     QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));
     QCOMPARE(m.fake.messages.size(), std::size_t(1));
   }
@@ -155,7 +184,7 @@ class TestExchangeFrm : public QObject {
     writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
     writeBytes(m.folder.file(file.toStdString()), bytes.toStdString());
     m.fake.openNames = {QString::fromStdString(m.folder.file(file.toStdString()))};
-    m.action(QStringLiteral("mnuImporta"))->trigger();
+    importNow(m);
     QCOMPARE(m.fake.messages.size(), std::size_t(1));
     QCOMPARE(m.fake.messages[0].icon, MsgIcon::Exclamation);
     QVERIFY2(m.fake.messages[0].text.contains(line), qPrintable(m.fake.messages[0].text));
@@ -169,7 +198,7 @@ class TestExchangeFrm : public QObject {
     m.fake.openNames = {QString::fromStdString(m.folder.file("molti.vcf"))};
     bool barSeen = false;
     QTimer::singleShot(0, [&] { barSeen = m.frm->findChild<QProgressBar*>(QStringLiteral("hProgresso")) != nullptr; });
-    m.action(QStringLiteral("mnuImporta"))->trigger();
+    importNow(m);
     QVERIFY(barSeen);
     QVERIFY(!m.frm->findChild<QDialog*>(QStringLiteral("ImportProgress")));
     QCOMPARE(readBytes(m.archive()).size(), std::size_t(5000 * RecordRubrica::Size));
@@ -183,9 +212,63 @@ class TestExchangeFrm : public QObject {
     QTimer::singleShot(0, [&] {
       if (auto* stop = m.frm->findChild<QPushButton*>(QStringLiteral("InterrompiCmd"))) stop->click();
     });
-    m.action(QStringLiteral("mnuImporta"))->trigger();
+    importNow(m);
     QVERIFY(m.fake.messages.empty());
     QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));
+  }
+
+  void readingRunsOffTheWindowThread() {
+    // The window's thread goes on with its events while the file is read,
+    // and "Interrompi" pressed meanwhile leaves the archive as it was.
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
+    writeBytes(m.folder.file("molti.vcf"), cards(5000));
+    GatedFileSystem gated;
+    m.fake.fileSystem = &gated;
+    m.fake.openNames = {QString::fromStdString(m.folder.file("molti.vcf"))};
+    m.action(QStringLiteral("mnuImporta"))->trigger();
+    QTRY_VERIFY(gated.reading);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    QTRY_VERIFY(ticks >= 3);  // events run while the worker is held
+    QVERIFY(gated.readOn != QThread::currentThread());
+    auto* stop = m.frm->findChild<QPushButton*>(QStringLiteral("InterrompiCmd"));
+    QVERIFY(stop);
+    stop->click();
+    gated.open = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!m.frm->findChild<QObject*>(QStringLiteral("ImportRun")), 60000);
+    QVERIFY(m.fake.messages.empty());
+    QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));
+    QVERIFY(!m.frm->findChild<QDialog*>(QStringLiteral("ImportProgress")));
+  }
+
+  void progressComesAsSignals() {
+    // The bar's figures come from the worker, received on the window's thread.
+    TestFolder f;
+    writeBytes(f.file("Rubrica.dat"), "");
+    writeBytes(f.file("molti.vcf"), cards(3000));
+    OsFileSystem fs;
+    bool ended = false;
+    std::size_t planned = 0;
+    ImportRun run(fs, f.file("molti.vcf"), f.file("Rubrica.dat"), nullptr, [&](ImportReading& r) {
+      ended = true;
+      planned = r.plan.records.size();
+    });
+    std::vector<QThread*> receivedOn;
+    qulonglong last = 0, total = 0;
+    QObject::connect(&run, &ImportRun::progressed, &run, [&](qulonglong done, qulonglong all) {
+      receivedOn.push_back(QThread::currentThread());
+      last = done;
+      total = all;
+    });
+    run.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 60000);
+    QCOMPARE(planned, std::size_t(3000));
+    QVERIFY(!receivedOn.empty());
+    for (QThread* t : receivedOn) QCOMPARE(t, QThread::currentThread());
+    QCOMPARE(last, total);
   }
 
   void failedSaveIsReported() {
@@ -196,7 +279,7 @@ class TestExchangeFrm : public QObject {
     failing.failReplace = makeError(errs::DiskFull);
     m.fake.fileSystem = &failing;
     m.fake.openNames = {QString::fromStdString(m.folder.file("n.csv"))};
-    m.action(QStringLiteral("mnuImporta"))->trigger();
+    importNow(m);
     QCOMPARE(m.fake.messages.size(), std::size_t(2));
     QVERIFY(m.fake.messages[1].text.startsWith(QStringLiteral("Errore N.ro 61 ")));
     QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));

@@ -7,8 +7,8 @@
 
 #include "PdfReader.h"
 #include "TestSupport.h"
-#include "forms/PageRenderer.h"
 #include "model/Ansi.h"
+#include "render/PageRenderer.h"
 
 Q_DECLARE_METATYPE(printlayout::Align)
 

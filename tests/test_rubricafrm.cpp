@@ -3,9 +3,13 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalSpy>
 #include <filesystem>
 
 #include "MainWindowFixture.h"
+#include "forms/ArchiveChoice.h"
+#include "forms/MainWindowControls.h"
+#include "forms/ResultLinesModel.h"
 
 class TestRubricaFrm : public QObject {
   Q_OBJECT
@@ -99,6 +103,60 @@ class TestRubricaFrm : public QObject {
     m.archiveItem(2)->trigger();
     QCOMPARE(m.state.NomeRubrica, std::string("Rubrica Tre"));
     QVERIFY(m.archiveItem(2)->isChecked() && !m.archiveItem(1)->isChecked());
+  }
+
+  void archiveChoiceTellsOfAnotherArchive() {
+    // The choice writes the file and the name, and says when the archive
+    // changed; choosing the same one again says nothing.
+    MainWindowFixture m;
+    auto* choice = m.frm->findChild<ArchiveChoice*>(QStringLiteral("ArchiveChoice"));
+    QVERIFY(choice);
+    QSignalSpy changed(choice, &ArchiveChoice::archiveChanged);
+    writeBytes(m.archive("Rubrica3.dat"), "");
+    m.archiveItem(2)->trigger();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0][0].toInt(), 2);
+    QCOMPARE(m.state.NomeRubrica, std::string("Rubrica Tre"));
+    QCOMPARE(m.state.FileRubrica, m.archive("Rubrica3.dat"));
+    m.archiveItem(2)->trigger();
+    QCOMPARE(changed.size(), 1);
+    // Check marks taken off by hand change nothing of the name.
+    m.archiveItem(2)->setChecked(false);
+    m.frm->LeggiNomeRubrica();
+    QCOMPARE(m.state.NomeRubrica, std::string("Rubrica Tre"));
+  }
+
+  void modeIsStored() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({makeRecord("ROSSI MARIO")}));
+    QCOMPARE(m.frm->mode(), WindowMode::Idle);
+    m.click(1);  // Aggiungi
+    QCOMPARE(m.frm->mode(), WindowMode::Entering);
+    m.click(6);  // Annulla
+    QCOMPARE(m.frm->mode(), WindowMode::Idle);
+    m.fake.inputs.push_back(QStringLiteral("ROSSI"));
+    m.click(3);  // Cerca: one hit, shown
+    QCOMPARE(m.frm->mode(), WindowMode::RecordShown);
+    m.click(5);  // Modifica
+    QCOMPARE(m.frm->mode(), WindowMode::Editing);
+    QVERIFY(!m.fieldsReadOnly());
+  }
+
+  void chosenLineGivesItsPosition() {
+    // The position comes from the line's model, whatever its text says.
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({makeRecord("ROSSI MARIO"), makeRecord("VERDI"), makeRecord("ROSATI")}));
+    m.fake.inputs.push_back(QStringLiteral("ROS"));
+    m.click(3);
+    QCOMPARE(m.combo()->count(), 2);
+    QCOMPARE(m.combo()->itemData(1, ResultLinesModel::PositionRole).toInt(), 3);
+    QSignalSpy chosen(m.chooser(), &NameChooser::chosen);
+    m.combo()->setCurrentIndex(1);
+    m.combo()->setEditText(QStringLiteral("0002 VERDI"));
+    emit m.combo()->activated(1);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][0].toInt(), 3);
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(3));
   }
 
   void switchLeavesNoRecordOfTheOldArchive_data() {

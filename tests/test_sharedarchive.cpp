@@ -91,8 +91,6 @@ class TestSharedArchive : public QObject {
   };
 
  private slots:
-  void init() { lockOptions() = shared::LockOptions(); }
-
   void saveAfterAnotherSaveIsRefusedAndReloads() {
     Instance a;
     writeBytes(a.state.FileRubrica, recordsBytes(named({"ROSSI", "VERDI"})));
@@ -327,7 +325,7 @@ class TestSharedArchive : public QObject {
     QFETCH(bool, running);
     QFETCH(int, age);
     Instance a;
-    lockOptions().retryMs = 300;
+    a.state.lockOptions.retryMs = 300;
     const std::string before = recordsBytes(named({"ROSSI"}));
     writeBytes(a.state.FileRubrica, before);
     const std::int64_t pid = running ? QCoreApplication::applicationPid() : deadPid();

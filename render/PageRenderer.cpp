@@ -1,4 +1,4 @@
-#include "forms/PageRenderer.h"
+#include "render/PageRenderer.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
