@@ -9,6 +9,17 @@ namespace options {
 namespace {
 
 constexpr const char* kPhoneApp = "ChiamaConApplicazioneTelefono";
+constexpr const char* kShowCaller = "MostraChiChiama";
+constexpr const char* kCallerIdCommand = "ComandoIdChiamante";
+
+// A command line for the modem: printable ASCII only, so that no line end or
+// control code of the file reaches the port.
+bool usableCommand(const std::string& c) {
+  if (c.empty() || c.size() > 40) return false;
+  for (const char ch : c)
+    if (ch < 0x20 || ch > 0x7E) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -23,12 +34,17 @@ Options parse(const std::string& text) {
     const std::string name = trimBlanks(line.substr(0, eq));
     const std::string value = trimBlanks(line.substr(eq + 1));
     if (name == kPhoneApp) o.callWithPhoneApp = value == "1";
+    if (name == kShowCaller) o.showCaller = value == "1";
+    if (name == kCallerIdCommand && usableCommand(value)) o.callerIdCommand = value;
   }
   return o;
 }
 
 std::string compose(const Options& o) {
-  return std::string(kPhoneApp) + "=" + (o.callWithPhoneApp ? "1" : "0") + "\r\n";
+  std::string text = std::string(kPhoneApp) + "=" + (o.callWithPhoneApp ? "1" : "0") + "\r\n";
+  if (o.showCaller) text += std::string(kShowCaller) + "=1\r\n";
+  if (o.callerIdCommand != Options().callerIdCommand) text += std::string(kCallerIdCommand) + "=" + o.callerIdCommand + "\r\n";
+  return text;
 }
 
 }  // namespace options

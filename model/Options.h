@@ -10,9 +10,12 @@ constexpr const char* FileName = "Opzioni.ini";
 
 struct Options {
   bool callWithPhoneApp = false;  // "Chiama" through the system's phone application
+  bool showCaller = false;        // the modem's caller ID watched while idle
+  std::string callerIdCommand = "AT+VCID=1";  // sent once to turn the modem's caller ID on
 };
 
-// Unknown lines and values are ignored, a missing file gives the defaults.
+// Unknown lines and values are ignored, a missing file gives the defaults;
+// an option still at its default is written only when it always was.
 Options parse(const std::string& text);
 std::string compose(const Options& o);
 
