@@ -26,6 +26,10 @@ const char* const kHelp =
     "  --sync              sincronizza l'archivio con la rubrica CardDAV impostata in 'Sincronizza...'\n"
     "                      (password da RUBRICA_PASSWORD o dal portachiavi; --conferma per le cancellazioni\n"
     "                      di oltre metà dei contatti)\n"
+    "  --find TESTO        mostra i contatti con TESTO in un campo qualsiasi, maiuscole e accenti a parte;\n"
+    "                      le cifre cercano nel telefono e nel fax (uscita 0: trovati, 1: nessuno)\n"
+    "  --caller NUMERO     mostra nella finestra aperta (o in una nuova) il contatto con questo numero\n"
+    "                      di telefono o fax; se non c'è, propone di aggiungerlo\n"
     "  --help              mostra questo aiuto\n"
     "\n"
     "Gli archivi sono nella stessa cartella usata dalla finestra.\n";

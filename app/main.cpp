@@ -3,9 +3,15 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <QTimer>
+
+#include "app/CallerCommand.h"
 #include "app/CommandLine.h"
+#include "app/LookupCommand.h"
 #include "app/PdfCommand.h"
 #include "app/SyncCommand.h"
+#include "forms/CallerDisplay.h"
+#include "forms/CallerService.h"
 #include "forms/FormHelpers.h"
 #include "forms/RubricaFrm.h"
 #include "model/Constants.h"
@@ -15,8 +21,12 @@
 int main(int argc, char** argv) {
   if (isPdfCommand(argc, argv)) return runPdfCommand(argc, argv);
   if (isSyncCommand(argc, argv)) return runSyncCommand(argc, argv);
+  if (isFindCommand(argc, argv)) return runFindCommand(argc, argv);
+  std::optional<CallerArguments> call;
+  if (const auto status = handCallToRunningWindow(argc, argv, call)) return *status;
   // --export, --import and --help need no window and no display.
-  if (const auto status = runCommandLine(argc, argv)) return *status;
+  if (!call)
+    if (const auto status = runCommandLine(argc, argv)) return *status;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(costanti::NomeProgramma));
   // The standard buttons of message and input boxes speak Italian too.
@@ -31,6 +41,12 @@ int main(int argc, char** argv) {
   ProgramState state;
   QtPlatform platform;
   RubricaFrm frm(state, platform);
+  // Numbers handed over by "rubrica --caller" and by the modem's caller ID.
+  CallerService calls(frm, state, platform);
+  calls.listen();
   frm.show();
+  if (call) {
+    QTimer::singleShot(0, &frm, [&calls, &call] { calls.display().show(call->number, call->archive); });
+  }
   return QApplication::exec();
 }

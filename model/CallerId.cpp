@@ -64,6 +64,18 @@ std::optional<Call> Parser::line(std::string_view raw) {
   return std::nullopt;
 }
 
+bool plausibleNumber(std::string_view n) {
+  if (n.empty() || n.size() > 32) return false;
+  bool digit = false;
+  for (const char c : n) {
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c != ' ' && c != '+' && c != '.' && c != '-' && c != '/' && c != '(' && c != ')')
+      return false;
+  }
+  return digit;
+}
+
 std::string enableCommand(const std::string& command) { return command + "\r"; }
 
 }  // namespace callerid

@@ -36,6 +36,10 @@ class Parser {
   static constexpr std::size_t kMaxLine = 256;
 };
 
+// A number as a caller, a softphone or a modem gives it: at most 32
+// characters, a digit among them, nothing but digits, blanks and + . - / ( ).
+bool plausibleNumber(std::string_view number);
+
 // The command line sent once when the port is opened: the command and CR.
 std::string enableCommand(const std::string& command);
 
