@@ -52,12 +52,16 @@ CallerServer::CallerServer(Handler handler, QObject* parent)
 CallerServer::~CallerServer() = default;
 
 bool CallerServer::listen(const QString& channel) {
+  // A live window answers, and keeps the channel: the socket is made under
+  // another name and moved into place, so listening would take it away.
+  {
+    QLocalSocket probe;
+    probe.connectToServer(channel);
+    if (probe.waitForConnected(500)) return false;
+  }
   if (server_->listen(channel)) return true;
   if (server_->serverError() != QAbstractSocket::AddressInUseError) return false;
-  // A live window answers; a socket left behind by a program that ended does not.
-  QLocalSocket probe;
-  probe.connectToServer(channel);
-  if (probe.waitForConnected(500)) return false;
+  // A socket left behind by a window that ended.
   QLocalServer::removeServer(channel);
   return server_->listen(channel);
 }
