@@ -122,7 +122,9 @@ void CercaOvunqueFrm::buildControls() {
 void CercaOvunqueFrm::Form_Activate() {
   const archive::LoadResult esito = CaricaRubrica(state_, platform_, this);
   // After a failed load the table is empty (and reported): nothing is listed.
+  typing_.reset();
   index_ = std::make_unique<findall::Index>(state_.Archivio);
+  typing_ = std::make_unique<findall::AsYouType>(*index_);
   CercaTxt_Change();
   if (esito == archive::LoadResult::Empty)
     TrovatiLbl->setText(QStringLiteral("L'archivio '") + QString::fromStdString(state_.NomeRubrica) +
@@ -131,8 +133,8 @@ void CercaOvunqueFrm::Form_Activate() {
 }
 
 void CercaOvunqueFrm::CercaTxt_Change() {
-  if (!index_) return;
-  std::vector<int> posizioni = index_->find(findall::parse(toAnsi(CercaTxt->text())));
+  if (!typing_) return;
+  std::vector<int> posizioni = typing_->find(toAnsi(CercaTxt->text()));
   const auto n = posizioni.size();
   trovati_->show(std::move(posizioni));
   if (n > 0)

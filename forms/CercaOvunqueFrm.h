@@ -15,6 +15,7 @@ class QTreeView;
 class Platform;
 struct ProgramState;
 namespace findall {
+class AsYouType;
 class Index;
 }
 
@@ -46,6 +47,7 @@ class CercaOvunqueFrm : public ProgramDialog {
   ProgramState& state_;
   Platform& platform_;
   std::unique_ptr<findall::Index> index_;
+  std::unique_ptr<findall::AsYouType> typing_;
   class Trovati;
   Trovati* trovati_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "model/FindAll.h"
 
+#include <array>
 #include <cstdio>
 
 #include "model/Collation.h"
@@ -114,14 +115,39 @@ bool Index::matches(std::size_t k, const Query& q) const {
   const std::string_view all = slice(k);
   const std::string_view digits = all.substr(digits_[k] - starts_[k]);
   // A number is found whole in the telephone or the fax, or else word by word
-  // like any other text (a house number, a postal code).
-  std::vector<char> numberFound(q.numbers.size(), 0);
-  for (std::size_t n = 0; n < q.numbers.size(); ++n)
-    numberFound[n] = !q.numbers[n].empty() && digits.find(q.numbers[n]) != std::string_view::npos;
+  // like any other text (a house number, a postal code). Each number is
+  // looked up once per record, when a word of it first needs it.
+  constexpr std::size_t kKept = 16;
+  std::array<signed char, kKept> numberFound{};  // 0 not yet looked, 1 found, -1 not found
   for (const Query::Word& w : q.words) {
-    if (w.number >= 0 && numberFound[static_cast<std::size_t>(w.number)]) continue;
+    if (w.number >= 0) {
+      const auto n = static_cast<std::size_t>(w.number);
+      signed char found = n < kKept ? numberFound[n] : 0;
+      if (found == 0) {
+        found = !q.numbers[n].empty() && digits.find(q.numbers[n]) != std::string_view::npos ? 1 : -1;
+        if (n < kKept) numberFound[n] = found;
+      }
+      if (found > 0) continue;
+    }
     if (!has(all, w)) return false;
   }
+  return true;
+}
+
+std::vector<int> Index::refine(const Query& q, const std::vector<int>& among) const {
+  std::vector<int> hits;
+  hits.reserve(among.size());
+  for (const int p : among)
+    if (p >= 1 && static_cast<std::size_t>(p) <= starts_.size() && matches(static_cast<std::size_t>(p) - 1, q))
+      hits.push_back(p);
+  return hits;
+}
+
+bool narrows(std::string_view before, const Query& beforeQuery, std::string_view now) {
+  if (!beforeQuery.numbers.empty() || now.substr(0, before.size()) != before) return false;
+  // A word of separators alone ("+", "(") becomes a number with the next digit.
+  for (const Query::Word& w : beforeQuery.words)
+    if (w.folded.find_first_not_of("0123456789+./()") == std::string::npos) return false;
   return true;
 }
 
@@ -134,6 +160,19 @@ std::vector<int> Index::find(const Query& q) const {
   }
   for (std::size_t k = 0; k < starts_.size(); ++k)
     if (matches(k, q)) hits.push_back(static_cast<int>(k) + 1);
+  return hits;
+}
+
+std::vector<int> AsYouType::find(const std::string& text) {
+  const Seen* base = nullptr;
+  for (const Seen& s : seen_) {
+    if (s.text == text) return s.hits;
+    if (narrows(s.text, s.query, text) && (!base || s.text.size() > base->text.size())) base = &s;
+  }
+  Query q = parse(text);
+  std::vector<int> hits = base ? index_.refine(q, base->hits) : index_.find(q);
+  if (seen_.size() >= kKept) seen_.erase(seen_.begin());
+  seen_.push_back(Seen{text, std::move(q), hits});
   return hits;
 }
 

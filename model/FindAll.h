@@ -38,6 +38,9 @@ class Index {
 
   // Positions from 1, in archive order; every record for an empty query.
   std::vector<int> find(const Query& q) const;
+  // The same among these positions only (the matches of a text that this
+  // query's text narrows, see narrows()).
+  std::vector<int> refine(const Query& q, const std::vector<int>& among) const;
   std::size_t size() const { return starts_.size(); }
 
  private:
@@ -49,6 +52,31 @@ class Index {
   std::string text_;                 // every record's folded text, one after the other
   std::vector<std::size_t> starts_;  // where each record's text begins
   std::vector<std::size_t> digits_;  // where each record's telephone digits begin
+};
+
+// Whether every record matching `now` also matches `before`, so that the
+// matches of `now` are found among those of `before`: `now` goes on from
+// `before`, which holds no number and no word that a digit would make one
+// (a digit typed after "+39" widens the number it ends).
+bool narrows(std::string_view before, const Query& beforeQuery, std::string_view now);
+
+// The matches of text typed key by key: a text seen a moment ago (a key
+// taken back) is answered from memory, a text that narrows an earlier one is
+// searched among that one's matches, any other over the whole index.
+class AsYouType {
+ public:
+  explicit AsYouType(const Index& index) : index_(index) {}
+  std::vector<int> find(const std::string& text1252);
+
+ private:
+  struct Seen {
+    std::string text;
+    Query query;
+    std::vector<int> hits;
+  };
+  static constexpr std::size_t kKept = 32;  // texts remembered, the oldest forgotten first
+  const Index& index_;
+  std::vector<Seen> seen_;
 };
 
 // The same rule for one record and one text.

@@ -81,6 +81,22 @@ class TestFindAll : public QObject {
     QCOMPARE(findall::Index(RecordTable()).find(findall::parse("a")), std::vector<int>());
   }
 
+  void as_you_type_agrees_with_a_full_search() {
+    RecordTable t;
+    t.push_back(contact("ROSSI MARIO", "LECCE", "+39 0832 11111"));
+    t.push_back(contact("ROSSINI LUCA", "BARI", "080 390123"));
+    t.push_back(contact("BIANCHI", "LECCE", "0832 390000"));
+    t.push_back(contact("NERI", "ROMA", "06 0000"));
+    const findall::Index index(t);
+    findall::AsYouType typing(index);
+    // Keys typed and taken back, numbers whose prefix widens them, words added.
+    const char* texts[] = {"r", "ro", "ros", "rossi", "rossin", "rossi", "rossi l", "rossi", "", "l", "le",
+                           "lecce", "lecce 0", "lecce 08", "", "+3", "+39", "+390", "+39", "3", "39", "390",
+                           "0", "06", "0", "", "+", "+3", "+39 0", "(", "(0", "a +", "a +3", "", "b", "ba", "bar", "bari 080", "bari", "x", ""};
+    for (const char* text : texts)
+      QCOMPARE(typing.find(text), index.find(findall::parse(text)));
+  }
+
   void same_number_data() {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("positions");
