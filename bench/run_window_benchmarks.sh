@@ -43,6 +43,9 @@ echo
 echo "== list window until the whole list is laid out, painted and scrollable (baseline: the same window, one record)"
 for p in offscreen xcb; do run "$p" bench_elenco 'BM_mnuElenco'; done
 echo
+echo "== Cerca ovunque: each keystroke until the list of matches is painted, 32,767 records (baseline: one plain scan of the table for the same text)"
+for p in offscreen xcb; do run "$p" bench_cercaovunque 'BM_CercaOvunqueKeystroke'; done
+echo
 echo "== start-up until the first window is painted, under X (baseline: a bare Qt window)"
 [ -x "$BENCH/startup_probe" ] || { echo "startup_probe not built (Debian packages libxcb1-dev, libxcb-damage0-dev)" >&2; exit 1; }
 mkdir "$WORK/program"

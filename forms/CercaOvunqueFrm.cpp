@@ -6,8 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeView>
+#include <QTableView>
 
+#include "forms/FixedPitchLines.h"
 #include "forms/FormHelpers.h"
 #include "forms/RubricaMdl.h"
 #include "model/FindAll.h"
@@ -82,22 +83,35 @@ void CercaOvunqueFrm::buildControls() {
   connect(CercaTxt, &QLineEdit::textChanged, this, [this] { CercaTxt_Change(); });
 
   trovati_ = new Trovati(state_.Archivio, this);
-  RisultatiLst = new QTreeView(this);
+  // A table of rows of one height: a new list of matches costs the rows on
+  // screen, not a layout of every row (as a tree view's would).
+  RisultatiLst = new QTableView(this);
   RisultatiLst->setObjectName(QStringLiteral("RisultatiLst"));
   RisultatiLst->setModel(trovati_);
   place(RisultatiLst, 120, 540, 6960, 3720);
-  RisultatiLst->setRootIsDecorated(false);
-  RisultatiLst->setUniformRowHeights(true);
-  RisultatiLst->setAllColumnsShowFocus(true);
+  // Drawn as the name list draws its lines: in a fixed-pitch font, without
+  // shaping each cell anew at every key.
+  RisultatiLst->setFont(fontCourier(8.25));
+  RisultatiLst->horizontalHeader()->setFont(programFont());
+  RisultatiLst->setItemDelegate(new FixedPitchLines(RisultatiLst));
+  RisultatiLst->verticalHeader()->hide();
+  RisultatiLst->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  RisultatiLst->verticalHeader()->setDefaultSectionSize(RisultatiLst->fontMetrics().height() + 4);
+  RisultatiLst->horizontalHeader()->setHighlightSections(false);
+  RisultatiLst->horizontalHeader()->setStretchLastSection(true);
+  RisultatiLst->setShowGrid(false);
+  RisultatiLst->setWordWrap(false);
+  RisultatiLst->setCornerButtonEnabled(false);
+  // Tab goes on to the buttons; the arrows move from line to line.
+  RisultatiLst->setTabKeyNavigation(false);
   RisultatiLst->setSelectionMode(QAbstractItemView::SingleSelection);
   RisultatiLst->setSelectionBehavior(QAbstractItemView::SelectRows);
   RisultatiLst->setEditTriggers(QAbstractItemView::NoEditTriggers);
   RisultatiLst->setAccessibleName(QStringLiteral("Contatti trovati"));
-  RisultatiLst->header()->setSectionsMovable(false);
-  RisultatiLst->header()->resizeSection(0, px(3000));
-  RisultatiLst->header()->resizeSection(1, px(1800));
+  RisultatiLst->horizontalHeader()->resizeSection(0, px(3000));
+  RisultatiLst->horizontalHeader()->resizeSection(1, px(1800));
   RisultatiLst->installEventFilter(this);
-  connect(RisultatiLst, &QTreeView::doubleClicked, this, [this] { MostraCmd_Click(); });
+  connect(RisultatiLst, &QTableView::doubleClicked, this, [this] { MostraCmd_Click(); });
 
   TrovatiLbl = new QLabel(this);
   TrovatiLbl->setObjectName(QStringLiteral("TrovatiLbl"));

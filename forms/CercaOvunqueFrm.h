@@ -11,7 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeView;
+class QTableView;
 class Platform;
 struct ProgramState;
 namespace findall {
@@ -32,7 +32,7 @@ class CercaOvunqueFrm : public ProgramDialog {
   void MostraCmd_Click();
 
   QLineEdit* CercaTxt = nullptr;
-  QTreeView* RisultatiLst = nullptr;
+  QTableView* RisultatiLst = nullptr;
   QLabel* TrovatiLbl = nullptr;
   QPushButton* MostraCmd = nullptr;
   QPushButton* ChiudiCmd = nullptr;

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTreeView>
+#include <QTableView>
 
 #include "MainWindowFixture.h"
 #include "forms/CercaOvunqueFrm.h"
@@ -26,7 +26,7 @@ RecordTable someContacts() {
   return t;
 }
 
-QStringList names(QTreeView* v) {
+QStringList names(QAbstractItemView* v) {
   QStringList out;
   for (int i = 0; i < v->model()->rowCount(); ++i) out << v->model()->index(i, 0).data().toString();
   return out;
