@@ -35,11 +35,22 @@ int CallerDisplay::currentArchive() const {
 
 int CallerDisplay::findIn(int i, const std::string& number) const {
   RecordTable t;
+  return findIn(i, number, t);
+}
+
+int CallerDisplay::findIn(int i, const std::string& number, RecordTable& t) const {
   std::int16_t n = 0;
   const std::string path = state_.PercorsoProgramma + kArchivi[i].file;
   if (!platform_.files().exists(path) || !archive::load(platform_.files(), path, t, n)) return 0;
   const std::vector<int> hits = findall::sameNumber(t, number);
   return hits.empty() ? 0 : hits.front();
+}
+
+QString CallerDisplay::lookUp(int i, const std::string& number) const {
+  RecordTable t;
+  const int position = findIn(i, number, t);
+  if (position == 0) return QString();
+  return fromAnsi(findall::resultLine(position, t[static_cast<std::size_t>(position) - 1]));
 }
 
 bool CallerDisplay::busy() const {
@@ -76,23 +87,21 @@ QString CallerDisplay::show(const std::string& number, int archive, const std::s
       if (i != current) order.push_back(i);
   }
   for (const int i : order) {
-    const int position = findIn(i, number);
-    if (position == 0) continue;
     if (busy()) {
       // What is being typed stays: the caller is named in the status bar only.
-      RecordTable t;
-      std::int16_t n = 0;
-      archive::load(platform_.files(), state_.PercorsoProgramma + kArchivi[i].file, t, n);
-      const std::string line = static_cast<std::size_t>(position) <= t.size()
-                                   ? findall::resultLine(position, t[static_cast<std::size_t>(position) - 1])
-                                   : std::string();
-      note(QStringLiteral("Chiamata da ") + shown + QStringLiteral(": ") + fromAnsi(line.substr(line.find(' ') + 1)));
-      return QStringLiteral("OCCUPATA ") + fromAnsi(line);
+      if (const QString who = lookUp(i, number); !who.isEmpty()) {
+        note(QStringLiteral("Chiamata da ") + shown + QStringLiteral(": ") + who.mid(who.indexOf(QLatin1Char(' ')) + 1));
+        return QStringLiteral("OCCUPATA ") + who;
+      }
+      continue;
     }
+    // The archive shown is loaded as "Cerca" loads it, and searched there;
+    // another is read on its own first, and made current only when it has the number.
+    if (i != current && findIn(i, number) == 0) continue;
     if (i != current) frm_.mnuOptions_Click(i);
-    if (CaricaRubrica(state_, platform_, &frm_) != archive::LoadResult::Loaded) break;
+    if (CaricaRubrica(state_, platform_, &frm_) != archive::LoadResult::Loaded) continue;
     const std::vector<int> now = findall::sameNumber(state_.Archivio, number);
-    if (now.empty()) break;
+    if (now.empty()) continue;
     frm_.RubricaCmb_Click(now.front());
     note(QStringLiteral("Chiamata da ") + shown);
     frm_.repaint();

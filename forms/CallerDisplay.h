@@ -7,6 +7,8 @@
 #include <QString>
 #include <string>
 
+#include "model/Record.h"
+
 class RubricaFrm;
 class Platform;
 struct ProgramState;
@@ -30,6 +32,9 @@ class CallerDisplay : public QObject {
   // The first record with this number in archive `i`, 0 when none (or the
   // archive cannot be read).
   int findIn(int i, const std::string& number) const;
+  int findIn(int i, const std::string& number, RecordTable& t) const;
+  // The result line of that record, read from the file; empty when none.
+  QString lookUp(int i, const std::string& number) const;
   void askToAdd(const std::string& number, int archive, const std::string& name);
   void toFront();
   // Something is being typed or a window of the program is open over the

@@ -53,7 +53,11 @@ void appendRecord(std::string& out, const RecordRubrica& r, std::vector<std::siz
 
 }  // namespace
 
-std::string phoneDigits(std::string_view n) {
+namespace {
+
+// phoneDigits into `d`, whose room is used again from one call to the next.
+void phoneDigitsInto(std::string_view n, std::string& d) {
+  d.clear();
   std::size_t i = 0;
   while (i < n.size() && isBlank(n[i])) ++i;
   std::string_view rest = n.substr(i);
@@ -65,10 +69,16 @@ std::string phoneDigits(std::string_view n) {
     if (digitFollows) rest = after;
     break;
   }
-  std::string d;
-  d.reserve(rest.size());
   for (const char c : rest)
     if (isDigit(c)) d += c;
+}
+
+}  // namespace
+
+std::string phoneDigits(std::string_view n) {
+  std::string d;
+  d.reserve(n.size());
+  phoneDigitsInto(n, d);
   return d;
 }
 
@@ -186,11 +196,17 @@ std::vector<int> sameNumber(const RecordTable& table, std::string_view number) {
   std::vector<int> hits;
   const std::string wanted = phoneDigits(number);
   if (wanted.empty()) return hits;
+  std::string digits;
+  digits.reserve(RecordRubrica::Telefono.width);
   for (std::size_t k = 0; k < table.size(); ++k) {
     const RecordRubrica& r = table[k];
-    if (phoneDigits(r.textView(RecordRubrica::Telefono)) == wanted ||
-        phoneDigits(r.textView(RecordRubrica::Fax)) == wanted)
-      hits.push_back(static_cast<int>(k) + 1);
+    phoneDigitsInto(r.textView(RecordRubrica::Telefono), digits);
+    bool same = digits == wanted;
+    if (!same) {
+      phoneDigitsInto(r.textView(RecordRubrica::Fax), digits);
+      same = digits == wanted;
+    }
+    if (same) hits.push_back(static_cast<int>(k) + 1);
   }
   return hits;
 }
