@@ -108,6 +108,8 @@ void CercaOvunqueFrm::buildControls() {
   RisultatiLst->setSelectionBehavior(QAbstractItemView::SelectRows);
   RisultatiLst->setEditTriggers(QAbstractItemView::NoEditTriggers);
   RisultatiLst->setAccessibleName(QStringLiteral("Contatti trovati"));
+  RisultatiLst->setAccessibleDescription(
+      QString::fromUtf8("Nominativo, città e telefono; Invio o doppio clic mostra il contatto, Esc chiude"));
   RisultatiLst->horizontalHeader()->resizeSection(0, px(3000));
   RisultatiLst->horizontalHeader()->resizeSection(1, px(1800));
   RisultatiLst->installEventFilter(this);
@@ -116,7 +118,7 @@ void CercaOvunqueFrm::buildControls() {
   TrovatiLbl = new QLabel(this);
   TrovatiLbl->setObjectName(QStringLiteral("TrovatiLbl"));
   place(TrovatiLbl, 120, 4440, 3600, 255);
-  TrovatiLbl->setAccessibleName(QStringLiteral("Contatti trovati"));
+  TrovatiLbl->setAccessibleName(QStringLiteral("Numero dei contatti trovati"));
 
   MostraCmd = new QPushButton(QStringLiteral("&Mostra"), this);
   MostraCmd->setObjectName(QStringLiteral("MostraCmd"));

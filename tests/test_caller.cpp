@@ -167,10 +167,10 @@ class TestCaller : public QObject {
 
   void wrong_caller_options_data() {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("no number") << QStringList{"--caller"};
-    QTest::newRow("not a number") << QStringList{"--caller", "rossi"};
-    QTest::newRow("archive 4") << QStringList{"--caller", "0832", "--archive", "4"};
-    QTest::newRow("unknown option") << QStringList{"--caller", "0832", "--si"};
+    QTest::newRow("no number") << QStringList{QStringLiteral("--caller")};
+    QTest::newRow("not a number") << QStringList{QStringLiteral("--caller"), QStringLiteral("rossi")};
+    QTest::newRow("archive 4") << QStringList{QStringLiteral("--caller"), QStringLiteral("0832"), QStringLiteral("--archive"), QStringLiteral("4")};
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--caller"), QStringLiteral("0832"), QStringLiteral("--si")};
   }
   void wrong_caller_options() {
     QFETCH(QStringList, args);
@@ -208,18 +208,18 @@ class TestCaller : public QObject {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out");
-    QTest::newRow("two found") << QStringList{"--find", "lecce"} << 0
+    QTest::newRow("two found") << QStringList{QStringLiteral("--find"), QStringLiteral("lecce")} << 0
                                << "0001 BIANCHI ANNA, LECCE, 080 5555\n0002 ROSSI MARIO, LECCE, 0832.123456\n";
-    QTest::newRow("number with prefix") << QStringList{"--find", "+39 0832 12"} << 0
+    QTest::newRow("number with prefix") << QStringList{QStringLiteral("--find"), QStringLiteral("+39 0832 12")} << 0
                                         << "0002 ROSSI MARIO, LECCE, 0832.123456\n";
-    QTest::newRow("accents and case") << QStringList{"--find", QString::fromUtf8("ROSSÌ mario")} << 0
+    QTest::newRow("accents and case") << QStringList{QStringLiteral("--find"), QString::fromUtf8("ROSSÌ mario")} << 0
                                       << "0002 ROSSI MARIO, LECCE, 0832.123456\n";
-    QTest::newRow("another archive") << QStringList{"--archive", "2", "--find", "06777"} << 0
+    QTest::newRow("another archive") << QStringList{QStringLiteral("--archive"), QStringLiteral("2"), QStringLiteral("--find"), QStringLiteral("06777")} << 0
                                      << "0001 VERDI LUCA, LECCE\n";
-    QTest::newRow("nothing") << QStringList{"--find", "torino"} << 1 << "";
-    QTest::newRow("missing archive") << QStringList{"--find", "a", "--archive", "3"} << 1 << "";
-    QTest::newRow("no text") << QStringList{"--find"} << 2 << "";
-    QTest::newRow("unknown option") << QStringList{"--find", "a", "--yes"} << 2 << "";
+    QTest::newRow("nothing") << QStringList{QStringLiteral("--find"), QStringLiteral("torino")} << 1 << "";
+    QTest::newRow("missing archive") << QStringList{QStringLiteral("--find"), QStringLiteral("a"), QStringLiteral("--archive"), QStringLiteral("3")} << 1 << "";
+    QTest::newRow("no text") << QStringList{QStringLiteral("--find")} << 2 << "";
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--find"), QStringLiteral("a"), QStringLiteral("--yes")} << 2 << "";
   }
   void find_from_the_command_line() {
     QFETCH(QStringList, args);

@@ -78,10 +78,10 @@ class TestCercaOvunque : public QObject {
       QVERIFY(!f.MostraCmd->isEnabled());
       QTest::keyClick(f.CercaTxt, Qt::Key_Escape);
     });
-    QCOMPARE(afterL, (QStringList{"ROSSI MARIO", "VERDI LUCA"}));
-    QCOMPARE(afterLecce, QStringList{"VERDI LUCA"});
+    QCOMPARE(afterL, (QStringList{QStringLiteral("ROSSI MARIO"), QStringLiteral("VERDI LUCA")}));
+    QCOMPARE(afterLecce, QStringList{QStringLiteral("VERDI LUCA")});
     QCOMPARE(count, QStringLiteral("1 contatto trovato"));
-    QCOMPARE(afterDigits, QStringList{"ROSSI MARIO"});
+    QCOMPARE(afterDigits, QStringList{QStringLiteral("ROSSI MARIO")});
     QCOMPARE(afterAccent, QStringList{QString::fromUtf8("NICCOLÒ NERI")});
     QCOMPARE(afterNothing, QStringList());
     // Esc hands nothing over: the main window stays idle.
