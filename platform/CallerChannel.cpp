@@ -17,8 +17,11 @@ const char* const kVerb = "CHIAMATA";
 }  // namespace
 
 QString callerChannelName(const std::string& dataFolder) {
+  // The same folder with or without its last separator is one channel.
+  std::string folder = dataFolder;
+  if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
   const QString hash = QString::fromLatin1(
-      QCryptographicHash::hash(QByteArray::fromStdString(dataFolder), QCryptographicHash::Sha256).toHex().left(16));
+      QCryptographicHash::hash(QByteArray::fromStdString(folder), QCryptographicHash::Sha256).toHex().left(16));
 #ifdef Q_OS_WIN
   // Pipe names are shared by the whole machine: the user's name keeps two
   // users of one shared folder apart, the pipe's access list keeps out the rest.
