@@ -104,6 +104,7 @@ QString CallerDisplay::show(const std::string& number, int archive, const std::s
     if (now.empty()) continue;
     frm_.RubricaCmb_Click(now.front());
     note(QStringLiteral("Chiamata da ") + shown);
+    // Drawn before the answer goes back, so a sender that waits for it sees the record.
     frm_.repaint();
     return QStringLiteral("MOSTRATO ") + QString::fromUtf8(kArchivi[i].caption) + QStringLiteral(": ") +
            fromAnsi(findall::resultLine(now.front(), state_.Archivio[static_cast<std::size_t>(now.front()) - 1]));
