@@ -26,6 +26,11 @@ std::optional<int> handCallToRunningWindow(int argc, char** argv, std::optional<
     call = c;
     return std::nullopt;
   }
+  if (answer->isEmpty()) {
+    // Connected, and closed without a word: the window refused this sender, or hangs.
+    std::cerr << "rubrica: la finestra aperta non ha risposto\n";
+    return 1;
+  }
   std::cout << answer->toStdString() << "\n";
   return answer->startsWith(QLatin1String("ERRORE")) ? 1 : 0;
 }

@@ -42,7 +42,6 @@ std::optional<QString> handCallOver(const QString& channel, const QString& numbe
   QByteArray answer;
   while (!answer.contains('\n') && s.waitForReadyRead(timeoutMs)) answer += s.readAll();
   answer += s.readAll();
-  // A window that took the number but did not answer in time still shows it.
   return QString::fromUtf8(answer).trimmed();
 }
 

@@ -15,8 +15,8 @@ class QLocalSocket;
 // The channel's name for this data folder, in the user's own runtime folder.
 QString callerChannelName(const std::string& dataFolder);
 
-// Hands the number over; the window's answer (what it showed), or nothing
-// when no window listens on the channel.
+// Hands the number over; the window's answer (what it showed; empty when
+// it closed the line without one), or nothing when no window listens.
 std::optional<QString> handCallOver(const QString& channel, const QString& number, int archive, int timeoutMs = 5000);
 
 class CallerServer : public QObject {

@@ -2,6 +2,8 @@
 // question for an unknown number, the channel that "rubrica --caller" uses
 // (a running window takes the number; with none, one is started) and
 // "rubrica --find", the last two through the real program.
+#include <unistd.h>
+
 #include <QLocalSocket>
 #include <QProcess>
 
@@ -163,6 +165,72 @@ class TestCaller : public QObject {
     // A second window of the same folder finds the channel taken.
     CallerService second(*a.frm, a.state, a.fake);
     QVERIFY(!second.listen());
+  }
+
+  void another_user_is_refused() {
+    if (::geteuid() != 0) QSKIP("needs to run as root to start a program as another user");
+    Archives a;
+    CallerService calls(*a.frm, a.state, a.fake);
+    QVERIFY(calls.listen());
+    const QString channel = callerChannelName(a.folder.path);
+    const Program program(a.folder.path);
+    // The folder and the runtime folder open to everyone: the channel is
+    // still looked for in each user's own runtime folder, and made for its
+    // owner alone.
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                     QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QFile::setPermissions(program.folder, all);
+    QFile::setPermissions(runtime.path(), all);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                        QStringLiteral("--clear-groups"), program.folder + QStringLiteral("rubrica"),
+                                        QStringLiteral("--caller"), QStringLiteral("0832123456")});
+    QVERIFY(p.waitForStarted());
+    QTest::qWait(1500);
+    // Not handed over: the window shows nothing, and the other user's
+    // program went on to open (or fail to open) a window of its own.
+    QCOMPARE(a.txt(0)->text(), QString());
+    QVERIFY(!p.readAllStandardOutput().contains("MOSTRATO"));
+    p.kill();
+    p.waitForFinished(5000);
+    // Straight at the socket, speaking the channel's line: refused too.
+    QProcess direct;
+    direct.start(QStringLiteral("setpriv"),
+                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                  QStringLiteral("socat"), QStringLiteral("-"),
+                  QStringLiteral("UNIX-CONNECT:") + channel});
+    QVERIFY(direct.waitForStarted());
+    direct.write("CHIAMATA\t0\t0832123456\n");
+    direct.closeWriteChannel();
+    QCOMPARE(Program::finish(direct, 5000) == 0 && !direct.readAllStandardOutput().isEmpty(), false);
+    QTest::qWait(200);
+    QCOMPARE(a.txt(0)->text(), QString());
+    // Even with the socket itself opened to everyone, the window asks who
+    // is at the other end and hangs up on another user.
+    QVERIFY(QFile::setPermissions(channel, all | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    QProcess peer;
+    peer.start(QStringLiteral("setpriv"),
+               {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                QStringLiteral("socat"), QStringLiteral("-"), QStringLiteral("UNIX-CONNECT:") + channel});
+    QVERIFY(peer.waitForStarted());
+    peer.write("CHIAMATA\t0\t0832123456\n");
+    Program::finish(peer, 5000);
+    QCOMPARE(peer.readAllStandardOutput(), QByteArray());
+    QVERIFY2(!peer.readAllStandardError().contains("Permission denied"), "the socket was not reached");
+    QTest::qWait(200);
+    QCOMPARE(a.txt(0)->text(), QString());
+    // The same line from this user goes through: the refusal was the user's.
+    QProcess mine;
+    mine.start(QStringLiteral("socat"), {QStringLiteral("-"), QStringLiteral("UNIX-CONNECT:") + channel});
+    QVERIFY(mine.waitForStarted());
+    mine.write("CHIAMATA\t0\t0832123456\n");
+    QCOMPARE(Program::finish(mine, 5000), 0);
+    QVERIFY(mine.readAllStandardOutput().startsWith("MOSTRATO"));
+    QCOMPARE(a.txt(0)->text(), QStringLiteral("ROSSI MARIO"));
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
 
   void wrong_caller_options_data() {
