@@ -1,9 +1,8 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
-
 #include <QTimer>
+#include <QTranslator>
 
 #include "app/CallerCommand.h"
 #include "app/CommandLine.h"

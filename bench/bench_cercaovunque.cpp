@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTest>
 #include <QTableView>
+#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <string_view>

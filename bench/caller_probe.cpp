@@ -98,10 +98,11 @@ double fresh(Display& d, const char* program) {
   const pid_t pid = start(program, nullptr, nullptr);
   std::set<xcb_window_t> mapped;
   double result = -1;
-  watch(d, mapped, t0, [&] { return result >= 0; },
-        [&](xcb_window_t w, double t) {
-          if (mapped.count(w)) result = t;
-        });
+  watch(
+      d, mapped, t0, [&] { return result >= 0; },
+      [&](xcb_window_t w, double t) {
+        if (mapped.count(w)) result = t;
+      });
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   return result;
@@ -114,14 +115,15 @@ double handOver(Display& d, const char* program, const char* number, const std::
   std::set<xcb_window_t> mapped;
   double drawnAt = -1, endedAt = -1;
   int status = 0;
-  watch(d, mapped, t0,
-        [&] {
-          if (endedAt < 0 && waitpid(pid, &status, WNOHANG) == pid) endedAt = ms(t0);
-          return endedAt >= 0 && (drawnAt >= 0 || ms(t0) > endedAt + 1000);
-        },
-        [&](xcb_window_t w, double t) {
-          if (resident.count(w) && drawnAt < 0) drawnAt = t;
-        });
+  watch(
+      d, mapped, t0,
+      [&] {
+        if (endedAt < 0 && waitpid(pid, &status, WNOHANG) == pid) endedAt = ms(t0);
+        return endedAt >= 0 && (drawnAt >= 0 || ms(t0) > endedAt + 1000);
+      },
+      [&](xcb_window_t w, double t) {
+        if (resident.count(w) && drawnAt < 0) drawnAt = t;
+      });
   if (endedAt < 0 || drawnAt < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return std::max(drawnAt, endedAt);
 }
@@ -151,8 +153,9 @@ int main(int argc, char** argv) {
   const pid_t resident = start(program, nullptr, nullptr);
   std::set<xcb_window_t> residentWindows;
   bool shown = false;
-  watch(d, residentWindows, t0, [&] { return shown && ms(t0) > 1500; },
-        [&](xcb_window_t w, double) { shown = shown || residentWindows.count(w) > 0; });
+  watch(
+      d, residentWindows, t0, [&] { return shown && ms(t0) > 1500; },
+      [&](xcb_window_t w, double) { shown = shown || residentWindows.count(w) > 0; });
   std::vector<double> handed, started;
   fresh(d, program);  // not counted: the files come into the cache
   for (int i = 0; i < runs; ++i) {

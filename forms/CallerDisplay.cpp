@@ -90,7 +90,8 @@ QString CallerDisplay::show(const std::string& number, int archive, const std::s
     if (busy()) {
       // What is being typed stays: the caller is named in the status bar only.
       if (const QString who = lookUp(i, number); !who.isEmpty()) {
-        note(QStringLiteral("Chiamata da ") + shown + QStringLiteral(": ") + who.mid(who.indexOf(QLatin1Char(' ')) + 1));
+        note(QStringLiteral("Chiamata da ") + shown + QStringLiteral(": ") +
+             who.mid(who.indexOf(QLatin1Char(' ')) + 1));
         return QStringLiteral("OCCUPATA ") + who;
       }
       continue;

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr int kPollMs = 50;       // what the modem sends is read this often
-constexpr int kQuietMs = 700;     // a report the modem did not end is complete after this silence
-constexpr int kRetryMs = 60000;   // a missing or busy port is tried again every minute
+constexpr int kPollMs = 50;      // what the modem sends is read this often
+constexpr int kQuietMs = 700;    // a report the modem did not end is complete after this silence
+constexpr int kRetryMs = 60000;  // a missing or busy port is tried again every minute
 
 }  // namespace
 
@@ -91,8 +91,8 @@ void CallerWatch::lose(const QString& why) {
   poll_.stop();
   line_->close();
   if (!saidOnce_)
-    note_(QStringLiteral("Mostra chi chiama: porta ") + QString::fromStdString(port_) + QStringLiteral(" non disponibile (") +
-          why + QStringLiteral("); nuovo tentativo ogni minuto"));
+    note_(QStringLiteral("Mostra chi chiama: porta ") + QString::fromStdString(port_) +
+          QStringLiteral(" non disponibile (") + why + QStringLiteral("); nuovo tentativo ogni minuto"));
   saidOnce_ = true;
   retry_.start();
 }

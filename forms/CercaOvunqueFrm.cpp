@@ -153,8 +153,7 @@ void CercaOvunqueFrm::CercaTxt_Change() {
   std::vector<int> posizioni = typing_->find(toAnsi(CercaTxt->text()));
   const auto n = posizioni.size();
   trovati_->show(std::move(posizioni));
-  if (n > 0)
-    RisultatiLst->selectionModel()->setCurrentIndex(trovati_->index(0, 0), QItemSelectionModel::NoUpdate);
+  if (n > 0) RisultatiLst->selectionModel()->setCurrentIndex(trovati_->index(0, 0), QItemSelectionModel::NoUpdate);
   TrovatiLbl->setText(n == 1 ? QStringLiteral("1 contatto trovato")
                              : QStringLiteral("%1 contatti trovati").arg(static_cast<qulonglong>(n)));
   MostraCmd->setEnabled(n > 0);
@@ -179,14 +178,14 @@ bool CercaOvunqueFrm::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   // From the box, the arrows go on into the list, the box keeping its text.
-  const bool freccia = k->key() == Qt::Key_Down || k->key() == Qt::Key_Up || k->key() == Qt::Key_PageDown ||
-                       k->key() == Qt::Key_PageUp;
+  const bool freccia =
+      k->key() == Qt::Key_Down || k->key() == Qt::Key_Up || k->key() == Qt::Key_PageDown || k->key() == Qt::Key_PageUp;
   if (watched == CercaTxt && freccia && trovati_->rowCount() > 0) {
     RisultatiLst->setFocus();
     QModelIndex riga = RisultatiLst->currentIndex();
     if (!riga.isValid()) riga = trovati_->index(0, 0);
-    RisultatiLst->selectionModel()->setCurrentIndex(riga, QItemSelectionModel::ClearAndSelect |
-                                                              QItemSelectionModel::Rows);
+    RisultatiLst->selectionModel()->setCurrentIndex(riga,
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     return true;
   }
   return ProgramDialog::eventFilter(watched, e);

@@ -17,7 +17,7 @@ struct ProgramState;
 namespace findall {
 class AsYouType;
 class Index;
-}
+}  // namespace findall
 
 class CercaOvunqueFrm : public ProgramDialog {
   Q_OBJECT

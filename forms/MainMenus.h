@@ -24,9 +24,10 @@ struct MainMenus {
   QAction* mnuEraseRub = nullptr;
   QAction* mnuSincronizza = nullptr;
   QAction* mnuTelefono = nullptr;  // checkable: "Chiama" through the phone application
+  QAction* mnuInformazioni = nullptr;
+
   QAction* mnuCercaOvunque = nullptr;  // the search in every field (Ctrl+F)
   QAction* mnuChiChiama = nullptr;     // checkable: the modem's caller ID watched
-  QAction* mnuInformazioni = nullptr;
 };
 
 MainMenus buildMainMenus(QMenuBar* bar);

@@ -43,7 +43,8 @@ Options parse(const std::string& text) {
 std::string compose(const Options& o) {
   std::string text = std::string(kPhoneApp) + "=" + (o.callWithPhoneApp ? "1" : "0") + "\r\n";
   if (o.showCaller) text += std::string(kShowCaller) + "=1\r\n";
-  if (o.callerIdCommand != Options().callerIdCommand) text += std::string(kCallerIdCommand) + "=" + o.callerIdCommand + "\r\n";
+  if (o.callerIdCommand != Options().callerIdCommand)
+    text += std::string(kCallerIdCommand) + "=" + o.callerIdCommand + "\r\n";
   return text;
 }
 

@@ -10,12 +10,14 @@ constexpr const char* FileName = "Opzioni.ini";
 
 struct Options {
   bool callWithPhoneApp = false;  // "Chiama" through the system's phone application
-  bool showCaller = false;        // the modem's caller ID watched while idle
+
+  bool showCaller = false;                    // the modem's caller ID watched while idle
   std::string callerIdCommand = "AT+VCID=1";  // sent once to turn the modem's caller ID on
 };
 
-// Unknown lines and values are ignored, a missing file gives the defaults;
-// an option still at its default is written only when it always was.
+// Unknown lines and values are ignored, a missing file gives the defaults.
+// The options added after the first are written only when they differ from
+// their defaults, so a file of the first option alone stays as it was.
 Options parse(const std::string& text);
 std::string compose(const Options& o);
 

@@ -185,9 +185,9 @@ class TestCaller : public QObject {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                        QStringLiteral("--clear-groups"), program.folder + QStringLiteral("rubrica"),
-                                        QStringLiteral("--caller"), QStringLiteral("0832123456")});
+    p.start(QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+             program.folder + QStringLiteral("rubrica"), QStringLiteral("--caller"), QStringLiteral("0832123456")});
     QVERIFY(p.waitForStarted());
     QTest::qWait(1500);
     // Not handed over: the window shows nothing, and the other user's
@@ -200,8 +200,7 @@ class TestCaller : public QObject {
     QProcess direct;
     direct.start(QStringLiteral("setpriv"),
                  {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                  QStringLiteral("socat"), QStringLiteral("-"),
-                  QStringLiteral("UNIX-CONNECT:") + channel});
+                  QStringLiteral("socat"), QStringLiteral("-"), QStringLiteral("UNIX-CONNECT:") + channel});
     QVERIFY(direct.waitForStarted());
     direct.write("CHIAMATA\t0\t0832123456\n");
     direct.closeWriteChannel();
@@ -237,8 +236,10 @@ class TestCaller : public QObject {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("no number") << QStringList{QStringLiteral("--caller")};
     QTest::newRow("not a number") << QStringList{QStringLiteral("--caller"), QStringLiteral("rossi")};
-    QTest::newRow("archive 4") << QStringList{QStringLiteral("--caller"), QStringLiteral("0832"), QStringLiteral("--archive"), QStringLiteral("4")};
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--caller"), QStringLiteral("0832"), QStringLiteral("--si")};
+    QTest::newRow("archive 4") << QStringList{QStringLiteral("--caller"), QStringLiteral("0832"),
+                                              QStringLiteral("--archive"), QStringLiteral("4")};
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--caller"), QStringLiteral("0832"),
+                                                   QStringLiteral("--si")};
   }
   void wrong_caller_options() {
     QFETCH(QStringList, args);
@@ -282,12 +283,17 @@ class TestCaller : public QObject {
                                         << "0002 ROSSI MARIO, LECCE, 0832.123456\n";
     QTest::newRow("accents and case") << QStringList{QStringLiteral("--find"), QString::fromUtf8("ROSSÌ mario")} << 0
                                       << "0002 ROSSI MARIO, LECCE, 0832.123456\n";
-    QTest::newRow("another archive") << QStringList{QStringLiteral("--archive"), QStringLiteral("2"), QStringLiteral("--find"), QStringLiteral("06777")} << 0
-                                     << "0001 VERDI LUCA, LECCE\n";
+    QTest::newRow("another archive") << QStringList{QStringLiteral("--archive"), QStringLiteral("2"),
+                                                    QStringLiteral("--find"), QStringLiteral("06777")}
+                                     << 0 << "0001 VERDI LUCA, LECCE\n";
     QTest::newRow("nothing") << QStringList{QStringLiteral("--find"), QStringLiteral("torino")} << 1 << "";
-    QTest::newRow("missing archive") << QStringList{QStringLiteral("--find"), QStringLiteral("a"), QStringLiteral("--archive"), QStringLiteral("3")} << 1 << "";
+    QTest::newRow("missing archive") << QStringList{QStringLiteral("--find"), QStringLiteral("a"),
+                                                    QStringLiteral("--archive"), QStringLiteral("3")}
+                                     << 1 << "";
     QTest::newRow("no text") << QStringList{QStringLiteral("--find")} << 2 << "";
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--find"), QStringLiteral("a"), QStringLiteral("--yes")} << 2 << "";
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--find"), QStringLiteral("a"),
+                                                   QStringLiteral("--yes")}
+                                    << 2 << "";
   }
   void find_from_the_command_line() {
     QFETCH(QStringList, args);

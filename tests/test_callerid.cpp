@@ -53,7 +53,9 @@ struct FakeModem {
     }
     return got;
   }
-  void send(const char* bytes) { QCOMPARE(::write(peer, bytes, std::strlen(bytes)), static_cast<ssize_t>(std::strlen(bytes))); }
+  void send(const char* bytes) {
+    QCOMPARE(::write(peer, bytes, std::strlen(bytes)), static_cast<ssize_t>(std::strlen(bytes)));
+  }
 };
 
 struct PortOverride {
@@ -112,8 +114,8 @@ class TestCallerId : public QObject {
     QTest::addColumn<QByteArray>("options");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("default") << QByteArray("MostraChiChiama=1\r\n") << QByteArray("AT+VCID=1\r");
-    QTest::newRow("another modem's command") << QByteArray("MostraChiChiama=1\r\nComandoIdChiamante=AT#CID=1\r\n")
-                                             << QByteArray("AT#CID=1\r");
+    QTest::newRow("another modem's command")
+        << QByteArray("MostraChiChiama=1\r\nComandoIdChiamante=AT#CID=1\r\n") << QByteArray("AT#CID=1\r");
   }
   void command_sent_once_exactly() {
     QFETCH(QByteArray, options);

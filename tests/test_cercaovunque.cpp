@@ -137,8 +137,9 @@ class TestCercaOvunque : public QObject {
         chain << x;
       }
       QCOMPARE(chain, (QList<QWidget*>{f.CercaTxt, f.RisultatiLst, f.MostraCmd, f.ChiudiCmd}));
-      for (QWidget* c : chain) QVERIFY2(!c->accessibleName().isEmpty() || !c->property("text").toString().isEmpty(),
-                                        qPrintable(c->objectName()));
+      for (QWidget* c : chain)
+        QVERIFY2(!c->accessibleName().isEmpty() || !c->property("text").toString().isEmpty(),
+                 qPrintable(c->objectName()));
       // The label's access key reaches the box.
       QCOMPARE(f.findChild<QLabel*>(QStringLiteral("CercaLbl"))->buddy(), f.CercaTxt);
       QVERIFY(!f.RisultatiLst->model()->headerData(1, Qt::Horizontal).toString().isEmpty());

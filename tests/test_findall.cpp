@@ -62,9 +62,9 @@ class TestFindAll : public QObject {
   void matching() {
     QFETCH(QString, typed);
     QFETCH(bool, found);
-    const RecordRubrica r = contact(ansiOf(QString::fromUtf8("Niccolò D'Angelo")).c_str(),
-                                    ansiOf(QString::fromUtf8("Forlì")).c_str(), "0832.123456", "+39 080 6543",
-                                    "angelo@esempio.it");
+    const RecordRubrica r =
+        contact(ansiOf(QString::fromUtf8("Niccolò D'Angelo")).c_str(), ansiOf(QString::fromUtf8("Forlì")).c_str(),
+                "0832.123456", "+39 080 6543", "angelo@esempio.it");
     QCOMPARE(findall::matches(r, ansiOf(typed)), found);
   }
 
@@ -90,24 +90,33 @@ class TestFindAll : public QObject {
     const findall::Index index(t);
     findall::AsYouType typing(index);
     // Keys typed and taken back, numbers whose prefix widens them, words added.
-    const char* texts[] = {"r", "ro", "ros", "rossi", "rossin", "rossi", "rossi l", "rossi", "", "l", "le",
-                           "lecce", "lecce 0", "lecce 08", "", "+3", "+39", "+390", "+39", "3", "39", "390",
-                           "0", "06", "0", "", "+", "+3", "+39 0", "(", "(0", "a +", "a +3", "", "b", "ba", "bar", "bari 080", "bari", "x", ""};
-    for (const char* text : texts)
-      QCOMPARE(typing.find(text), index.find(findall::parse(text)));
+    const char* texts[] = {"r",   "ro",       "ros",   "rossi",   "rossin",   "rossi", "rossi l", "rossi", "",
+                           "l",   "le",       "lecce", "lecce 0", "lecce 08", "",      "+3",      "+39",   "+390",
+                           "+39", "3",        "39",    "390",     "0",        "06",    "0",       "",      "+",
+                           "+3",  "+39 0",    "(",     "(0",      "a +",      "a +3",  "",        "b",     "ba",
+                           "bar", "bari 080", "bari",  "x",       ""};
+    for (const char* text : texts) QCOMPARE(typing.find(text), index.find(findall::parse(text)));
   }
 
   void same_number_data() {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("positions");
-    QTest::newRow("as stored") << "0832.123456" << "1";
-    QTest::newRow("bare digits") << "0832123456" << "1";
-    QTest::newRow("with +39") << "+390832123456" << "1";
-    QTest::newRow("with 0039 and blanks") << "0039 0832 123456" << "1";
-    QTest::newRow("a fax") << "0806543" << "2";
-    QTest::newRow("a part is not the number") << "0832123" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("letters only") << "P" << "";
+    QTest::newRow("as stored") << "0832.123456"
+                               << "1";
+    QTest::newRow("bare digits") << "0832123456"
+                                 << "1";
+    QTest::newRow("with +39") << "+390832123456"
+                              << "1";
+    QTest::newRow("with 0039 and blanks") << "0039 0832 123456"
+                                          << "1";
+    QTest::newRow("a fax") << "0806543"
+                           << "2";
+    QTest::newRow("a part is not the number") << "0832123"
+                                              << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("letters only") << "P"
+                                  << "";
   }
   void same_number() {
     QFETCH(QString, number);
@@ -129,11 +138,12 @@ class TestFindAll : public QObject {
   void caller_report_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");  // number|date|time|name|withheld, or empty: none
-    QTest::newRow("full report") << QByteArray("RING\r\n\r\nDATE = 0321\r\nTIME = 1405\r\nNMBR = 0832123456\r\n"
-                                                "NAME = ROSSI\r\n\r\n")
+    QTest::newRow("full report") << QByteArray(
+                                        "RING\r\n\r\nDATE = 0321\r\nTIME = 1405\r\nNMBR = 0832123456\r\n"
+                                        "NAME = ROSSI\r\n\r\n")
                                  << "0832123456|0321|1405|ROSSI|0";
-    QTest::newRow("message line ignored") << QByteArray("RING\r\nMESG = 060342\r\nNMBR = 080555\r\n\r\n")
-                                          << "080555||||0";
+    QTest::newRow("message line ignored")
+        << QByteArray("RING\r\nMESG = 060342\r\nNMBR = 080555\r\n\r\n") << "080555||||0";
     QTest::newRow("ended by the next ring") << QByteArray("RING\nNMBR=3331234567\nRING\n") << "3331234567||||0";
     QTest::newRow("withheld") << QByteArray("RING\r\nNMBR = P\r\n\r\n") << "P||||1";
     QTest::newRow("out of area") << QByteArray("RING\r\nDATE = 0101\r\nNMBR = O\r\n\r\n") << "O|0101|||1";
@@ -147,8 +157,7 @@ class TestFindAll : public QObject {
     // Fed in pieces, as a serial line delivers them.
     std::optional<callerid::Call> call;
     for (int i = 0; i < bytes.size(); i += 3)
-      if (auto c = p.feed(std::string_view(bytes.constData() + i, std::min<qsizetype>(3, bytes.size() - i))))
-        call = c;
+      if (auto c = p.feed(std::string_view(bytes.constData() + i, std::min<qsizetype>(3, bytes.size() - i)))) call = c;
     QString got;
     if (call)
       got = QStringLiteral("%1|%2|%3|%4|%5")

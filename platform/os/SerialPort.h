@@ -32,6 +32,6 @@ class SerialLine {
 
  private:
   static constexpr long long kNone = -1;
-  long long handle_ = kNone;  // the descriptor or the handle
+  long long handle_ = kNone;             // the descriptor or the handle
   unsigned long savedTimeouts_[5] = {};  // Windows: the port's timeouts, put back on close
 };

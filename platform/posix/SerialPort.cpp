@@ -227,7 +227,8 @@ Result<std::string> SerialLine::readAvailable() {
     if (r < 0) return makeError(errs::DeviceIo);
     if (r == 0) return got;
     // The other end gone (the modem unplugged, the line hung up).
-    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN)) return makeError(errs::DeviceUnavailable);
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN))
+      return makeError(errs::DeviceUnavailable);
     char buf[512];
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
