@@ -65,15 +65,13 @@ void CallerWatch::takeBack() {
 void CallerWatch::tryOpen() {
   if (!enabled_ || released_ > 0 || line_->isOpen()) return;
   // The settings are read at each try: a modem configured meanwhile is found.
-  if (state_.ConfigModem() == "0" || state_.ConfigModem().empty()) {
+  port_ = configuredPort();
+  if (port_.empty() && (state_.ConfigModem() == "0" || state_.ConfigModem().empty())) {
     if (!saidOnce_) note_(QStringLiteral("Mostra chi chiama: il modem non è configurato"));
     saidOnce_ = true;
     retry_.start();
     return;
   }
-  modem::Settings s;
-  modem::readConfig(state_.ConfigModem(), s);
-  port_ = s.Porta;
   std::optional<Error> e = port_.empty() ? std::optional<Error>(makeError(errs::BadFileName)) : line_->open(port_);
   if (!e) e = line_->write(callerid::enableCommand(readOptions(platform_, state_).callerIdCommand));
   if (e) {
@@ -97,7 +95,24 @@ void CallerWatch::lose(const QString& why) {
   retry_.start();
 }
 
+std::string CallerWatch::configuredPort() const {
+  if (state_.ConfigModem() == "0" || state_.ConfigModem().empty()) return std::string();
+  modem::Settings s;
+  s.Porta = port_;
+  modem::readConfig(state_.ConfigModem(), s);
+  return s.Porta;
+}
+
 void CallerWatch::readLine() {
+  // The settings changed meanwhile (another port, the modem switched off):
+  // the port held is let go, and the one now configured taken.
+  if (configuredPort() != port_) {
+    poll_.stop();
+    line_->close();
+    saidOnce_ = false;
+    tryOpen();
+    return;
+  }
   const Result<std::string> got = line_->readAvailable();
   if (!got) {
     lose(QString::fromStdString(errorText(got.error())));

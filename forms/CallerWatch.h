@@ -37,6 +37,8 @@ class CallerWatch : public QObject {
 
  private:
   void tryOpen();
+  // The port the settings name now; empty when no modem is configured.
+  std::string configuredPort() const;
   void readLine();
   void lose(const QString& why);
   void deliver(const callerid::Call& c);

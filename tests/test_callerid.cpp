@@ -178,6 +178,19 @@ class TestCallerId : public QObject {
     QTRY_COMPARE(w.m.txt(0)->text(), QStringLiteral("ROSSI MARIO"));
   }
 
+  void settings_changed_while_watching() {
+    Watched w;
+    QCOMPARE(w.modem.received(300), std::string("AT+VCID=1\r"));
+    // The modem switched off in the settings: the port is let go.
+    w.m.state.DatiIntest[10] = "0";
+    QTRY_VERIFY(!w.calls->watch().portOpen());
+    QVERIFY(w.m.status(0).contains(QStringLiteral("non è configurato")));
+    // On again: taken back, the command sent again.
+    w.m.state.DatiIntest[10] = "TCOM2:    ";
+    QCOMPARE(w.modem.received(1000), std::string("AT+VCID=1\r"));
+    QVERIFY(w.calls->watch().portOpen());
+  }
+
   void call_dialled_while_watching() {
     Watched w;
     QCOMPARE(w.modem.received(300), std::string("AT+VCID=1\r"));
