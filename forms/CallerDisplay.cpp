@@ -11,6 +11,7 @@
 #include "forms/FormHelpers.h"
 #include "forms/RubricaFrm.h"
 #include "forms/RubricaMdl.h"
+#include "forms/SharedArchive.h"
 #include "model/Archive.h"
 #include "model/CallerId.h"
 #include "model/FindAll.h"
@@ -51,6 +52,11 @@ QString CallerDisplay::lookUp(int i, const std::string& number) const {
   const int position = findIn(i, number, t);
   if (position == 0) return QString();
   return fromAnsi(findall::resultLine(position, t[static_cast<std::size_t>(position) - 1]));
+}
+
+bool CallerDisplay::tableIsCurrent() const {
+  return !state_.Archivio.empty() && state_.archiveOnDisk.path == state_.FileRubrica &&
+         !archiveChangedOnDisk(state_, platform_);
 }
 
 bool CallerDisplay::busy() const {
@@ -96,11 +102,12 @@ QString CallerDisplay::show(const std::string& number, int archive, const std::s
       }
       continue;
     }
-    // The archive shown is loaded as "Cerca" loads it, and searched there;
-    // another is read on its own first, and made current only when it has the number.
+    // The archive shown is loaded as "Cerca" loads it (unless the table
+    // already holds the file as it is on disk), and searched there; another
+    // is read on its own first, and made current only when it has the number.
     if (i != current && findIn(i, number) == 0) continue;
     if (i != current) frm_.mnuOptions_Click(i);
-    if (CaricaRubrica(state_, platform_, &frm_) != archive::LoadResult::Loaded) continue;
+    if (!tableIsCurrent() && CaricaRubrica(state_, platform_, &frm_) != archive::LoadResult::Loaded) continue;
     const std::vector<int> now = findall::sameNumber(state_.Archivio, number);
     if (now.empty()) continue;
     frm_.RubricaCmb_Click(now.front());

@@ -37,6 +37,8 @@ class CallerDisplay : public QObject {
   QString lookUp(int i, const std::string& number) const;
   void askToAdd(const std::string& number, int archive, const std::string& name);
   void toFront();
+  // The table holds the current archive as it is on disk now: no load needed.
+  bool tableIsCurrent() const;
   // Something is being typed or a window of the program is open over the
   // main one: the fields are not to be replaced.
   bool busy() const;
