@@ -109,6 +109,17 @@ class TestCaller : public QObject {
     QVERIFY(a.fake.messages.empty());
   }
 
+  void archive_changed_by_another_instance_is_read_again() {
+    Archives a;
+    QVERIFY(a.display.show("0832123456", 0).contains(QStringLiteral("ROSSI MARIO")));
+    // Another instance gives the number to someone else meanwhile.
+    writeBytes(a.archive(), recordsBytes({contact("BIANCHI ANNA", "080 5555"), contact("GIALLI ROSA", "0832.123456"),
+                                          contact("ROSSI MARIO", "0832 999")}));
+    const QString answer = a.display.show("0832123456", 0);
+    QVERIFY2(answer.contains(QStringLiteral("GIALLI ROSA")), qPrintable(answer));
+    QCOMPARE(a.txt(0)->text(), QStringLiteral("GIALLI ROSA"));
+  }
+
   void unknown_number_asked_and_added() {
     Archives a;
     QCOMPARE(a.display.show("3331112222", 0), QStringLiteral("NUOVO nessun contatto con questo numero"));
