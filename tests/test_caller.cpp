@@ -180,6 +180,9 @@ class TestCaller : public QObject {
 
   void another_user_is_refused() {
     if (::geteuid() != 0) QSKIP("needs to run as root to start a program as another user");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+      QSKIP("needs setpriv (util-linux) and socat");
     Archives a;
     CallerService calls(*a.frm, a.state, a.fake);
     QVERIFY(calls.listen());
