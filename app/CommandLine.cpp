@@ -33,6 +33,10 @@ const char* const kHelp =
     "  --backups           elenca le copie di sicurezza dell'archivio (--archive), la più recente prima\n"
     "  --restore NOME      rimette al posto dell'archivio la copia NOME (come la elenca --backups), dopo\n"
     "                      averne fatto una copia; chiede conferma (--yes per non chiedere)\n"
+    "  --find TESTO        mostra i contatti con TESTO in un campo qualsiasi, maiuscole e accenti a parte;\n"
+    "                      le cifre cercano nel telefono e nel fax (uscita 0: trovati, 1: nessuno)\n"
+    "  --caller NUMERO     mostra nella finestra aperta (o in una nuova) il contatto con questo numero\n"
+    "                      di telefono o fax; se non c'è, propone di aggiungerlo\n"
     "  --help              mostra questo aiuto\n"
     "\n"
     "Gli archivi sono nella stessa cartella usata dalla finestra.\n";
@@ -81,7 +85,7 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
 bool knownOption(const std::string& a) {
   static const char* const kKnown[] = {
       "--export", "--import", "--archive", "--yes", "--help", "--pdf", "--solo", "--sync", "--conferma", "--backups",
-      "--restore",
+      "--restore", "--find", "--caller",
       // Qt's start-up options, which it also takes with two dashes.
       "--platform", "--platformpluginpath", "--platformtheme", "--plugin", "--qwindowgeometry", "--qwindowicon",
       "--qwindowtitle", "--reverse", "--session", "--style", "--stylesheet", "--widgetcount", "--display",

@@ -1,9 +1,13 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
+#include "app/CallerCommand.h"
 #include "app/Headless.h"
+#include "forms/CallerDisplay.h"
+#include "forms/CallerService.h"
 #include "forms/FormHelpers.h"
 #include "forms/RubricaFrm.h"
 #include "model/Constants.h"
@@ -11,8 +15,12 @@
 #include "platform/QtPlatform.h"
 
 int main(int argc, char** argv) {
-  // --export, --import, --pdf, --sync and --help need no window and no display.
-  if (const auto status = runHeadless(argc, argv)) return *status;
+  // "rubrica --caller NUMBER" hands the number to a window already running.
+  std::optional<CallerArguments> call;
+  if (const auto status = handCallToRunningWindow(argc, argv, call)) return *status;
+  // --export, --import, --pdf, --sync, --find and --help need no window and no display.
+  if (!call)
+    if (const auto status = runHeadless(argc, argv)) return *status;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(costanti::NomeProgramma));
 #ifdef RUBRICA_APP_ID
@@ -31,6 +39,12 @@ int main(int argc, char** argv) {
   ProgramState state;
   QtPlatform platform;
   RubricaFrm frm(state, platform);
+  // Numbers handed over by "rubrica --caller" and by the modem's caller ID.
+  CallerService calls(frm, state, platform);
+  calls.listen();
   frm.show();
+  if (call) {
+    QTimer::singleShot(0, &frm, [&calls, &call] { calls.display().show(call->number, call->archive); });
+  }
   return QApplication::exec();
 }

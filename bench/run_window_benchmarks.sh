@@ -43,6 +43,9 @@ echo
 echo "== list window until the whole list is laid out, painted and scrollable (baseline: the same window, one record)"
 for p in offscreen xcb; do run "$p" bench_elenco 'BM_mnuElenco'; done
 echo
+echo "== Cerca ovunque: each keystroke until the list of matches is painted, 32,767 records (baseline: one plain scan of the table for the same text)"
+for p in offscreen xcb; do run "$p" bench_cercaovunque 'BM_CercaOvunqueKeystroke'; done
+echo
 echo "== start-up until the first window is painted, under X (baseline: a bare Qt window)"
 [ -x "$BENCH/startup_probe" ] || { echo "startup_probe not built (Debian packages libxcb1-dev, libxcb-damage0-dev)" >&2; exit 1; }
 mkdir "$WORK/program"
@@ -52,3 +55,22 @@ cp "$BUILD/app/rubrica" "$WORK/program/rubrica"
 echo "-- the same, against a bare window showing one line of text (the font found and loaded)"
 (cd "$WORK/program" && DISPLAY="$DISPLAY_X" QT_QPA_PLATFORM=xcb "$BENCH/startup_probe" "$RUNS" \
   "$WORK/program/rubrica" "$BENCH/startup_bare_text" 2>/dev/null)
+echo
+echo "== rubrica --caller handed to a running window until the record is drawn, 32,767 records (baseline: a fresh start until its first window is drawn)"
+[ -x "$BENCH/caller_probe" ] || { echo "caller_probe not built (Debian packages libxcb1-dev, libxcb-damage0-dev)" >&2; exit 1; }
+mkdir "$WORK/caller"
+cp "$BUILD/app/rubrica" "$WORK/caller/rubrica"
+# The two numbers at the end of the largest archive: every record is looked at.
+python3 - "$WORK/caller/Rubrica.dat" <<'PY'
+import sys
+def rec(i, tel):
+    name = ("NOMINATIVO %d" % i).ljust(25); addr = ("VIA GARIBALDI %d" % i).ljust(25)
+    return (name + addr + "73100" + "LECCE".ljust(15) + "LE" + tel.ljust(12) + " " * 12 + "TC" + " " * 65).encode("cp1252")
+with open(sys.argv[1], "wb") as f:
+    for i in range(32765):
+        f.write(rec(i, "0832.%06d" % i))
+    f.write(rec(32765, "0831.111111"))
+    f.write(rec(32766, "0831.222222"))
+PY
+(cd "$WORK/caller" && DISPLAY="$DISPLAY_X" QT_QPA_PLATFORM=xcb "$BENCH/caller_probe" "$RUNS" \
+  "$WORK/caller/rubrica" "+39 0831 111111" "0831222222" 2>/dev/null)

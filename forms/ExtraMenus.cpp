@@ -2,6 +2,7 @@
 
 #include <QAction>
 
+#include "forms/CercaOvunqueFrm.h"
 #include "forms/ContactActions.h"
 #include "forms/ContactExchange.h"
 #include "forms/CopieFrm.h"
@@ -12,6 +13,11 @@
 
 void connectExtraMenus(const MainMenus& m, const MainWindowHooks& h) {
   QObject* owner = h.window;
+  QObject::connect(m.mnuCercaOvunque, &QAction::triggered, owner, [h] {
+    h.readArchiveName();
+    CercaOvunqueFrm dlg(h.state, h.platform, h.window);
+    h.runModal(dlg);
+  });
   QObject::connect(m.mnuEsporta, &QAction::triggered, owner, [h] {
     h.readArchiveName();
     exportArchive(h.state, h.platform, h.window);

@@ -18,7 +18,11 @@ void FixedPitchLines::paint(QPainter* painter, const QStyleOptionViewItem& optio
     opt.features = QStyleOptionViewItem::None;
     const QWidget* w = opt.widget;
     QStyle* style = w ? w->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    // A line neither chosen, focused, hovered nor coloured has no panel to
+    // draw: most lines of a long list, each of them at every repaint.
+    const bool bare = !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver)) &&
+                      opt.backgroundBrush.style() == Qt::NoBrush;
+    if (!bare) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
     if (drawText(painter, opt, text)) return;
   }
   QStyledItemDelegate::paint(painter, option, index);

@@ -41,12 +41,16 @@ MainMenus buildMainMenus(QMenuBar* bar) {
   // What came after the first program has a menu of its own, so the seed's
   // "Strumenti" stays as it was and every new item is one access key away.
   m.mnuContatti = addMenu(bar, "&Contatti", "mnuContatti");
-  m.mnuEsporta = addItem(m.mnuContatti, "&Esporta...", "mnuEsporta");
+  m.mnuCercaOvunque = addItem(m.mnuContatti, "&Cerca ovunque...", "mnuCercaOvunque");
+  m.mnuCercaOvunque->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  m.mnuEsporta = addItem(m.mnuContatti, "&Esporta...", "mnuEsporta", "mnuBarCerca");
   m.mnuImporta = addItem(m.mnuContatti, "&Importa...", "mnuImporta");
   m.mnuSincronizza = addItem(m.mnuContatti, "&Sincronizza...", "mnuSincronizza", "mnuBarSync");
   m.mnuCopie = addItem(m.mnuContatti, "&Copie di sicurezza...", "mnuCopie");
   m.mnuTelefono = addItem(m.mnuContatti, "Chiama con l'applicazione &telefono", "mnuTelefono", "mnuBar3");
   m.mnuTelefono->setCheckable(true);
+  m.mnuChiChiama = addItem(m.mnuContatti, "Mostra chi chiama (&modem)", "mnuChiChiama");
+  m.mnuChiChiama->setCheckable(true);
   m.mnuInfo = addMenu(bar, "&Infos...", "mnuInfo");
   m.mnuInformazioni = addItem(m.mnuInfo, "Informazioni", "mnuInformazioni");
   return m;

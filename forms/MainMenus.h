@@ -26,6 +26,9 @@ struct MainMenus {
   QAction* mnuCopie = nullptr;  // the dated copies of the archive and the way back
   QAction* mnuTelefono = nullptr;  // checkable: "Chiama" through the phone application
   QAction* mnuInformazioni = nullptr;
+
+  QAction* mnuCercaOvunque = nullptr;  // the search in every field (Ctrl+F)
+  QAction* mnuChiChiama = nullptr;     // checkable: the modem's caller ID watched
 };
 
 MainMenus buildMainMenus(QMenuBar* bar);

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "forms/ArchiveChoice.h"
+#include "forms/CallerWatch.h"
 #include "forms/CampoTesto.h"
 #include "forms/ContactActions.h"
 #include "forms/ConverFrm.h"
@@ -268,6 +269,8 @@ void RubricaFrm::AvviaChiamata() {
   if (!modemConfigured(platform_, this, state_)) return;
   // The activation after the dialog keeps the called record on screen.
   SaltaAttivazione = true;
+  // The caller ID lets the modem's port go while the call has it.
+  const CallerPortReleased portForTheCall(this);
   ChiamaFrm dlg(this, platform_, c_->numberToDial(), state_.ConfigModem(), chiamata_);
   runModal(dlg);
 }

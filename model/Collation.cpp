@@ -141,4 +141,32 @@ std::string sortKey(std::string_view name) {
 
 bool less(std::string_view a, std::string_view b) { return sortKey(a) < sortKey(b); }
 
+namespace {
+
+// Each byte's folded spelling, made once from the weights: up to two letters,
+// the byte itself when it is no letter, nothing when the collation ignores it.
+std::array<std::string, 256> buildFolding() {
+  const auto& t = table();
+  std::array<std::string, 256> f{};
+  for (int b = 0; b < 256; ++b) {
+    const Weight& w = t[static_cast<std::size_t>(b)];
+    for (const std::uint8_t p : w.primary)
+      if (p >= kFirstLetter) f[static_cast<std::size_t>(b)] += static_cast<char>('a' + (p - kFirstLetter));
+    if (f[static_cast<std::size_t>(b)].empty() && w.primary[0] != 0)
+      f[static_cast<std::size_t>(b)] = std::string(1, static_cast<char>(b));
+  }
+  f[0xA0] = " ";
+  return f;
+}
+
+}  // namespace
+
+std::string fold(std::string_view text) {
+  static const std::array<std::string, 256> f = buildFolding();
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) out += f[static_cast<std::uint8_t>(ch)];
+  return out;
+}
+
 }  // namespace collation

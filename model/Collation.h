@@ -16,4 +16,9 @@ std::string sortKey(std::string_view name1252);
 // sortKey(a) < sortKey(b).
 bool less(std::string_view a, std::string_view b);
 
+// The letters only, as the first level of the key sees them: lower case, no
+// accents (à and À give a, æ gives ae), apostrophes and hyphens left out;
+// digits, blanks and other symbols as they are. For matching typed text.
+std::string fold(std::string_view text1252);
+
 }  // namespace collation

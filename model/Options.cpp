@@ -11,6 +11,17 @@ namespace {
 constexpr const char* kPhoneApp = "ChiamaConApplicazioneTelefono";
 constexpr const char* kCopies = "CopieDiSicurezza";
 constexpr const char* kCopiesFolder = "CartellaCopie";
+constexpr const char* kShowCaller = "MostraChiChiama";
+constexpr const char* kCallerIdCommand = "ComandoIdChiamante";
+
+// A command line for the modem: printable ASCII only, so that no line end or
+// control code of the file reaches the port.
+bool usableCommand(const std::string& c) {
+  if (c.empty() || c.size() > 40) return false;
+  for (const char ch : c)
+    if (ch < 0x20 || ch > 0x7E) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -27,6 +38,8 @@ Options parse(const std::string& text) {
     if (name == kPhoneApp) o.callWithPhoneApp = value == "1";
     if (name == kCopies) o.makeCopies = value != "0";
     if (name == kCopiesFolder) o.copiesFolder = value;
+    if (name == kShowCaller) o.showCaller = value == "1";
+    if (name == kCallerIdCommand && usableCommand(value)) o.callerIdCommand = value;
   }
   return o;
 }
@@ -36,6 +49,9 @@ std::string compose(const Options& o) {
   // The copies' lines only when they differ from what a missing line means.
   if (!o.makeCopies) text += std::string(kCopies) + "=0\r\n";
   if (!o.copiesFolder.empty()) text += std::string(kCopiesFolder) + "=" + o.copiesFolder + "\r\n";
+  if (o.showCaller) text += std::string(kShowCaller) + "=1\r\n";
+  if (o.callerIdCommand != Options().callerIdCommand)
+    text += std::string(kCallerIdCommand) + "=" + o.callerIdCommand + "\r\n";
   return text;
 }
 

@@ -12,9 +12,14 @@ struct Options {
   bool callWithPhoneApp = false;  // "Chiama" through the system's phone application
   bool makeCopies = true;         // dated copies of the archives before they are written
   std::string copiesFolder;       // where they go; empty: "Copie" in the program's folder
+
+  bool showCaller = false;                    // the modem's caller ID watched while idle
+  std::string callerIdCommand = "AT+VCID=1";  // sent once to turn the modem's caller ID on
 };
 
 // Unknown lines and values are ignored, a missing file gives the defaults.
+// The options added after the first are written only when they differ from
+// their defaults, so a file of the first option alone stays as it was.
 Options parse(const std::string& text);
 std::string compose(const Options& o);
 

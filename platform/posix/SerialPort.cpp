@@ -167,3 +167,77 @@ std::optional<Error> writeSerial(const std::string& portName, const std::string&
   if (::close(fd) != 0 && errno != EINTR && !result) result = makeError(errs::DeviceIo);
   return result;
 }
+
+std::optional<Error> SerialLine::open(const std::string& portName) {
+  close();
+  const std::string path = serialDevicePath(portName);
+  if (path.empty()) return makeError(errs::BadFileName);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISCHR(st.st_mode)) return makeError(errs::DeviceUnavailable);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return openError(errno);
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    ::close(fd);
+    return makeError(errs::DeviceUnavailable);
+  }
+  handle_ = fd;
+  return std::nullopt;
+}
+
+void SerialLine::close() {
+  if (handle_ == kNone) return;
+  ::close(static_cast<int>(handle_));
+  handle_ = kNone;
+}
+
+std::optional<Error> SerialLine::write(const std::string& bytes) {
+  if (handle_ == kNone) return makeError(errs::DeviceUnavailable);
+  const int fd = static_cast<int>(handle_);
+  const Clock::time_point deadline = Clock::now() + kTempoMassimo;
+  // As for the calls: no line-end translation for this write, the terminal's
+  // settings put back afterwards.
+  termios saved{};
+  const bool tty = ::isatty(fd) && ::tcgetattr(fd, &saved) == 0;
+  std::optional<Error> result;
+  if (tty && (saved.c_oflag & OPOST)) {
+    termios raw = saved;
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    if (::tcsetattr(fd, TCSANOW, &raw) != 0) result = makeError(errs::DeviceIo);
+  }
+  if (!result) result = writeAll(fd, bytes, deadline);
+  if (tty) {
+    const std::optional<Error> drained = drainWithin(fd, deadline);
+    if (!result) result = drained;
+    if (saved.c_oflag & OPOST) ::tcsetattr(fd, TCSANOW, &saved);
+  }
+  return result;
+}
+
+Result<std::string> SerialLine::readAvailable() {
+  if (handle_ == kNone) return makeError(errs::DeviceUnavailable);
+  const int fd = static_cast<int>(handle_);
+  std::string got;
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    const int r = ::poll(&p, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return makeError(errs::DeviceIo);
+    if (r == 0) return got;
+    // The other end gone (the modem unplugged, the line hung up).
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN))
+      return makeError(errs::DeviceUnavailable);
+    char buf[512];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      got.append(buf, static_cast<std::size_t>(n));
+      if (got.size() > 64 * 1024) return got;  // the rest at the next read
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return got;
+    return makeError(n == 0 ? errs::DeviceUnavailable : errs::DeviceIo);
+  }
+}

@@ -70,3 +70,68 @@ std::optional<Error> writeSerial(const std::string& portName, const std::string&
   CloseHandle(port);
   return result;
 }
+
+std::optional<Error> SerialLine::open(const std::string& portName) {
+  close();
+  const std::string path = serialDevicePath(portName);
+  if (path.empty()) return makeError(errs::BadFileName);
+  const HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (port == INVALID_HANDLE_VALUE) return openError(GetLastError());
+  COMMTIMEOUTS saved{};
+  if (GetFileType(port) != FILE_TYPE_CHAR || !GetCommTimeouts(port, &saved)) {
+    CloseHandle(port);
+    return makeError(errs::DeviceUnavailable);
+  }
+  // Reads return at once with what has arrived; writes give up after a
+  // second. Only the timeouts change, and they are put back on close.
+  COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = MAXDWORD;
+  timeouts.WriteTotalTimeoutConstant = 1000;
+  if (!SetCommTimeouts(port, &timeouts)) {
+    CloseHandle(port);
+    return makeError(errs::DeviceUnavailable);
+  }
+  savedTimeouts_[0] = saved.ReadIntervalTimeout;
+  savedTimeouts_[1] = saved.ReadTotalTimeoutMultiplier;
+  savedTimeouts_[2] = saved.ReadTotalTimeoutConstant;
+  savedTimeouts_[3] = saved.WriteTotalTimeoutMultiplier;
+  savedTimeouts_[4] = saved.WriteTotalTimeoutConstant;
+  handle_ = reinterpret_cast<long long>(port);
+  return std::nullopt;
+}
+
+void SerialLine::close() {
+  if (handle_ == kNone) return;
+  const HANDLE port = reinterpret_cast<HANDLE>(handle_);
+  COMMTIMEOUTS saved{};
+  saved.ReadIntervalTimeout = savedTimeouts_[0];
+  saved.ReadTotalTimeoutMultiplier = savedTimeouts_[1];
+  saved.ReadTotalTimeoutConstant = savedTimeouts_[2];
+  saved.WriteTotalTimeoutMultiplier = savedTimeouts_[3];
+  saved.WriteTotalTimeoutConstant = savedTimeouts_[4];
+  SetCommTimeouts(port, &saved);
+  CloseHandle(port);
+  handle_ = kNone;
+}
+
+std::optional<Error> SerialLine::write(const std::string& bytes) {
+  if (handle_ == kNone) return makeError(errs::DeviceUnavailable);
+  DWORD written = 0;
+  if (!WriteFile(reinterpret_cast<HANDLE>(handle_), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+    return errorFromWin32(GetLastError());
+  if (written != bytes.size()) return makeError(errs::DeviceIo);
+  return std::nullopt;
+}
+
+Result<std::string> SerialLine::readAvailable() {
+  if (handle_ == kNone) return makeError(errs::DeviceUnavailable);
+  std::string got;
+  char buf[512];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buf, sizeof buf, &n, nullptr))
+      return makeError(errs::DeviceUnavailable);  // the port is gone (a USB modem pulled out)
+    if (n == 0 || got.size() > 64 * 1024) return got;
+    got.append(buf, n);
+  }
+}
