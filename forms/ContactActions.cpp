@@ -1,8 +1,14 @@
 #include "forms/ContactActions.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "model/Card.h"
+#include "model/Exchange.h"
 #include "model/ProgramState.h"
 #include "model/SafeTarget.h"
 #include "model/TelAddress.h"
@@ -58,6 +64,29 @@ options::Options readOptions(Platform& platform, const ProgramState& state) {
 }
 
 void writeOptions(Platform& platform, QWidget* parent, const ProgramState& state, const options::Options& o) {
-  if (auto e = platform.files().replace(state.PercorsoProgramma + options::FileName, options::compose(o)))
-    showError(platform, parent, *e, QStringLiteral("Opzioni"));
+  if (auto e = platform.files().replace(state.PercorsoProgramma + options::FileName, options::compose(o))) {
+    const std::string folder = QDir::toNativeSeparators(QFile::decodeName(state.PercorsoProgramma.c_str())).toStdString();
+    platform.messageBox(parent, QString::fromStdString(exchange::writeFailedText(*e, options::FileName, folder)),
+                        MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Opzioni"));
+  }
+}
+
+QString dialogFolder(Platform& platform, const ProgramState& state) {
+  const QString last = QString::fromStdString(readOptions(platform, state).lastFolder);
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
+
+QString suggestedFile(Platform& platform, const ProgramState& state, const QString& fileName) {
+  return QDir(dialogFolder(platform, state)).filePath(fileName);
+}
+
+void rememberFolder(Platform& platform, const ProgramState& state, const QString& chosenFile) {
+  options::Options o = readOptions(platform, state);
+  const std::string folder = QFileInfo(chosenFile).absolutePath().toStdString();
+  if (o.lastFolder == folder) return;
+  o.lastFolder = folder;
+  platform.files().replace(state.PercorsoProgramma + options::FileName, options::compose(o));
 }

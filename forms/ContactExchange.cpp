@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "forms/ContactActions.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "forms/SharedArchive.h"
@@ -22,6 +25,7 @@ const QString kExportCaption = QStringLiteral("Esporta l'archivio");
 const QString kImportCaption = QStringLiteral("Importa nell'archivio");
 const QString kVCardFilter = QStringLiteral("vCard (*.vcf)");
 const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
+const QString kAnyFilter = QStringLiteral("vCard o CSV (*.vcf *.csv)");
 
 // Below this many bytes the work is too quick for a bar to be seen.
 constexpr std::size_t kProgressFrom = 200 * 1024;
@@ -84,10 +88,36 @@ class ImportProgress {
 
 }  // namespace
 
+void reportEmptyArchive(Platform& platform, QWidget* parent, const ProgramState& state, const QString& caption) {
+  tell(platform, parent, QString::fromUtf8("L'archivio '%1' è vuoto!").arg(archiveName(state)), MsgIcon::Exclamation,
+       caption);
+}
+
+void reportWriteFailed(Platform& platform, QWidget* parent, const Error& e, const QString& file,
+                       const QString& caption) {
+  const QFileInfo info(file);
+  const std::string name = info.fileName().toStdString();
+  const std::string folder = QDir::toNativeSeparators(info.absolutePath()).toStdString();
+  tell(platform, parent, text(exchange::writeFailedText(e, name, folder)), MsgIcon::Exclamation, caption);
+}
+
+QString exportedText(std::size_t contacts, const QString& archiveName, const QString& file) {
+  const QString count = contacts == 1 ? QStringLiteral("1 contatto") : QStringLiteral("%1 contatti").arg(contacts);
+  return QStringLiteral("Esportati %1 da '%2' in %3.").arg(count, archiveName, QDir::toNativeSeparators(file));
+}
+
 void exportArchive(ProgramState& state, Platform& platform, QWidget* parent) {
+  // Nothing to write for an empty archive, said before a file is asked for.
+  RecordTable table;
+  if (!loadArchive(state, platform, parent, kExportCaption, table)) return;
+  if (table.empty()) {
+    reportEmptyArchive(platform, parent, state, kExportCaption);
+    return;
+  }
   QString filter = kVCardFilter;
-  QString chosen = platform.saveFileName(parent, kExportCaption, kVCardFilter + QStringLiteral(";;") + kCsvFilter,
-                                         QFile::decodeName(state.PercorsoProgramma.c_str()), &filter);
+  QString chosen =
+      platform.saveFileName(parent, kExportCaption, kVCardFilter + QStringLiteral(";;") + kCsvFilter,
+                            suggestedFile(platform, state, archiveName(state) + QStringLiteral(".vcf")), &filter);
   if (chosen.isEmpty()) return;
   auto format = exchange::formatOf(path(chosen));
   if (!format) {
@@ -103,21 +133,18 @@ void exportArchive(ProgramState& state, Platform& platform, QWidget* parent) {
           QString::fromUtf8("Il file '%1' esiste già.").arg(chosen) + crlf() + QStringLiteral("Vuoi sostituirlo?"),
           MsgButtons::YesNoDefaultNo, MsgIcon::Exclamation, kExportCaption) != MsgAnswer::Yes)
     return;
-  RecordTable table;
-  if (!loadArchive(state, platform, parent, kExportCaption, table)) return;
   std::optional<Error> e;
   {
     BusyPointer busy(parent);
     e = platform.files().replace(target, exchange::exportText(table, *format));
   }
   if (e) {
-    showError(platform, parent, *e, kExportCaption);
+    reportWriteFailed(platform, parent, *e, chosen, kExportCaption);
     return;
   }
-  const QString count =
-      table.size() == 1 ? QStringLiteral("1 contatto") : QStringLiteral("%1 contatti").arg(table.size());
-  tell(platform, parent, QStringLiteral("Esportati %1 da '%2' in %3.").arg(count, archiveName(state), chosen),
-       MsgIcon::Information, kExportCaption);
+  rememberFolder(platform, state, chosen);
+  tell(platform, parent, exportedText(table.size(), archiveName(state), chosen), MsgIcon::Information,
+       kExportCaption);
 }
 
 namespace {
@@ -131,12 +158,14 @@ void reportDamaged(Platform& platform, QWidget* parent, const FormatError& e) {
 }  // namespace
 
 bool importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent) {
-  QString filter = kVCardFilter;
+  // Both kinds listed from the start: a CSV file is not hidden behind the vCard filter.
+  QString filter = kAnyFilter;
   const QString chosen = platform.openFileName(
       parent, kImportCaption,
-      QStringLiteral("vCard o CSV (*.vcf *.csv);;") + kVCardFilter + QStringLiteral(";;") + kCsvFilter,
-      QFile::decodeName(state.PercorsoProgramma.c_str()), &filter);
+      kAnyFilter + QStringLiteral(";;") + kVCardFilter + QStringLiteral(";;") + kCsvFilter,
+      dialogFolder(platform, state), &filter);
   if (chosen.isEmpty()) return false;
+  rememberFolder(platform, state, chosen);
   const std::string source = path(chosen);
   std::string bytes;
   if (auto e = platform.files().readAll(source, bytes)) {

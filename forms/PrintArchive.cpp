@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "forms/ContactActions.h"
+#include "forms/ContactExchange.h"
 #include "forms/PageRenderer.h"
 #include "forms/PrintOptionsDialog.h"
 #include "forms/PrintWork.h"
@@ -55,8 +57,7 @@ std::optional<PrintJob> chooseJob(ProgramState& state, Platform& platform, QWidg
     return std::nullopt;
   }
   if (*loaded == archive::LoadResult::Empty) {
-    platform.messageBox(parent, QString::fromUtf8("L'archivio '%1' è vuoto!").arg(archiveName(state)), MsgButtons::Ok,
-                        MsgIcon::Exclamation, caption);
+    reportEmptyArchive(platform, parent, state, caption);
     return std::nullopt;
   }
   platform.runModal(options);
@@ -123,7 +124,8 @@ void exportPdf(ProgramState& state, Platform& platform, QWidget* parent) {
   PrintOptionsDialog options(PrintOptionsDialog::Purpose::Pdf, parent);
   const std::optional<PrintJob> job = chooseJob(state, platform, parent, options, kEsporta);
   if (!job) return;
-  QString name = platform.saveFileName(parent, kEsporta, QStringLiteral("Documenti PDF (*.pdf)"));
+  QString name = platform.saveFileName(parent, kEsporta, QStringLiteral("Documenti PDF (*.pdf)"),
+                                       suggestedFile(platform, state, archiveName(state) + QStringLiteral(".pdf")));
   if (name.isEmpty()) return;
   if (QFileInfo(name).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0) name += QStringLiteral(".pdf");
   const std::string path = QFile::encodeName(name).toStdString();
@@ -138,8 +140,17 @@ void exportPdf(ProgramState& state, Platform& platform, QWidget* parent) {
   PrintWork::start(
       parent, kEsporta, QStringLiteral("Esportazione di %1 contatti in PDF in corso…").arg(shared->rows.size()), true,
       [shared, bytes] { return pdfBytes(*shared, *bytes); },
-      [&platform, parent, path, bytes](std::optional<Error> e) {
-        if (!e) e = platform.files().replace(path, bytes->toStdString());
-        if (e) showError(platform, parent, *e, kEsporta);
+      [&platform, &state, parent, name, path, bytes, contacts = job->rows.size()](std::optional<Error> e) {
+        if (e) {
+          showError(platform, parent, *e, kEsporta);  // the rendering itself failed
+          return;
+        }
+        if (auto written = platform.files().replace(path, bytes->toStdString())) {
+          reportWriteFailed(platform, parent, *written, name, kEsporta);
+          return;
+        }
+        rememberFolder(platform, state, name);
+        platform.messageBox(parent, exportedText(contacts, archiveName(state), name), MsgButtons::Ok,
+                            MsgIcon::Information, kEsporta);
       });
 }

@@ -10,6 +10,7 @@ constexpr const char* FileName = "Opzioni.ini";
 
 struct Options {
   bool callWithPhoneApp = false;  // "Chiama" through the system's phone application
+  std::string lastFolder;         // where the last file of an export or import was; empty: none yet
 };
 
 // Unknown lines and values are ignored, a missing file gives the defaults.

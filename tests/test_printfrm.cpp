@@ -10,6 +10,7 @@
 
 #include "MainWindowFixture.h"
 #include "PdfReader.h"
+#include "UserHome.h"
 #include "forms/PrintOptionsDialog.h"
 
 namespace {
@@ -72,7 +73,12 @@ class TestPrintFrm : public QObject {
     m.settle();
     QCOMPARE(m.fake.saveNameCalls.size(), std::size_t(1));
     QCOMPARE(m.fake.saveNameCalls[0].first, QStringLiteral("Esporta PDF"));
-    QVERIFY(m.fake.messages.empty());
+    // Confirmed as the other exports are.
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].icon, MsgIcon::Information);
+    QCOMPARE(m.fake.messages[0].text, QStringLiteral("Esportati %1 contatti da 'Rubrica' in %2.")
+                                          .arg(sampleNames(Kind(kind)).size())
+                                          .arg(m.pdf("elenco.pdf")));
     const PdfFile pdf{m.pdf("elenco.pdf")};
     const QString text = pdf.layoutText();
     QString why;
@@ -103,7 +109,7 @@ class TestPrintFrm : public QObject {
     m.fake.answers.push_back(yes ? MsgAnswer::Yes : MsgAnswer::No);
     m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
     m.settle();
-    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages.size(), std::size_t(yes ? 2 : 1));  // the question, then what was written
     QCOMPARE(m.fake.messages[0].buttons, MsgButtons::YesNoDefaultNo);
     QVERIFY(m.fake.messages[0].text.contains(QString::fromUtf8("esiste già")));
     if (yes)
@@ -128,7 +134,8 @@ class TestPrintFrm : public QObject {
     timer.start(1);
     m.settle();
     QVERIFY(ticks > 0);
-    QVERIFY(m.fake.messages.empty());
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QVERIFY(m.fake.messages[0].text.startsWith(QStringLiteral("Esportati 6000 contatti ")));
     QVERIFY(PdfFile{m.pdf("grande.pdf")}.pages() > 100);
   }
 
@@ -162,8 +169,26 @@ class TestPrintFrm : public QObject {
     m.settle();
     QCOMPARE(m.fake.messages.size(), std::size_t(2));
     QCOMPARE(m.fake.messages[1].caption, QStringLiteral("Esporta PDF"));
-    QVERIFY(m.fake.messages[1].text.startsWith(QStringLiteral("Errore N.ro 61 ")));
+    QCOMPARE(m.fake.messages[1].text,
+             QString::fromUtf8("Impossibile scrivere 'vecchio.pdf' in '%1': il disco è pieno. Liberare spazio o "
+                               "scegliere un'altra cartella.")
+                 .arg(QString::fromStdString(m.folder.path).chopped(1)));
     QCOMPARE(readBytes(m.pdf("vecchio.pdf").toStdString()), std::string("old"));
+  }
+
+  // The file dialog opens in Documents suggesting "Rubrica.pdf", then where the last PDF went.
+  void pdfDialogStartsInDocuments() {
+    UserHome home;
+    PrintFixture m(sample());
+    m.choose("allRecords", "exportButton");
+    m.fake.saveNames.push_back(m.pdf("elenco.pdf"));
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    m.settle();
+    m.choose("allRecords", "exportButton");
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    QCOMPARE(m.fake.fileDialogs.size(), std::size_t(2));
+    QCOMPARE(m.fake.fileDialogs[0].folder, home.documents + QStringLiteral("/Rubrica.pdf"));
+    QCOMPARE(m.fake.fileDialogs[1].folder, m.pdf("Rubrica.pdf"));
   }
 
   void cancelledAnywhereWritesNothing() {
