@@ -3,6 +3,7 @@
 #include <QMenuBar>
 
 #include "forms/ArchiveNames.h"
+#include "forms/CheckMenuItem.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ MainMenus buildMainMenus(QMenuBar* bar) {
   m.mnuSincronizza = addItem(m.mnuContatti, "&Sincronizza...", "mnuSincronizza", "mnuBarSync");
   m.mnuTelefono = addItem(m.mnuContatti, "Chiama con l'applicazione &telefono", "mnuTelefono", "mnuBar3");
   m.mnuTelefono->setCheckable(true);
+  exposeAsCheckItem(m.mnuTelefono);
   m.mnuInfo = addMenu(bar, "&Infos...", "mnuInfo");
   m.mnuInformazioni = addItem(m.mnuInfo, "Informazioni", "mnuInformazioni");
   return m;
