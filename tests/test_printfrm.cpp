@@ -86,6 +86,8 @@ class TestPrintFrm : public QObject {
     if (kind == int(Kind::All)) {
       QCOMPARE(pdf.pages(), 3);
       QVERIFY(text.contains(QStringLiteral("Pagina 1 di 3")));
+      QCOMPARE(text.count(QStringLiteral("Tipo")), 6);  // the header whole, and the legend, on each page
+      QCOMPARE(text.count(QStringLiteral("Tipo: C = cliente, F = fornitore")), 3);  // in every page's foot
     }
     // Line 9 says 2: the letterhead on the right.
     double x0 = 0, x1 = 0;
