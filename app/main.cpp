@@ -1,12 +1,11 @@
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 
 #include "app/CommandLine.h"
 #include "app/PdfCommand.h"
 #include "app/SyncCommand.h"
 #include "forms/FormHelpers.h"
+#include "forms/PrintTranslation.h"
 #include "forms/RubricaFrm.h"
 #include "model/Constants.h"
 #include "model/ProgramState.h"
@@ -23,11 +22,8 @@ int main(int argc, char** argv) {
   // The menu entry is named after the id: a Wayland desktop then shows its icon and name for the window.
   QGuiApplication::setDesktopFileName(QStringLiteral(RUBRICA_APP_ID));
 #endif
-  // The standard buttons of message and input boxes speak Italian too.
-  QTranslator qtItalian;
-  if (qtItalian.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtItalian);
+  // The standard buttons of message and input boxes speak Italian too, and so do the print dialogs.
+  installItalianTranslations();
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   // The windows are designed for the classic 8-point dialog font.
   QApplication::setFont(programFont());
