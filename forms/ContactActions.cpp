@@ -65,7 +65,8 @@ options::Options readOptions(Platform& platform, const ProgramState& state) {
 
 void writeOptions(Platform& platform, QWidget* parent, const ProgramState& state, const options::Options& o) {
   if (auto e = platform.files().replace(state.PercorsoProgramma + options::FileName, options::compose(o))) {
-    const std::string folder = QDir::toNativeSeparators(QFile::decodeName(state.PercorsoProgramma.c_str())).toStdString();
+    const std::string folder =
+        QDir::toNativeSeparators(QFile::decodeName(state.PercorsoProgramma.c_str())).toStdString();
     platform.messageBox(parent, QString::fromStdString(exchange::writeFailedText(*e, options::FileName, folder)),
                         MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Opzioni"));
   }

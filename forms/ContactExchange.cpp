@@ -143,8 +143,7 @@ void exportArchive(ProgramState& state, Platform& platform, QWidget* parent) {
     return;
   }
   rememberFolder(platform, state, chosen);
-  tell(platform, parent, exportedText(table.size(), archiveName(state), chosen), MsgIcon::Information,
-       kExportCaption);
+  tell(platform, parent, exportedText(table.size(), archiveName(state), chosen), MsgIcon::Information, kExportCaption);
 }
 
 namespace {
@@ -161,8 +160,7 @@ bool importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent)
   // Both kinds listed from the start: a CSV file is not hidden behind the vCard filter.
   QString filter = kAnyFilter;
   const QString chosen = platform.openFileName(
-      parent, kImportCaption,
-      kAnyFilter + QStringLiteral(";;") + kVCardFilter + QStringLiteral(";;") + kCsvFilter,
+      parent, kImportCaption, kAnyFilter + QStringLiteral(";;") + kVCardFilter + QStringLiteral(";;") + kCsvFilter,
       dialogFolder(platform, state), &filter);
   if (chosen.isEmpty()) return false;
   rememberFolder(platform, state, chosen);

@@ -88,7 +88,8 @@ namespace {
 bool previewJob(Platform& platform, QWidget* parent, QPrinter& printer, const PrintJob& job) {
   // Qt's preview asks for its pages on this thread and waits for them; the
   // same request draws the printed pages from its "Stampa...".
-  PrintPreview preview(&printer, [&platform](QDialog& d) { platform.runModal(d); }, parent);
+  PrintPreview preview(
+      &printer, [&platform](QDialog& d) { platform.runModal(d); }, parent);
   QObject::connect(&preview, &PrintPreview::paintRequested, &preview, [&](QPrinter* target) {
     BusyPointer busy(parent);
     if (auto e = printRange(*target, job)) showError(platform, parent, *e, kStampa);

@@ -99,7 +99,8 @@ QWidget* PrintPreview::buildViewRow() {
   auto* row = new QWidget(this);
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(0, 0, 0, 0);
-  QToolButton* fitWidth = tool(QStringLiteral("Adatta alla larghezza"), QStringLiteral("↔"), "zoom-fit-width", "fitWidth");
+  QToolButton* fitWidth =
+      tool(QStringLiteral("Adatta alla larghezza"), QStringLiteral("↔"), "zoom-fit-width", "fitWidth");
   QToolButton* fitPage = tool(QStringLiteral("Adatta alla pagina"), QStringLiteral("▢"), "zoom-fit-page", "fitPage");
   QToolButton* zoomOut = tool(QStringLiteral("Rimpicciolisci"), QStringLiteral("−"), "zoom-out", "zoomOut");
   QToolButton* zoomIn = tool(QStringLiteral("Ingrandisci"), QStringLiteral("+"), "zoom-in", "zoomIn");
@@ -121,10 +122,22 @@ QWidget* PrintPreview::buildViewRow() {
   page_->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
   pageCount_ = new QLabel(row);
   pageCount_->setObjectName(QStringLiteral("pageCount"));
-  connect(fitWidth, &QToolButton::clicked, this, [this] { preview_->fitToWidth(); showZoom(); });
-  connect(fitPage, &QToolButton::clicked, this, [this] { preview_->fitInView(); showZoom(); });
-  connect(zoomOut, &QToolButton::clicked, this, [this] { preview_->zoomOut(); showZoom(); });
-  connect(zoomIn, &QToolButton::clicked, this, [this] { preview_->zoomIn(); showZoom(); });
+  connect(fitWidth, &QToolButton::clicked, this, [this] {
+    preview_->fitToWidth();
+    showZoom();
+  });
+  connect(fitPage, &QToolButton::clicked, this, [this] {
+    preview_->fitInView();
+    showZoom();
+  });
+  connect(zoomOut, &QToolButton::clicked, this, [this] {
+    preview_->zoomOut();
+    showZoom();
+  });
+  connect(zoomIn, &QToolButton::clicked, this, [this] {
+    preview_->zoomIn();
+    showZoom();
+  });
   connect(first, &QToolButton::clicked, this, [this] { preview_->setCurrentPage(1); });
   connect(previous, &QToolButton::clicked, this, [this] { preview_->setCurrentPage(preview_->currentPage() - 1); });
   connect(next, &QToolButton::clicked, this, [this] { preview_->setCurrentPage(preview_->currentPage() + 1); });
@@ -137,8 +150,8 @@ QWidget* PrintPreview::buildViewRow() {
     if (ok) preview_->setCurrentPage(n);
     showPage();
   });
-  for (QWidget* w : std::initializer_list<QWidget*>{fitWidth, fitPage, zoomOut, zoom_, zoomIn, first, previous,
-                                                     page_, pageCount_, next, last})
+  for (QWidget* w : std::initializer_list<QWidget*>{fitWidth, fitPage, zoomOut, zoom_, zoomIn, first, previous, page_,
+                                                    pageCount_, next, last})
     h->addWidget(w);
   h->addStretch();
   return row;

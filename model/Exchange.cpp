@@ -150,7 +150,8 @@ std::string writeFailedText(const Error& e, const std::string& fileName, const s
       why = "il disco non risponde. Controllare che sia collegato o scegliere un'altra cartella.";
       break;
     default:
-      why = "errore N.ro " + std::to_string(e.number) + " (" + e.description + "). Riprovare o scegliere un'altra cartella.";
+      why = "errore N.ro " + std::to_string(e.number) + " (" + e.description +
+            "). Riprovare o scegliere un'altra cartella.";
       break;
   }
   return "Impossibile scrivere '" + fileName + "' in '" + folder + "': " + why;

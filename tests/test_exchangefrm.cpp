@@ -177,7 +177,8 @@ class TestExchangeFrm : public QObject {
   void writeFailedTexts_data() {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("why");
-    QTest::newRow("70") << errs::PermissionDenied << QString::fromUtf8("la cartella è in sola lettura. Sceglierne un'altra.");
+    QTest::newRow("70") << errs::PermissionDenied
+                        << QString::fromUtf8("la cartella è in sola lettura. Sceglierne un'altra.");
     QTest::newRow("61") << errs::DiskFull
                         << QString::fromUtf8("il disco è pieno. Liberare spazio o scegliere un'altra cartella.");
     QTest::newRow("76") << errs::PathNotFound << QString::fromUtf8("la cartella non esiste. Sceglierne un'altra.");
