@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "forms/ContactExchange.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "model/Card.h"
-#include "model/Exchange.h"
 #include "model/ProgramState.h"
 #include "model/SafeTarget.h"
 #include "model/TelAddress.h"
@@ -64,12 +64,9 @@ options::Options readOptions(Platform& platform, const ProgramState& state) {
 }
 
 void writeOptions(Platform& platform, QWidget* parent, const ProgramState& state, const options::Options& o) {
-  if (auto e = platform.files().replace(state.PercorsoProgramma + options::FileName, options::compose(o))) {
-    const std::string folder =
-        QDir::toNativeSeparators(QFile::decodeName(state.PercorsoProgramma.c_str())).toStdString();
-    platform.messageBox(parent, QString::fromStdString(exchange::writeFailedText(*e, options::FileName, folder)),
-                        MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Opzioni"));
-  }
+  const std::string file = state.PercorsoProgramma + options::FileName;
+  if (auto e = platform.files().replace(file, options::compose(o)))
+    reportWriteFailed(platform, parent, *e, QFile::decodeName(file.c_str()), QStringLiteral("Opzioni"));
 }
 
 QString dialogFolder(Platform& platform, const ProgramState& state) {

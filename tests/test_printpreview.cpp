@@ -81,6 +81,15 @@ class TestPrintPreview : public QObject {
         QVERIFY2(d.findChild<QWidget*>(QString::fromLatin1(name))->isVisible(), name);
       QCOMPARE(d.findChild<QPushButton*>(QStringLiteral("closeButton"))->text(), QStringLiteral("Chiudi"));
       QCOMPARE(d.findChild<QLabel*>(QStringLiteral("pageCount"))->text(), QStringLiteral("di 3"));
+      // A zoom typed the Italian way, or picked from the list.
+      auto* zoom = d.findChild<QComboBox*>(QStringLiteral("zoomFactor"));
+      zoom->setEditText(QStringLiteral("62,5%"));
+      QTest::keyClick(zoom->lineEdit(), Qt::Key_Return);
+      QCOMPARE(preview->pages()->zoomFactor(), 0.625);
+      QCOMPARE(preview->zoomText(), QStringLiteral("62,5%"));
+      zoom->setCurrentIndex(zoom->findText(QStringLiteral("12,5%")));
+      emit zoom->activated(zoom->currentIndex());
+      QCOMPARE(preview->pages()->zoomFactor(), 0.125);
     });
     m.action(QStringLiteral("mnuStampa"))->trigger();
     QCOMPARE(m.fake.modals, std::vector<QString>({"PrintOptionsDialog", "PrintPreviewDialog", "PrintOptionsDialog"}));
