@@ -105,6 +105,7 @@ void printThroughDialog(Platform& platform, QWidget* parent, const std::shared_p
   dialog.setWindowTitle(kStampa);
   const std::size_t pages = pageCount(*printer, job);
   dialog.setMinMax(1, static_cast<int>(pages));
+  keepOnScreen(dialog);
   platform.runModal(dialog);
   if (dialog.result() != QDialog::Accepted) return;
   // Painted on a worker: a printer may be used from one other thread.

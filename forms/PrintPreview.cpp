@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "forms/Drawing.h"
+
 namespace {
 
 // Parts of the screen the window takes: most of it, with room for a panel.
@@ -36,7 +38,25 @@ QIcon previewIcon(const char* name) {
 
 QString percent(double value) { return QLocale().toString(value, 'g', 4) + u'%'; }
 
+class OnScreen : public QObject {
+ public:
+  explicit OnScreen(QWidget* w) : QObject(w), window_(w) { w->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == window_ && (e->type() == QEvent::Show || e->type() == QEvent::Resize))
+      // Once the window manager has placed it and its new size is in.
+      QTimer::singleShot(0, this, [this] { placeOnScreen(window_, window_->frameGeometry().topLeft()); });
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
 }  // namespace
+
+void keepOnScreen(QDialog& dialog) { new OnScreen(&dialog); }
 
 PrintPreview::PrintPreview(QPrinter* printer, RunModal runModal, QWidget* parent)
     : QDialog(parent), printer_(printer), runModal_(std::move(runModal)) {
@@ -207,6 +227,7 @@ void PrintPreview::print() {
   dialog.setObjectName(QStringLiteral("PrintDialog"));
   dialog.setWindowTitle(QStringLiteral("Stampa"));
   dialog.setMinMax(1, qMax(1, preview_->pageCount()));
+  keepOnScreen(dialog);
   runModal_(dialog);
   if (dialog.result() != QDialog::Accepted) return;
   preview_->print();

@@ -14,6 +14,10 @@ class QPrintPreviewWidget;
 class QPushButton;
 class QToolButton;
 
+// Keeps a window of Qt's (the print dialog, which grows with "Opzioni >>")
+// inside the screen whenever it is shown or changes size.
+void keepOnScreen(QDialog& dialog);
+
 class PrintPreview : public QDialog {
   Q_OBJECT
  public:

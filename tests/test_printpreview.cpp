@@ -198,6 +198,25 @@ class TestPrintPreview : public QObject {
       QVERIFY2(!texts.contains(QString::fromLatin1(english)), english);
   }
 
+  // The print dialog grown by "Opzioni >>" stays inside the screen, its buttons in sight.
+  void printDialogStaysOnScreen() {
+    Italian italian;
+    PrintFixture m(sample());
+    m.choose("allRecords", "printButton");
+    m.fake.modalScripts.push_back([](QDialog& d) {
+      d.move(d.screen()->availableGeometry().topLeft() + QPoint(0, d.screen()->availableGeometry().height() / 3));
+      QCoreApplication::processEvents();
+      for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Opzioni >>")) b->click();
+      QTest::qWait(50);
+      const QRect room = d.screen()->availableGeometry();
+      QVERIFY2(d.frameGeometry().bottom() <= room.bottom() || d.frameGeometry().top() <= room.top(),
+               qPrintable(QStringLiteral("%1 in %2").arg(d.frameGeometry().bottom()).arg(room.bottom())));
+    });
+    m.action(QStringLiteral("mnuStampa"))->trigger();
+    QCOMPARE(m.fake.modals, std::vector<QString>({"PrintOptionsDialog", "PrintDialog"}));
+  }
+
   void previewShowsThePages() {
     PrintFixture m(sample());
     m.choose("allRecords", "previewButton");
