@@ -2,6 +2,7 @@
 
 #include <QMenuBar>
 
+#include "forms/CheckMenuItem.h"
 #include "model/ArchiveNames.h"
 
 namespace {
@@ -51,6 +52,7 @@ MainMenus buildMainMenus(QMenuBar* bar) {
   m.mnuTelefono->setCheckable(true);
   m.mnuChiChiama = addItem(m.mnuContatti, "Mostra chi chiama (&modem)", "mnuChiChiama");
   m.mnuChiChiama->setCheckable(true);
+  exposeAsCheckItem(m.mnuTelefono);
   m.mnuInfo = addMenu(bar, "&Infos...", "mnuInfo");
   m.mnuInformazioni = addItem(m.mnuInfo, "Informazioni", "mnuInformazioni");
   return m;

@@ -249,7 +249,9 @@ bool RubricaFrm::eventFilter(QObject* watched, QEvent* event) {
 
 void RubricaFrm::CreaBarraStato() { status_->create(state_.NomeRubrica); }
 
-void RubricaFrm::MostraSuggerimento(QWidget* control) { status_->showHint(control, state_.NomeRubrica); }
+void RubricaFrm::MostraSuggerimento(QWidget* control) {
+  status_->showHint(control, state_.NomeRubrica, m_.mnuTelefono->isChecked());
+}
 
 void RubricaFrm::CopiaScheda() {
   copyCard(platform_, c_->fieldTexts());

@@ -176,4 +176,35 @@ std::string damagedText(const FormatError& e) {
   return "Il file è danneggiato alla riga " + std::to_string(e.line) + ": " + e.what + ".";
 }
 
+std::string writeFailedText(const Error& e, const std::string& fileName, const std::string& folder) {
+  std::string why;
+  switch (e.number) {
+    case errs::PermissionDenied:
+      why = "la cartella è in sola lettura. Sceglierne un'altra.";
+      break;
+    case errs::DiskFull:
+      why = "il disco è pieno. Liberare spazio o scegliere un'altra cartella.";
+      break;
+    case errs::PathNotFound:
+    case errs::FileNotFound:
+      why = "la cartella non esiste. Sceglierne un'altra.";
+      break;
+    case errs::PathFileAccess:
+      why = "con quel nome c'è già una cartella o una periferica. Scegliere un altro nome.";
+      break;
+    case errs::BadFileName:
+      why = "il nome del file non è valido. Sceglierne un altro.";
+      break;
+    case errs::DeviceIo:
+    case errs::DeviceUnavailable:
+      why = "il disco non risponde. Controllare che sia collegato o scegliere un'altra cartella.";
+      break;
+    default:
+      why = "errore N.ro " + std::to_string(e.number) + " (" + e.description +
+            "). Riprovare o scegliere un'altra cartella.";
+      break;
+  }
+  return "Impossibile scrivere '" + fileName + "' in '" + folder + "': " + why;
+}
+
 }  // namespace exchange

@@ -63,4 +63,10 @@ std::string nothingToImport(const contact::ImportPlan& plan, const std::string& 
 // "Il file è danneggiato alla riga 12: ..."
 std::string damagedText(const FormatError& e);
 
+// A file of ours that could not be written, named with its folder, with
+// what went wrong and what to do (UTF-8): "Impossibile scrivere
+// 'contatti.vcf' in '/media/chiave': la cartella è in sola lettura.
+// Sceglierne un'altra." By the error's number; an unknown one keeps its own text.
+std::string writeFailedText(const Error& e, const std::string& fileName, const std::string& folder);
+
 }  // namespace exchange

@@ -141,6 +141,8 @@ void paintPage(QPainter& p, const Geometry& g, const PrintJob& job, const printl
   p.setFont(g.footer);
   p.drawText(QRectF(0, g.footerTop, g.width, g.height - g.footerTop), Qt::AlignHCenter | Qt::AlignBottom,
              QString::fromStdString(printlayout::pageLabel(number, count)));
+  p.drawText(QRectF(0, g.footerTop, g.width, g.height - g.footerTop), Qt::AlignLeft | Qt::AlignBottom,
+             QString::fromStdString(printlayout::kindLegend()));
 }
 
 }  // namespace
