@@ -1,6 +1,7 @@
 #include "forms/ConverFrm.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,6 +29,7 @@ namespace {
 constexpr int kClientWidth = 386;   // 5790 twips
 constexpr int kClientHeight = 218;  // 3270 twips
 constexpr int kBarHeight = 20;
+constexpr qint64 kYieldNs = 1000000;  // the most work a run does between two yields
 
 // Light cyan with a single black border, plain text centred. "Record
 // corrente" is repainted at every entry of a run: one painter draws it all,
@@ -326,35 +328,58 @@ void ConverFrm::ConversioneFile() {
   // Below 100 entries the whole-number step would be 0: advance at every entry.
   const std::int32_t passo = std::max<std::int32_t>(1, n / 100);
   state_.Archivio.reserve(static_cast<std::size_t>(n));
-  // Every entry sets the texts and the bar; the screen shows them once a frame.
+  // The screen shows the texts and the bar once a frame, each time with the
+  // entry in hand: the name is set only for a frame, and at each step.
   FramePacer pacer({Label2, lblPercent, hProgresso});
   QString capTesto;
   std::string cap;
+  // The run yields by time: at least once a millisecond of work (and so after
+  // any entry that took longer), just after each step of the bar, and after
+  // the last entry. A click or a key lands within a millisecond; the postal
+  // code, which only a yield can change, is read again after each one.
+  QElapsedTimer lavoro;
+  lavoro.start();
+  bool leggiCap = true, cedi = false;
+  std::int32_t fatti = 0;
   try {
     for (std::int32_t i = 1; i <= n; ++i) {
       const RecordElenco& voce = state_.RigheElenco[static_cast<std::size_t>(i - 1)];
       state_.Archivio.emplace_back();
-      // Read anew for every entry: typing during the run counts from the next one.
-      if (CapTxt->text() != capTesto) {
+      if (leggiCap && CapTxt->text() != capTesto) {
         capTesto = CapTxt->text();
         cap = toAnsi(capTesto);
       }
+      leggiCap = false;
       listing::convertEntry(voce, cap, state_.Archivio.back());
-      Label2->setText(fromAnsi(voce.Nome.view()));
-      pacer.beforeYield();
-      QCoreApplication::processEvents();
-      pacer.afterYield();
-      if (!InCorso) break;
+      fatti = i;
+      if (cedi || i == n || lavoro.nsecsElapsed() >= kYieldNs) {
+        if (pacer.beforeYield()) Label2->setText(fromAnsi(voce.Nome.view()));
+        QCoreApplication::processEvents();
+        pacer.afterYield();
+        lavoro.restart();
+        leggiCap = true;
+        cedi = false;
+        if (!InCorso) break;
+      }
       if (i % passo == 0) {
-        // The figure first, so the bar never runs ahead of what it says.
+        // The name and the figure first, so the bar never runs ahead of what they say.
+        Label2->setText(fromAnsi(voce.Nome.view()));
         lblPercent->setText(QString::number(static_cast<qint64>(i) * 100 / n) + QStringLiteral(" %"));
         hProgresso->setValue(std::min(hProgresso->value() + passo, n));
+        cedi = true;
       }
     }
   } catch (...) {
     // A failure ends the run quietly; what was converted is saved.
   }
-  // What the run last showed is on the screen before the bar goes.
+  // The run's end state is what the screen last shows: the last entry done
+  // and, for a run that went to its end, the whole bar and "100 %" (the steps
+  // alone stop short of them when the count is not a multiple of the step).
+  if (fatti > 0) Label2->setText(fromAnsi(state_.RigheElenco[static_cast<std::size_t>(fatti - 1)].Nome.view()));
+  if (fatti == n && n > 0 && hProgresso->value() != n) {
+    lblPercent->setText(QStringLiteral("100 %"));
+    hProgresso->setValue(n);
+  }
   pacer.finish(this);
   delete hProgresso;
   hProgresso = nullptr;

@@ -16,8 +16,9 @@ class FramePacer {
 
   explicit FramePacer(std::initializer_list<QWidget*> widgets);
 
-  // Just before the loop yields: once a frame has gone by, the yield paints.
-  void beforeYield();
+  // Just before the loop yields: once a frame has gone by, the yield paints,
+  // and this says so (the loop then sets what it shows only for that frame).
+  bool beforeYield();
   // Just after it: what changes next waits for the next frame.
   void afterYield();
   // The last state painted at once, inside `window`; the end of the pacing.

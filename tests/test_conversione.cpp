@@ -18,7 +18,8 @@ class TestConversione : public QObject {
     QTest::addColumn<QString>("lastPercent");
     QTest::newRow("100: step 1") << 100 << true << 100 << 1 << "1 %" << 100 << "100 %";
     QTest::newRow("250: step 2") << 250 << true << 250 << 2 << "0 %" << 250 << "100 %";
-    QTest::newRow("201: ends at 200 and 99 %") << 201 << true << 201 << 2 << "0 %" << 200 << "99 %";
+    QTest::newRow("201: the steps end at 200, the run at 201 and 100 %")
+        << 201 << true << 201 << 2 << "0 %" << 201 << "100 %";
     QTest::newRow("40, first 100: every entry") << 40 << false << 40 << 1 << "2 %" << 40 << "100 %";
     QTest::newRow("40, all: every entry") << 40 << true << 40 << 1 << "2 %" << 40 << "100 %";
     QTest::newRow("150, first 100") << 150 << false << 100 << 1 << "1 %" << 100 << "100 %";
@@ -40,13 +41,14 @@ class TestConversione : public QObject {
     fx.go();
 
     QCOMPARE(fx.bars, 1);
-    QCOMPARE(static_cast<int>(fx.passi.size()), converted / step);
+    // One move a step, and one more to the end when the steps stop short of it.
+    QCOMPARE(static_cast<int>(fx.passi.size()), (converted + step - 1) / step);
     QCOMPARE(fx.passi.front().percent, firstPercent);
     QCOMPARE(fx.passi.back().value, lastValue);
     QCOMPARE(fx.passi.back().percent, lastPercent);
     for (std::size_t k = 0; k < fx.passi.size(); ++k) {
       const Passo& p = fx.passi[k];
-      const int i = static_cast<int>(k + 1) * step;  // the entry of this step
+      const int i = std::min(static_cast<int>(k + 1) * step, converted);  // the entry of this step
       QCOMPARE(p.entries, i);
       QCOMPARE(p.value, i);
       QCOMPARE(p.maximum, converted);
