@@ -30,6 +30,9 @@ constexpr int kClientWidth = 386;   // 5790 twips
 constexpr int kClientHeight = 218;  // 3270 twips
 constexpr int kBarHeight = 20;
 constexpr qint64 kYieldNs = 1000000;  // the most work a run does between two yields
+// An entry's fields have fixed widths, so a few of them are well under a
+// microsecond: the clock, a tenth of an entry's cost, is read every few.
+constexpr std::int32_t kClockEvery = 8;
 
 // Light cyan with a single black border, plain text centred. "Record
 // corrente" is repainted at every entry of a run: one painter draws it all,
@@ -333,10 +336,10 @@ void ConverFrm::ConversioneFile() {
   FramePacer pacer({Label2, lblPercent, hProgresso});
   QString capTesto;
   std::string cap;
-  // The run yields by time: at least once a millisecond of work (and so after
-  // any entry that took longer), just after each step of the bar, and after
-  // the last entry. A click or a key lands within a millisecond; the postal
-  // code, which only a yield can change, is read again after each one.
+  // The run yields by time: once a millisecond of work has gone by (the clock
+  // read every few entries), just after each step of the bar, and after the
+  // last entry. A click or a key lands within a millisecond; the postal code,
+  // which only a yield can change, is read again after each one.
   QElapsedTimer lavoro;
   lavoro.start();
   bool leggiCap = true, cedi = false;
@@ -352,7 +355,7 @@ void ConverFrm::ConversioneFile() {
       leggiCap = false;
       listing::convertEntry(voce, cap, state_.Archivio.back());
       fatti = i;
-      if (cedi || i == n || lavoro.nsecsElapsed() >= kYieldNs) {
+      if (cedi || i == n || (i % kClockEvery == 0 && lavoro.nsecsElapsed() >= kYieldNs)) {
         if (pacer.beforeYield()) Label2->setText(fromAnsi(voce.Nome.view()));
         QCoreApplication::processEvents();
         pacer.afterYield();

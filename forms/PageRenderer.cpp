@@ -2,10 +2,13 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTextLayout>
+#include <unordered_map>
 
 #include "model/Ansi.h"
 #include "model/Constants.h"
@@ -92,21 +95,90 @@ Qt::Alignment horizontal(printlayout::Align a) {
   return Qt::AlignLeft;
 }
 
-// One row of cells, each cut to its column.
-void paintRow(QPainter& p, const Geometry& g, const QFont& f, double top, const std::vector<std::string>& cells) {
-  p.setFont(f);
-  const QFontMetricsF fm(f, p.device());
-  const auto measure = [&fm](const std::string& s) { return fm.horizontalAdvance(text(s)); };
-  for (std::size_t c = 0; c < cells.size() && c < g.colW.size(); ++c) {
-    const double inner = g.colW[c] - 2 * g.pad;
-    const bool last = c + 1 == cells.size();
-    const QRectF cell(g.colX[c] + g.pad, top, inner, g.rowHeight);
-    const int flags = Qt::TextSingleLine | Qt::AlignVCenter | (last ? Qt::AlignHCenter : Qt::AlignLeft);
-    p.drawText(cell, flags, text(printlayout::elide(cells[c], inner, measure)));
+// The cells' texts, each placed in its cell as drawText would place it and
+// shaped once. A text seen again (most of a long list repeats: "LE",
+// "73100", the cities) is kept as glyph runs and drawn from them; one seen
+// once is drawn from its layout and not kept.
+class CellTexts {
+ public:
+  CellTexts(const Geometry& g, QPaintDevice* device) : g_(g), device_(device) {}
+
+  void draw(QPainter& p, const QFont& f, std::size_t column, const QPointF& cell, const std::string& bytes) {
+    key_.assign(1, &f == &g_.header ? 'h' : 't');
+    key_ += static_cast<char>('0' + column);
+    key_ += bytes;
+    const auto it = kept_.find(key_);
+    if (it != kept_.end()) {
+      for (const QGlyphRun& run : it->second.runs) p.drawGlyphRun(cell + it->second.offset, run);
+      return;
+    }
+    QTextLayout layout(QString(), f, device_);  // the device's resolution, not the screen's
+    const QPointF offset = layOut(layout, f, column, bytes);
+    // A text seen once leaves only a bit behind, at its hash: one that lands
+    // on a bit already set is kept as glyph runs, under its whole text, and
+    // still drawn right.
+    const std::size_t bit = std::hash<std::string>{}(key_) % seen_.size();
+    if (!seen_[bit]) {
+      seen_[bit] = true;
+      layout.lineAt(0).draw(&p, cell + offset);
+      return;
+    }
+    Kept& k = kept_[key_];
+    k.offset = offset;
+    k.runs = layout.glyphRuns();
+    for (const QGlyphRun& run : k.runs) p.drawGlyphRun(cell + offset, run);
   }
+
+ private:
+  struct Kept {
+    QList<QGlyphRun> runs;
+    QPointF offset;  // from the cell's top left
+  };
+
+  // The text cut to its column on one line; where that line goes in the cell.
+  QPointF layOut(QTextLayout& layout, const QFont& f, std::size_t column, const std::string& bytes) const {
+    const double inner = g_.colW[column] - 2 * g_.pad;
+    layout.setText(text(bytes));
+    double advance = lineOf(layout);
+    if (advance > inner) {
+      const QFontMetricsF fm(f, device_);
+      const auto measure = [&fm](const std::string& s) { return fm.horizontalAdvance(text(s)); };
+      layout.setText(text(printlayout::elide(bytes, inner, measure)));
+      advance = lineOf(layout);
+    }
+    // Centred down the row, and across the cell in the last column.
+    const QTextLine line = layout.lineAt(0);
+    const bool last = column + 1 == g_.colW.size();
+    return QPointF(last ? (inner - advance) / 2 : 0, (g_.rowHeight - (line.ascent() + line.descent())) / 2);
+  }
+
+  double lineOf(QTextLayout& layout) const {
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);  // a single line, never wrapped
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    return line.horizontalAdvance();
+  }
+
+  const Geometry& g_;
+  QPaintDevice* device_;
+  std::unordered_map<std::string, Kept> kept_;
+  std::vector<bool> seen_ = std::vector<bool>(std::size_t(1) << 22);  // 512 KB
+  std::string key_;
+};
+
+// One row of cells, each cut to its column.
+void paintRow(QPainter& p, const Geometry& g, CellTexts& texts, const QFont& f, double top,
+              const std::vector<std::string>& cells) {
+  for (std::size_t c = 0; c < cells.size() && c < g.colW.size(); ++c)
+    if (!cells[c].empty()) texts.draw(p, f, c, QPointF(g.colX[c] + g.pad, top), cells[c]);
 }
 
-void paintHead(QPainter& p, const Geometry& g, const PrintJob& job) {
+void paintHead(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob& job) {
   double y = 0;
   const int align = static_cast<int>(horizontal(job.letterhead.align)) | Qt::AlignVCenter | Qt::TextSingleLine;
   for (std::size_t i = 0; i < job.letterhead.lines.size(); ++i) {
@@ -126,17 +198,17 @@ void paintHead(QPainter& p, const Geometry& g, const PrintJob& job) {
              job.date.toString(QStringLiteral("dd/MM/yyyy")));
   std::vector<std::string> titles;
   for (const auto& c : printlayout::columns()) titles.push_back(c.title);
-  paintRow(p, g, g.header, g.headerTop, titles);
+  paintRow(p, g, texts, g.header, g.headerTop, titles);
   p.setPen(QPen(Qt::black, 0.5 * g.unit));
   p.drawLine(QPointF(0, g.rowsTop - g.unit), QPointF(g.width, g.rowsTop - g.unit));
 }
 
-void paintPage(QPainter& p, const Geometry& g, const PrintJob& job, const printlayout::Page& page, std::size_t number,
-               std::size_t count) {
-  paintHead(p, g, job);
+void paintPage(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob& job, const printlayout::Page& page,
+               std::size_t number, std::size_t count) {
+  paintHead(p, g, texts, job);
   for (std::size_t i = 0; i < page.count; ++i) {
     const RecordRubrica& r = job.records[job.rows[page.first + i]];
-    paintRow(p, g, g.table, g.rowsTop + static_cast<double>(i) * g.rowHeight, printlayout::cells(r));
+    paintRow(p, g, texts, g.table, g.rowsTop + static_cast<double>(i) * g.rowHeight, printlayout::cells(r));
   }
   p.setFont(g.footer);
   p.drawText(QRectF(0, g.footerTop, g.width, g.height - g.footerTop), Qt::AlignHCenter | Qt::AlignBottom,
@@ -183,13 +255,14 @@ std::optional<Error> renderJob(QPagedPaintDevice& device, const PrintJob& job, i
   const std::size_t count = pages.pages.size();
   const std::size_t first = fromPage > 0 ? static_cast<std::size_t>(fromPage) : 1;
   const std::size_t last = toPage > 0 ? std::min(count, static_cast<std::size_t>(toPage)) : count;
+  CellTexts texts(g, &device);
   for (std::size_t n = first; n <= last; ++n) {
     if (n > first && !device.newPage()) {
       if (printer) printer->abort();
       p.end();
       return makeError(errs::DeviceIo);
     }
-    paintPage(p, g, job, pages.pages[n - 1], n, count);
+    paintPage(p, g, texts, job, pages.pages[n - 1], n, count);
   }
   const bool ended = p.end();
   if (!ended || (printer && printer->printerState() == QPrinter::Error)) return makeError(errs::DeviceIo);
