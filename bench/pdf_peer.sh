@@ -30,6 +30,7 @@ from reportlab.pdfbase.ttfonts import TTFont
 from reportlab.pdfgen import canvas
 
 out, regular, bold, rounds = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+program_pages = int(sys.argv[5])  # rows a page as the program puts them (its fonts' rounding)
 pdfmetrics.registerFont(TTFont("Sans", regular))
 pdfmetrics.registerFont(TTFont("Sans-Bold", bold))
 N = 32767
@@ -74,7 +75,7 @@ def render(path):
     header_top = y
     rows_top = y + row + 2
     footer_top = height - spacing("Sans", 8)
-    per_page = int((footer_top - 6 - rows_top) // row)
+    per_page = (N + program_pages - 1) // program_pages
     pages = (N + per_page - 1) // per_page
     c = canvas.Canvas(path, pagesize=A4, pageCompression=1)
     c.setTitle("Rubrica")
@@ -119,12 +120,15 @@ for _ in range(rounds):
     print("%.3f %d" % ((time.perf_counter() - t) * 1000, pages))
 PY
 
-for _ in $(seq "$ROUNDS"); do
+for r in $(seq "$ROUNDS"); do
   QT_QPA_PLATFORM=offscreen "$BENCH" --benchmark_filter='BM_TextFileBaseline|BM_ExportPdf' \
-    --benchmark_out="$WORK/program-$_.json" --benchmark_out_format=json >/dev/null 2>&1 ||
+    --benchmark_out="$WORK/program-$r.json" --benchmark_out_format=json >/dev/null 2>&1 ||
     { echo "the benchmark failed" >&2; exit 1; }
-  "$PY" "$WORK/peer.py" "$WORK/peer.pdf" "$REGULAR" "$BOLD" 1 >>"$WORK/peer.ms"
+  PAGES="$("$PY" -c 'import json, sys
+print(next(int(b["pages"]) for b in json.load(open(sys.argv[1]))["benchmarks"] if "pages" in b))' "$WORK/program-$r.json")"
+  "$PY" "$WORK/peer.py" "$WORK/peer.pdf" "$REGULAR" "$BOLD" 1 "$PAGES" >>"$WORK/peer.ms"
 done
+[ "$(pdfinfo "$WORK/peer.pdf" | awk '/^Pages:/ {print $2}')" = "$PAGES" ] || { echo "the peer's pages differ" >&2; exit 1; }
 
 "$PY" - "$WORK" "$ROUNDS" <<'PY'
 import glob, json, statistics, sys
@@ -140,5 +144,5 @@ peer = statistics.median(float(l[0]) for l in lines)
 print(f"{'':28} {'program':>10} {'baseline':>10} {'ratio':>7} {'(target)':>9}")
 print(f"{'PDF vs the text file':28} {pdf:7.1f} ms {text:7.1f} ms {pdf / text:7.2f} {'<= 10':>9}")
 print(f"{'PDF vs reportlab':28} {pdf:7.1f} ms {peer:7.1f} ms {peer / pdf:7.2f} {'>= 3':>9}   (peer/program)")
-print(f"32,767 records ({lines[0][1]} pages in the peer); medians of {rounds} alternated rounds")
+print(f"32,767 records on {lines[0][1]} pages in each; medians of {rounds} alternated rounds")
 PY
