@@ -1,7 +1,6 @@
 #include "forms/ConverFrm.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,10 +28,6 @@ namespace {
 constexpr int kClientWidth = 386;   // 5790 twips
 constexpr int kClientHeight = 218;  // 3270 twips
 constexpr int kBarHeight = 20;
-constexpr qint64 kYieldNs = 1000000;  // the most work a run does between two yields
-// An entry's fields have fixed widths, so a few of them are well under a
-// microsecond: the clock, a tenth of an entry's cost, is read every few.
-constexpr std::int32_t kClockEvery = 8;
 
 // Light cyan with a single black border, plain text centred. "Record
 // corrente" is repainted at every entry of a run: one painter draws it all,
@@ -61,6 +56,31 @@ class BorderedLabel : public QLabel {
     // Last, so that a name wider than the label never covers it.
     p.setPen(Qt::black);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+// What a run shows: the entry's name, the percentage and the bar.
+struct RunDisplay {
+  QLabel* name;
+  QLabel* percent;
+  QProgressBar* bar;
+
+  // A step of the bar: the name and the figure first, so that the bar never
+  // runs ahead of what they say.
+  void step(const RecordElenco& voce, std::int32_t i, std::int32_t n, std::int32_t passo) const {
+    name->setText(fromAnsi(voce.Nome.view()));
+    percent->setText(QString::number(static_cast<qint64>(i) * 100 / n) + QStringLiteral(" %"));
+    bar->setValue(std::min(bar->value() + passo, n));
+  }
+  // The run's end state, what the screen last shows: the last entry done and,
+  // for a run that went to its end, the whole bar and "100 %" (the steps
+  // alone stop short of them when the count is not a multiple of the step).
+  void end(const ListingTable& righe, std::int32_t fatti, std::int32_t n) const {
+    if (fatti > 0) name->setText(fromAnsi(righe[static_cast<std::size_t>(fatti - 1)].Nome.view()));
+    if (fatti == n && bar->value() != n) {
+      percent->setText(QStringLiteral("100 %"));
+      bar->setValue(n);
+    }
   }
 };
 
@@ -334,15 +354,13 @@ void ConverFrm::ConversioneFile() {
   // The screen shows the texts and the bar once a frame, each time with the
   // entry in hand: the name is set only for a frame, and at each step.
   FramePacer pacer({Label2, lblPercent, hProgresso});
+  const RunDisplay display{Label2, lblPercent, hProgresso};
+  // An entry's fields have fixed widths, so a few entries take well under a
+  // microsecond: the clock, a tenth of an entry's cost, is read every 8.
+  YieldClock clock(8);
   QString capTesto;
   std::string cap;
-  // The run yields by time: once a millisecond of work has gone by (the clock
-  // read every few entries), just after each step of the bar, and after the
-  // last entry. A click or a key lands within a millisecond; the postal code,
-  // which only a yield can change, is read again after each one.
-  QElapsedTimer lavoro;
-  lavoro.start();
-  bool leggiCap = true, cedi = false;
+  bool leggiCap = true;
   std::int32_t fatti = 0;
   try {
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -355,34 +373,23 @@ void ConverFrm::ConversioneFile() {
       leggiCap = false;
       listing::convertEntry(voce, cap, state_.Archivio.back());
       fatti = i;
-      if (cedi || i == n || (i % kClockEvery == 0 && lavoro.nsecsElapsed() >= kYieldNs)) {
+      if (clock.due(i, n)) {
         if (pacer.beforeYield()) Label2->setText(fromAnsi(voce.Nome.view()));
         QCoreApplication::processEvents();
         pacer.afterYield();
-        lavoro.restart();
+        clock.yielded();
         leggiCap = true;
-        cedi = false;
         if (!InCorso) break;
       }
       if (i % passo == 0) {
-        // The name and the figure first, so the bar never runs ahead of what they say.
-        Label2->setText(fromAnsi(voce.Nome.view()));
-        lblPercent->setText(QString::number(static_cast<qint64>(i) * 100 / n) + QStringLiteral(" %"));
-        hProgresso->setValue(std::min(hProgresso->value() + passo, n));
-        cedi = true;
+        display.step(voce, i, n, passo);
+        clock.stepped();
       }
     }
   } catch (...) {
     // A failure ends the run quietly; what was converted is saved.
   }
-  // The run's end state is what the screen last shows: the last entry done
-  // and, for a run that went to its end, the whole bar and "100 %" (the steps
-  // alone stop short of them when the count is not a multiple of the step).
-  if (fatti > 0) Label2->setText(fromAnsi(state_.RigheElenco[static_cast<std::size_t>(fatti - 1)].Nome.view()));
-  if (fatti == n && n > 0 && hProgresso->value() != n) {
-    lblPercent->setText(QStringLiteral("100 %"));
-    hProgresso->setValue(n);
-  }
+  display.end(state_.RigheElenco, fatti, n);
   pacer.finish(this);
   delete hProgresso;
   hProgresso = nullptr;
