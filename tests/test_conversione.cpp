@@ -69,10 +69,17 @@ class TestConversione : public QObject {
   }
 
   // The screen follows the run once a frame, never once an entry, and what
-  // the run last showed is on the screen when it ends.
+  // the run last showed is on the screen when it ends: its end state, also
+  // when the steps of the bar stop short of the last entry.
+  void paintedOncePerFrame_data() {
+    QTest::addColumn<int>("entries");
+    QTest::newRow("the last step is the last entry") << 3000;
+    QTest::newRow("the last step is 3000") << 3001;
+  }
   void paintedOncePerFrame() {
+    QFETCH(int, entries);
     ConverFixture fx;
-    fx.listing(3000);
+    fx.listing(entries);
     fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
     fx.all();
     fx.dipinto = Dipinto{};
@@ -82,10 +89,10 @@ class TestConversione : public QObject {
     const qint64 ms = orologio.elapsed();
     QVERIFY2(fx.dipinto.label2Paints <= ms / 16 + 2,
              qPrintable(QStringLiteral("%1 paints in %2 ms").arg(fx.dipinto.label2Paints).arg(ms)));
-    QCOMPARE(fx.dipinto.label2, shownName(3000));
+    QCOMPARE(fx.dipinto.label2, shownName(entries));
     QCOMPARE(fx.dipinto.percent, QStringLiteral("100 %"));
-    QCOMPARE(fx.dipinto.bar, 3000);
-    QCOMPARE(fx.out(), convertedBytes(3000));
+    QCOMPARE(fx.dipinto.bar, entries);
+    QCOMPARE(fx.out(), convertedBytes(entries));
   }
 
   // A UTF-8 listing is stored in Windows-1252, as a 1252 listing of the same text.
