@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRawFont>
 #include <QTextLayout>
+#include <memory>
 #include <unordered_map>
 
 #include "model/Ansi.h"
@@ -95,6 +97,88 @@ Qt::Alignment horizontal(printlayout::Align a) {
   return Qt::AlignLeft;
 }
 
+// Text that shaping would only set glyph after glyph, drawn without shaping
+// it: a line whose characters each have a glyph and whose every pair of
+// neighbours the shaper leaves as they are (no kerning, no ligature) is its
+// glyphs at their advances. Each character and each pair is checked once
+// against the shaper itself; any other line is shaped.
+class PlainGlyphs {
+ public:
+  PlainGlyphs(const QFont& f, QPaintDevice* device)
+      : font_(f), device_(device), raw_(QRawFont::fromFont(QFont(f, device))) {}
+
+  // The line's glyph run, from its left end at the top, and its advance.
+  bool run(const QString& t, QGlyphRun& out, double& advance, double& height) {
+    const int n = static_cast<int>(t.size());
+    if (n == 0 || !raw_.isValid()) return false;
+    for (int i = 0; i < n; ++i)
+      if (!plain(t[i].unicode(), 0) || (i > 0 && !plain(t[i - 1].unicode(), t[i].unicode()))) return false;
+    QList<quint32> glyphs(n);
+    int count = n;
+    if (!raw_.glyphIndexesForChars(t.constData(), n, glyphs.data(), &count) || count != n) return false;
+    QList<QPointF> advances(n);
+    if (!raw_.advancesForGlyphIndexes(glyphs.constData(), advances.data(), n)) return false;
+    QList<QPointF> positions(n);
+    double x = 0;
+    for (int i = 0; i < n; ++i) {
+      positions[i] = QPointF(x, ascent_);
+      x += advances[i].x();
+    }
+    out.setRawFont(raw_);
+    out.setGlyphIndexes(glyphs);
+    out.setPositions(positions);
+    advance = x;
+    height = ascent_ + descent_;
+    return true;
+  }
+
+ private:
+  // A character (second 0) or a pair, as the shaper sets it: glyph after
+  // glyph at the raw font's advances, on the raw font's ascent.
+  bool plain(char16_t a, char16_t b) {
+    const quint32 key = (quint32(a) << 16) | b;
+    const auto it = checked_.find(key);
+    if (it != checked_.end()) return it->second;
+    QString t{QChar(a)};
+    if (b) t += QChar(b);
+    const bool ok = sameAsShaped(t);
+    checked_.emplace(key, ok);
+    return ok;
+  }
+  bool sameAsShaped(const QString& t) {
+    const int n = static_cast<int>(t.size());
+    QList<quint32> glyphs(n);
+    int count = n;
+    if (!raw_.glyphIndexesForChars(t.constData(), n, glyphs.data(), &count) || count != n || glyphs.contains(0u))
+      return false;
+    QList<QPointF> advances(n);
+    if (!raw_.advancesForGlyphIndexes(glyphs.constData(), advances.data(), n)) return false;
+    QTextLayout layout(t, font_, device_);  // as the cells are laid out
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs[0].glyphIndexes() != glyphs || runs[0].rawFont() != raw_) return false;
+    double x = 0;
+    for (int i = 0; i < n; ++i) {
+      if (runs[0].positions()[i] != QPointF(x, raw_.ascent())) return false;
+      x += advances[i].x();
+    }
+    if (line.horizontalAdvance() != x) return false;
+    ascent_ = line.ascent();
+    descent_ = line.descent();
+    return true;
+  }
+
+  QFont font_;
+  QPaintDevice* device_;
+  QRawFont raw_;
+  std::unordered_map<quint32, bool> checked_;
+  double ascent_ = 0, descent_ = 0;
+};
+
 // The cells' texts, each placed in its cell as drawText would place it and
 // shaped once. A text seen again (most of a long list repeats: "LE",
 // "73100", the cities) is kept as glyph runs and drawn from them; one seen
@@ -112,14 +196,16 @@ class CellTexts {
       for (const QGlyphRun& run : it->second.runs) p.drawGlyphRun(cell + it->second.offset, run);
       return;
     }
-    QTextLayout layout(QString(), f, device_);  // the device's resolution, not the screen's
-    const QPointF offset = layOut(layout, f, column, bytes);
     // A text seen once leaves only a bit behind, at its hash: one that lands
     // on a bit already set is kept as glyph runs, under its whole text, and
     // still drawn right.
     const std::size_t bit = std::hash<std::string>{}(key_) % seen_.size();
-    if (!seen_[bit]) {
-      seen_[bit] = true;
+    const bool once = !seen_[bit];
+    seen_[bit] = true;
+    if (once && drawPlain(p, f, column, cell, bytes)) return;
+    QTextLayout layout(QString(), f, device_);  // the device's resolution, not the screen's
+    const QPointF offset = layOut(layout, f, column, bytes);
+    if (once) {
       layout.lineAt(0).draw(&p, cell + offset);
       return;
     }
@@ -134,6 +220,19 @@ class CellTexts {
     QList<QGlyphRun> runs;
     QPointF offset;  // from the cell's top left
   };
+
+  // A text that fits its column, drawn unshaped where shaping changes nothing.
+  bool drawPlain(QPainter& p, const QFont& f, std::size_t column, const QPointF& cell, const std::string& bytes) {
+    auto& plain = &f == &g_.header ? header_ : table_;
+    if (!plain) plain = std::make_unique<PlainGlyphs>(f, device_);
+    QGlyphRun run;
+    double advance = 0, height = 0;
+    const double inner = g_.colW[column] - 2 * g_.pad;
+    if (!plain->run(text(bytes), run, advance, height) || advance > inner) return false;
+    const bool last = column + 1 == g_.colW.size();
+    p.drawGlyphRun(cell + QPointF(last ? (inner - advance) / 2 : 0, (g_.rowHeight - height) / 2), run);
+    return true;
+  }
 
   // The text cut to its column on one line; where that line goes in the cell.
   QPointF layOut(QTextLayout& layout, const QFont& f, std::size_t column, const std::string& bytes) const {
@@ -167,6 +266,7 @@ class CellTexts {
   const Geometry& g_;
   QPaintDevice* device_;
   std::unordered_map<std::string, Kept> kept_;
+  std::unique_ptr<PlainGlyphs> header_, table_;
   std::vector<bool> seen_ = std::vector<bool>(std::size_t(1) << 22);  // 512 KB
   std::string key_;
 };
