@@ -10,6 +10,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "model/Ansi.h"
@@ -98,31 +99,37 @@ Qt::Alignment horizontal(printlayout::Align a) {
 }
 
 // Text that shaping would only set glyph after glyph, drawn without shaping
-// it: a line whose characters each have a glyph and whose every pair of
-// neighbours the shaper leaves as they are (no kerning, no ligature) is its
-// glyphs at their advances. Each character and each pair is checked once
-// against the shaper itself; any other line is shaped.
+// it: a line whose characters each have a glyph of their own, and whose
+// neighbours the shaper only moves closer or apart in pairs (kerning; no
+// ligature, no other glyph), is its glyphs at their advances with each
+// pair's kerning. Each character and each pair is measured once against the
+// shaper itself; any other line is shaped.
 class PlainGlyphs {
  public:
   PlainGlyphs(const QFont& f, QPaintDevice* device)
       : font_(f), device_(device), raw_(QRawFont::fromFont(QFont(f, device))) {}
 
-  // The line's glyph run, from its left end at the top, and its advance.
+  // The line's glyph run, from its left end at the top; its advance and height.
   bool run(const QString& t, QGlyphRun& out, double& advance, double& height) {
     const int n = static_cast<int>(t.size());
     if (n == 0 || !raw_.isValid()) return false;
-    for (int i = 0; i < n; ++i)
-      if (!plain(t[i].unicode(), 0) || (i > 0 && !plain(t[i - 1].unicode(), t[i].unicode()))) return false;
+    QList<qreal> kerning(n);
+    for (int i = 0; i < n; ++i) {
+      const std::optional<qreal> alone = shift(t[i].unicode(), 0);
+      const std::optional<qreal> pair = i + 1 < n ? shift(t[i].unicode(), t[i + 1].unicode()) : alone;
+      if (!alone || !pair) return false;
+      kerning[i] = *pair;
+    }
     QList<quint32> glyphs(n);
     int count = n;
     if (!raw_.glyphIndexesForChars(t.constData(), n, glyphs.data(), &count) || count != n) return false;
     QList<QPointF> advances(n);
     if (!raw_.advancesForGlyphIndexes(glyphs.constData(), advances.data(), n)) return false;
     QList<QPointF> positions(n);
-    double x = 0;
+    qreal x = 0;
     for (int i = 0; i < n; ++i) {
-      positions[i] = QPointF(x, ascent_);
-      x += advances[i].x();
+      positions[i] = QPointF(x, raw_.ascent());
+      x += advances[i].x() + kerning[i];
     }
     out.setRawFont(raw_);
     out.setGlyphIndexes(glyphs);
@@ -133,26 +140,27 @@ class PlainGlyphs {
   }
 
  private:
-  // A character (second 0) or a pair, as the shaper sets it: glyph after
-  // glyph at the raw font's advances, on the raw font's ascent.
-  bool plain(char16_t a, char16_t b) {
+  // How far the shaper moves the second glyph of a pair from where the
+  // first one's advance puts it (0 for a character alone); none when it does
+  // anything else.
+  std::optional<qreal> shift(char16_t a, char16_t b) {
     const quint32 key = (quint32(a) << 16) | b;
-    const auto it = checked_.find(key);
-    if (it != checked_.end()) return it->second;
+    const auto it = measured_.find(key);
+    if (it != measured_.end()) return it->second;
     QString t{QChar(a)};
     if (b) t += QChar(b);
-    const bool ok = sameAsShaped(t);
-    checked_.emplace(key, ok);
-    return ok;
+    const std::optional<qreal> s = shaped(t);
+    measured_.emplace(key, s);
+    return s;
   }
-  bool sameAsShaped(const QString& t) {
+  std::optional<qreal> shaped(const QString& t) {
     const int n = static_cast<int>(t.size());
     QList<quint32> glyphs(n);
     int count = n;
     if (!raw_.glyphIndexesForChars(t.constData(), n, glyphs.data(), &count) || count != n || glyphs.contains(0u))
-      return false;
+      return std::nullopt;
     QList<QPointF> advances(n);
-    if (!raw_.advancesForGlyphIndexes(glyphs.constData(), advances.data(), n)) return false;
+    if (!raw_.advancesForGlyphIndexes(glyphs.constData(), advances.data(), n)) return std::nullopt;
     QTextLayout layout(t, font_, device_);  // as the cells are laid out
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -160,23 +168,23 @@ class PlainGlyphs {
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
     const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.size() != 1 || runs[0].glyphIndexes() != glyphs || runs[0].rawFont() != raw_) return false;
-    double x = 0;
-    for (int i = 0; i < n; ++i) {
-      if (runs[0].positions()[i] != QPointF(x, raw_.ascent())) return false;
-      x += advances[i].x();
-    }
-    if (line.horizontalAdvance() != x) return false;
+    if (runs.size() != 1 || runs[0].glyphIndexes() != glyphs || runs[0].rawFont() != raw_) return std::nullopt;
+    const QList<QPointF> at = runs[0].positions();
+    if (at[0] != QPointF(0, raw_.ascent()) || at[n - 1].y() != raw_.ascent()) return std::nullopt;
+    const qreal kern = n == 2 ? at[1].x() - advances[0].x() : 0;
+    qreal total = 0;
+    for (const QPointF& adv : advances) total += adv.x();
+    if (line.horizontalAdvance() != total + kern) return std::nullopt;
     ascent_ = line.ascent();
     descent_ = line.descent();
-    return true;
+    return kern;
   }
 
   QFont font_;
   QPaintDevice* device_;
   QRawFont raw_;
-  std::unordered_map<quint32, bool> checked_;
-  double ascent_ = 0, descent_ = 0;
+  std::unordered_map<quint32, std::optional<qreal>> measured_;
+  qreal ascent_ = 0, descent_ = 0;
 };
 
 // The cells' texts, each placed in its cell as drawText would place it and
