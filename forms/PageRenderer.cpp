@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -195,13 +196,14 @@ class CellTexts {
  public:
   CellTexts(const Geometry& g, QPaintDevice* device) : g_(g), device_(device) {}
 
-  void draw(QPainter& p, const QFont& f, std::size_t column, const QPointF& cell, const std::string& bytes) {
+  // The cell's text, to be drawn with the rest of its row.
+  void draw(const QFont& f, std::size_t column, const QPointF& cell, const std::string& bytes) {
     key_.assign(1, &f == &g_.header ? 'h' : 't');
     key_ += static_cast<char>('0' + column);
     key_ += bytes;
     const auto it = kept_.find(key_);
     if (it != kept_.end()) {
-      for (const QGlyphRun& run : it->second.runs) p.drawGlyphRun(cell + it->second.offset, run);
+      for (const QGlyphRun& run : it->second.runs) add(run, cell + it->second.offset);
       return;
     }
     // A text seen once leaves only a bit behind, at its hash: one that lands
@@ -210,17 +212,25 @@ class CellTexts {
     const std::size_t bit = std::hash<std::string>{}(key_) % seen_.size();
     const bool once = !seen_[bit];
     seen_[bit] = true;
-    if (once && drawPlain(p, f, column, cell, bytes)) return;
+    if (once && addPlain(f, column, cell, bytes)) return;
     QTextLayout layout(QString(), f, device_);  // the device's resolution, not the screen's
     const QPointF offset = layOut(layout, f, column, bytes);
-    if (once) {
-      layout.lineAt(0).draw(&p, cell + offset);
-      return;
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    for (const QGlyphRun& run : runs) add(run, cell + offset);
+    if (!once) kept_[key_] = Kept{runs, offset};
+  }
+
+  // The row's glyphs drawn, one run per font: each run drawn costs far more
+  // in a PDF than its glyphs.
+  void flush(QPainter& p) {
+    for (Pending& r : row_) {
+      QGlyphRun run;
+      run.setRawFont(r.font);
+      run.setGlyphIndexes(r.glyphs);
+      run.setPositions(r.positions);
+      p.drawGlyphRun(QPointF(0, 0), run);
     }
-    Kept& k = kept_[key_];
-    k.offset = offset;
-    k.runs = layout.glyphRuns();
-    for (const QGlyphRun& run : k.runs) p.drawGlyphRun(cell + offset, run);
+    row_.clear();
   }
 
  private:
@@ -228,9 +238,21 @@ class CellTexts {
     QList<QGlyphRun> runs;
     QPointF offset;  // from the cell's top left
   };
+  struct Pending {
+    QRawFont font;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+  };
 
-  // A text that fits its column, drawn unshaped where shaping changes nothing.
-  bool drawPlain(QPainter& p, const QFont& f, std::size_t column, const QPointF& cell, const std::string& bytes) {
+  void add(const QGlyphRun& run, const QPointF& at) {
+    auto r = std::find_if(row_.begin(), row_.end(), [&](const Pending& q) { return q.font == run.rawFont(); });
+    if (r == row_.end()) r = row_.insert(row_.end(), Pending{run.rawFont(), {}, {}});
+    r->glyphs += run.glyphIndexes();
+    for (const QPointF& pos : run.positions()) r->positions.push_back(pos + at);
+  }
+
+  // A text that fits its column, unshaped where shaping changes nothing.
+  bool addPlain(const QFont& f, std::size_t column, const QPointF& cell, const std::string& bytes) {
     auto& plain = &f == &g_.header ? header_ : table_;
     if (!plain) plain = std::make_unique<PlainGlyphs>(f, device_);
     QGlyphRun run;
@@ -238,7 +260,7 @@ class CellTexts {
     const double inner = g_.colW[column] - 2 * g_.pad;
     if (!plain->run(text(bytes), run, advance, height) || advance > inner) return false;
     const bool last = column + 1 == g_.colW.size();
-    p.drawGlyphRun(cell + QPointF(last ? (inner - advance) / 2 : 0, (g_.rowHeight - height) / 2), run);
+    add(run, cell + QPointF(last ? (inner - advance) / 2 : 0, (g_.rowHeight - height) / 2));
     return true;
   }
 
@@ -277,13 +299,15 @@ class CellTexts {
   std::unique_ptr<PlainGlyphs> header_, table_;
   std::vector<bool> seen_ = std::vector<bool>(std::size_t(1) << 22);  // 512 KB
   std::string key_;
+  std::vector<Pending> row_;
 };
 
 // One row of cells, each cut to its column.
 void paintRow(QPainter& p, const Geometry& g, CellTexts& texts, const QFont& f, double top,
               const std::vector<std::string>& cells) {
   for (std::size_t c = 0; c < cells.size() && c < g.colW.size(); ++c)
-    if (!cells[c].empty()) texts.draw(p, f, c, QPointF(g.colX[c] + g.pad, top), cells[c]);
+    if (!cells[c].empty()) texts.draw(f, c, QPointF(g.colX[c] + g.pad, top), cells[c]);
+  texts.flush(p);
 }
 
 void paintHead(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob& job) {
