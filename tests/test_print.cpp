@@ -85,8 +85,10 @@ class TestPrint : public QObject {
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("line");  // %1: the pages pdfinfo counts
-    QTest::newRow("one") << 1 << "uno.pdf" << "%1 pagina, 1 contatto scritto in uno.pdf";
-    QTest::newRow("a thousand") << 1000 << "mille.pdf" << "%1 pagine, 1.000 contatti scritti in mille.pdf";
+    QTest::newRow("one") << 1 << "uno.pdf"
+                         << "%1 pagina, 1 contatto scritto in uno.pdf";
+    QTest::newRow("a thousand") << 1000 << "mille.pdf"
+                                << "%1 pagine, 1.000 contatti scritti in mille.pdf";
   }
   void commandLineSaysWhatItWrote() {
     QFETCH(int, records);
@@ -94,7 +96,8 @@ class TestPrint : public QObject {
     QFETCH(QString, line);
     Program prog;
     RecordTable t;
-    for (int i = 0; i < records; ++i) t.push_back(makeRecord("CLIENTE " + std::to_string(100000 + i), "VIA ROMA", "0832"));
+    for (int i = 0; i < records; ++i)
+      t.push_back(makeRecord("CLIENTE " + std::to_string(100000 + i), "VIA ROMA", "0832"));
     writeBytes(prog.file("Rubrica.dat"), recordsBytes(t));
     QCOMPARE(prog.run({"--pdf", file}), 0);
     const int pages = PdfFile{prog.folder + file}.pages();
@@ -252,6 +255,45 @@ class TestPrint : public QObject {
         }
     }
     QCOMPARE(checked, 4);
+  }
+
+  // A cell's text keeps the shaper's kerning however it is drawn: seen once,
+  // seen again (from the kept glyphs) or next to a different text.
+  void cellsKeepTheirKerning() {
+    RecordTable t;
+    for (int i = 0; i < 3; ++i) {
+      t.push_back(makeRecord(i == 0 ? "AVAVAVA" : "NOME " + std::to_string(i), "VIA ROMA", "", 'T', 'C'));
+      t.back().set(RecordRubrica::Citta, "AVAVAVA");
+    }
+    settings::Lines s;
+    s.fill("0");
+    const PrintJob job = makePrintJob(t, printlayout::Filter::All, s, QStringLiteral("Rubrica"));
+    QByteArray bytes;
+    QVERIFY(!pdfBytes(job, bytes));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("k.pdf"));
+    writeBytes(path.toStdString(), bytes.toStdString());
+
+    QPdfWriter writer(dir.filePath(QStringLiteral("probe.pdf")));
+    prepareDevice(writer);
+    QFont f(QStringLiteral("Arial"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(7.5);
+    const QFontMetricsF fm(f, &writer);
+    const QString word = QStringLiteral("AVAVAVA");
+    const double toPoints = 72.0 / writer.logicalDpiX();
+    const double kerned = fm.horizontalAdvance(word) * toPoints;
+    double apart = 0;
+    for (const QChar c : word) apart += fm.horizontalAdvance(QString(c)) * toPoints;
+    QVERIFY2(apart - kerned > 1, "the font kerns AV");  // else this test shows nothing
+    int seen = 0;
+    for (const PdfWord& w : PdfFile{path}.words()) {
+      if (w.text != word) continue;
+      ++seen;
+      QVERIFY2(std::abs((w.xMax - w.xMin) - kerned) < (apart - kerned) / 4,
+               qPrintable(QStringLiteral("%1 wide, kerned %2, apart %3").arg(w.xMax - w.xMin).arg(kerned).arg(apart)));
+    }
+    QCOMPARE(seen, 4);
   }
 
   void pageCountAgreesWithThePdf() {
