@@ -1,5 +1,5 @@
 // "Cerca" with one hit and "Elenco" opening the drop-down list until it is
-// painted, each beside the load of the same archive, through the real main
+// complete, each beside the load of the same archive, through the real main
 // window, on the platform QT_QPA_PLATFORM names (offscreen when unset).
 #include <benchmark/benchmark.h>
 

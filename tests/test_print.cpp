@@ -85,10 +85,8 @@ class TestPrint : public QObject {
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("line");  // %1: the pages pdfinfo counts
-    QTest::newRow("one") << 1 << "uno.pdf"
-                         << "%1 pagina, 1 contatto scritto in uno.pdf";
-    QTest::newRow("a thousand") << 1000 << "mille.pdf"
-                                << "%1 pagine, 1.000 contatti scritti in mille.pdf";
+    QTest::newRow("one") << 1 << "uno.pdf" << "%1 pagina, 1 contatto scritto in uno.pdf";
+    QTest::newRow("a thousand") << 1000 << "mille.pdf" << "%1 pagine, 1.000 contatti scritti in mille.pdf";
   }
   void commandLineSaysWhatItWrote() {
     QFETCH(int, records);
@@ -96,8 +94,7 @@ class TestPrint : public QObject {
     QFETCH(QString, line);
     Program prog;
     RecordTable t;
-    for (int i = 0; i < records; ++i)
-      t.push_back(makeRecord("CLIENTE " + std::to_string(100000 + i), "VIA ROMA", "0832"));
+    for (int i = 0; i < records; ++i) t.push_back(makeRecord("CLIENTE " + std::to_string(100000 + i), "VIA ROMA", "0832"));
     writeBytes(prog.file("Rubrica.dat"), recordsBytes(t));
     QCOMPARE(prog.run({"--pdf", file}), 0);
     const int pages = PdfFile{prog.folder + file}.pages();
