@@ -102,10 +102,15 @@ void setForeground(QWidget* w, const QColor& c) {
 namespace {
 
 QString resourcePath(int number) {
+  // The folder is listed once, in name order, and each picture found by its
+  // number in that list: a wildcard per picture compiled a pattern each time.
+  static const QStringList pictures =
+      QDir(QStringLiteral(":/resources")).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
   const QString prefix = QStringLiteral("%1-").arg(number, 2, 10, QLatin1Char('0'));
-  const QStringList found =
-      QDir(QStringLiteral(":/resources")).entryList({prefix + QStringLiteral("*.svg")}, QDir::Files);
-  return found.isEmpty() ? QString() : QStringLiteral(":/resources/") + found.first();
+  for (const QString& name : pictures)
+    if (name.startsWith(prefix) && name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+      return QStringLiteral(":/resources/") + name;
+  return QString();
 }
 
 }  // namespace

@@ -33,10 +33,9 @@ NameChooser::NameChooser(QWidget* nameField)
   // Thousands of lines: measure one, not each of them.
   combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   if (auto* list = qobject_cast<QListView*>(combo_->view())) {
+    // One size for every line: the whole list is laid out in one pass, before
+    // its one paint, without asking each line for its size.
     list->setUniformItemSizes(true);
-    // Lay out the first rows at once and the rest while the user looks.
-    list->setLayoutMode(QListView::Batched);
-    list->setBatchSize(200);
   }
   place(combo_, 0, 1230, 3240, 360);
   combo_->setFocusPolicy(Qt::NoFocus);
