@@ -14,6 +14,7 @@
 # line and the compiler, and reused by every later run and clone on this machine.
 #
 # Environment: RUBRICA_WIN_CACHE (default /var/cache/rubrica-windows),
+# RUBRICA_HOST_BUILD (a Linux build folder of this tree to take the host tools from),
 # QT_JOBS (default: the number of processors, at most 8), JOBS (the program, default 6).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -144,11 +145,15 @@ VERSION="$(sed -n 's/^project(rubrica VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLi
 [ -n "$VERSION" ] || die "no version in CMakeLists.txt"
 
 # The pictures are drawn from their SVG on this machine, with the host's Qt.
+# (RUBRICA_HOST_BUILD: an existing Linux build folder to use instead.)
+HOST="${RUBRICA_HOST_BUILD:-$OUT/host}"
 build_host_tools() {
-  say "building the picture rasteriser for this machine"
-  cmake -S "$ROOT" -B "$OUT/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUBRICA_BENCH=OFF >"$OUT/host.log" 2>&1 ||
-    { cat "$OUT/host.log"; die "host configure failed"; }
-  cmake --build "$OUT/host" -j"$JOBS" --target rasterise_icons >>"$OUT/host.log" 2>&1 ||
+  say "building the picture rasteriser for this machine in $HOST"
+  if [ ! -f "$HOST/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$HOST" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUBRICA_BENCH=OFF >"$OUT/host.log" 2>&1 ||
+      { cat "$OUT/host.log"; die "host configure failed"; }
+  fi
+  cmake --build "$HOST" -j"$JOBS" --target rasterise_icons >>"$OUT/host.log" 2>&1 ||
     { tail -40 "$OUT/host.log"; die "host build failed"; }
 }
 
@@ -156,7 +161,7 @@ build_program() {
   say "building the program for Windows"
   cmake -S "$ROOT" -B "$OUT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUBRICA_BENCH=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" -DRUBRICA_WIN_QT="$QT_PREFIX" \
-    -DRUBRICA_HOST_RASTERISE="$OUT/host/forms/rasterise_icons" >"$OUT/build.log" 2>&1 ||
+    -DRUBRICA_HOST_RASTERISE="$HOST/forms/rasterise_icons" >"$OUT/build.log" 2>&1 ||
     { cat "$OUT/build.log"; die "configure for Windows failed"; }
   cmake --build "$OUT/build" -j"$JOBS" --target rubrica ${WIN_TARGETS:-} >>"$OUT/build.log" 2>&1 ||
     { tail -60 "$OUT/build.log"; die "build for Windows failed"; }
@@ -245,5 +250,5 @@ build_program
 stage
 package
 if [ "$MODE" = check ]; then
-  "$ROOT/scripts/check-windows.sh"
+  LINUX_RUBRICA="$HOST/app/rubrica" RUBRICA_HOST_BUILD="$HOST" "$ROOT/scripts/check-windows.sh"
 fi
