@@ -51,10 +51,10 @@ wait_window 'Rubrica Clienti e Fornitori'
 MAIN="$FOUND"
 [ ! -e "$APPDATA/Rubrica.dat" ] || fail "the archive file was created at start-up"
 type_record "$MAIN"
-expected="$(printf 'ROSSI NICOLÒ%13sVIA CITTÀ 12%13s73100%41sTF%65s' '' '' '' '' | iconv -f UTF-8 -t CP1252)"
+expected="$(printf 'ROSSI NICOLÒ%13sVIA CITTÀ 12%13s73100%41sTF%65s' '' '' '' '' | iconv -f UTF-8 -t CP1252 | od -An -tx1 | tr -d ' \n')"
 wait_until size_is "$APPDATA/Rubrica.dat" 163 ||
   fail "Rubrica.dat holds $(stat -c %s "$APPDATA/Rubrica.dat" 2>/dev/null || echo no) bytes, not 163"
-[ "$(cat "$APPDATA/Rubrica.dat")" = "$expected" ] ||
+[ "$(od -An -tx1 "$APPDATA/Rubrica.dat" | tr -d ' \n')" = "$expected" ] ||
   fail "record bytes differ: $(od -c "$APPDATA/Rubrica.dat" | head -5)"
 close_window "$MAIN"
 stop_wine
@@ -84,12 +84,14 @@ pass
 
 step "the uninstaller removes the program and leaves the user's files"
 "$WINE" "C:\\Program Files\\Rubrica\\uninstall.exe" /S >>"$RUN/wine.log" 2>&1 || fail "the uninstaller failed"
+# The uninstaller goes on from a copy of itself in the temporary folder.
+timeout 60 "$WINESERVER" -w || fail "the uninstaller did not finish"
 stop_wine
 [ ! -e "$PROGDIR/bin/rubrica.exe" ] || fail "the program is still there"
 [ ! -e "$MENUDIR/Rubrica.lnk" ] || fail "the Start-menu entry is still there"
 if "$WINE" reg query "$UNINSTALL_KEY" >/dev/null 2>&1; then fail "the registry entry is still there"; fi
 stop_wine
-[ "$(cat "$APPDATA/Rubrica.dat")" = "$expected" ] || fail "the user's archive did not survive"
+[ "$(od -An -tx1 "$APPDATA/Rubrica.dat" | tr -d ' \n')" = "$expected" ] || fail "the user's archive did not survive"
 [ -f "$APPDATA/Rubrica3.dat" ] || fail "the user's second archive did not survive"
 pass
 

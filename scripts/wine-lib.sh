@@ -78,6 +78,11 @@ boot_prefix() {
   local start; start=$(date +%s)
   "$WINE" wineboot -i >"$RUN/wineboot.log" 2>&1 || { cat "$RUN/wineboot.log"; fail "wineboot failed"; }
   stop_wine
+  # The fonts Windows keeps in its Fonts folder ("MS Sans Serif", Tahoma...):
+  # Wine's own copies (Debian's fonts-wine), which Debian's Wine does not
+  # otherwise offer to programs; without them every font is a Linux one.
+  [ -d /usr/share/wine/fonts ] || fail "Wine's fonts are missing (Debian package fonts-wine)"
+  cp /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/"
   say "Wine prefix ready in $(( $(date +%s) - start )) s"
 }
 
@@ -122,4 +127,47 @@ paste_text() {
   printf '%s' "$1" | xclip -selection clipboard >/dev/null 2>&1
   sleep 0.3
   keys ctrl+v
+}
+
+# The main window: its client area is the X window (Wine draws no frame
+# without a window manager), the menu bar on top of the designed 274 pixels.
+main_window() {
+  read -r WX WY WW WH < <(geometry "$1")
+  MENU=$((WH - 274))
+}
+click_client() {
+  xdotool mousemove $((WX + $1)) $((WY + MENU + $2)) click 1
+  sleep 0.4
+}
+# The main window's buttons, by index: centres of their 37-pixel squares.
+BUTTON_X=(21 58 95 133 170 207 244 288 326 375 412)
+click_button() { click_client "${BUTTON_X[$1]}" 26; }
+
+# Menu "File" > "Rubrica" (the first archive), the question about the new
+# file answered, then "Aggiungi", a name, a street and a postal code typed
+# (the accented letters pasted), and "Salva".
+type_record() {
+  main_window "$1"
+  [ "$WW" = 433 ] || fail "client area width $WW, not 433"
+  xdotool mousemove $((WX + 14)) $((WY + MENU / 2)) click 1
+  sleep 0.6
+  keys Down Return
+  wait_window "Attenzione"
+  keys Return
+  wait_gone "Attenzione"
+  click_button 1
+  type_text "rossi "
+  paste_text "NICOLÒ"
+  keys Tab
+  type_text "via "
+  paste_text "CITTÀ 12"
+  keys Tab
+  type_text "73100"
+  click_button 2
+}
+
+close_window() {
+  xdotool mousemove $((WX + WW / 2)) $((WY + MENU + 250))
+  keys alt+F4
+  wait_gone 'Rubrica Clienti e Fornitori'
 }
