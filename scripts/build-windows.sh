@@ -15,13 +15,13 @@
 #
 # Environment: RUBRICA_WIN_CACHE (default /var/cache/rubrica-windows),
 # RUBRICA_HOST_BUILD (a Linux build folder of this tree to take the host tools from),
-# QT_JOBS (default: the number of processors, at most 8), JOBS (the program, default 6).
+# QT_JOBS (default: the number of processors, at most 8), JOBS (the program: at most 6).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OUT="$ROOT/build-windows"
 CACHE="${RUBRICA_WIN_CACHE:-/var/cache/rubrica-windows}"
 QT_JOBS="${QT_JOBS:-$(n=$(nproc); [ "$n" -gt 8 ] && n=8; echo "$n")}"
-JOBS="${JOBS:-6}"
+JOBS="${JOBS:-$(n=$(nproc); [ "$n" -gt 6 ] && n=6; echo "$n")}"
 TRIPLE=x86_64-w64-mingw32
 MODE=all
 case "${1:-}" in
