@@ -82,7 +82,9 @@ boot_prefix() {
   # Wine's own copies (Debian's fonts-wine), which Debian's Wine does not
   # otherwise offer to programs; without them every font is a Linux one.
   [ -d /usr/share/wine/fonts ] || fail "Wine's fonts are missing (Debian package fonts-wine)"
-  cp /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/"
+  # The 96-dpi Western ones, as a Windows with normal-size fonts has them.
+  (cd /usr/share/wine/fonts && cp tahoma.ttf tahomabd.ttf marlett.ttf symbol.ttf webdings.ttf wingding.ttf \
+    sserife.fon coure.fon smalle.fon vgasys.fon vgafix.fon "$WINEPREFIX/drive_c/windows/Fonts/")
   say "Wine prefix ready in $(( $(date +%s) - start )) s"
 }
 
