@@ -38,6 +38,7 @@ bool write(const QString& key, const QString& password) {
   std::wstring user = key.toStdWString();
   std::wstring blob = password.toStdWString();
   const auto size = blob.size() * sizeof(wchar_t);
+  // The size every Windows takes (newer ones take more).
   if (size > CRED_MAX_CREDENTIAL_BLOB_SIZE) return false;
   CREDENTIALW cred{};
   cred.Type = CRED_TYPE_GENERIC;
