@@ -163,7 +163,8 @@ build_program() {
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" -DRUBRICA_WIN_QT="$QT_PREFIX" \
     -DRUBRICA_HOST_RASTERISE="$HOST/forms/rasterise_icons" >"$OUT/build.log" 2>&1 ||
     { cat "$OUT/build.log"; die "configure for Windows failed"; }
-  cmake --build "$OUT/build" -j"$JOBS" --target rubrica ${WIN_TARGETS:-} >>"$OUT/build.log" 2>&1 ||
+  # With the program, the test of the Credential Manager that --check runs.
+  cmake --build "$OUT/build" -j"$JOBS" --target rubrica test_secretstore >>"$OUT/build.log" 2>&1 ||
     { tail -60 "$OUT/build.log"; die "build for Windows failed"; }
 }
 

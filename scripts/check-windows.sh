@@ -82,6 +82,16 @@ for text in 'CITTÀ DI PROVA' 'ÀÈÌÒÙ ÇÑ ŠŽŸ ŒÆØ ÂÊÎÔÛ' 'ROSSI 
 done
 pass
 
+step "the Credential Manager keeps the sync passwords"
+QT="$(sed -n 's/^RUBRICA_WIN_QT:[A-Z]*=//p' "$OUT/build/CMakeCache.txt")"
+(
+  export WINEPATH="$(winpath "$QT/bin");$(winpath "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")");$(winpath /usr/x86_64-w64-mingw32/lib)"
+  cd "$OUT/build/tests" && timeout 120 "$WINE" test_secretstore.exe -o "$(winpath "$RUN/secretstore.txt"),txt" >/dev/null 2>&1
+) || fail "$(grep -E '^(FAIL|Totals)' "$RUN/secretstore.txt" 2>/dev/null)"
+say "  $(grep '^Totals' "$RUN/secretstore.txt")"
+stop_wine
+pass
+
 step "the uninstaller removes the program and leaves the user's files"
 "$WINE" "C:\\Program Files\\Rubrica\\uninstall.exe" /S >>"$RUN/wine.log" 2>&1 || fail "the uninstaller failed"
 # The uninstaller goes on from a copy of itself in the temporary folder.
