@@ -82,6 +82,21 @@ for text in 'CITTÀ DI PROVA' 'ÀÈÌÒÙ ÇÑ ŠŽŸ ŒÆØ ÂÊÎÔÛ' 'ROSSI 
 done
 pass
 
+step "the portable copy runs from its folder and keeps its files there"
+ZIP="$OUT/rubrica-$VERSION-win64.zip"
+PORT="$WINEPREFIX/drive_c/Portatile"
+mkdir -p "$PORT" && (cd "$PORT" && unzip -q "$ZIP") || fail "cannot unpack $ZIP"
+cp "$LIN/Rubrica3.dat" "$PORT/Rubrica/"
+# The installed copy's archive out of the way: only the one beside this copy may be read.
+mv "$APPDATA/Rubrica3.dat" "$RUN/Rubrica3.saved"
+"$WINE" 'C:\Portatile\Rubrica\rubrica.exe' --export "$(winpath "$RUN/portatile.vcf")" --archive 3 >/dev/null 2>>"$RUN/wine.log" ||
+  fail "the portable rubrica.exe --export failed"
+stop_wine
+cmp "$LIN/contatti.vcf" "$RUN/portatile.vcf" || fail "the portable copy did not read the archive beside it"
+[ ! -e "$APPDATA/Rubrica3.dat" ] || fail "the portable copy made an archive in %APPDATA%"
+mv "$RUN/Rubrica3.saved" "$APPDATA/Rubrica3.dat"
+pass
+
 step "the Credential Manager keeps the sync passwords"
 QT="$(sed -n 's/^RUBRICA_WIN_QT:[A-Z]*=//p' "$OUT/build/CMakeCache.txt")"
 (
