@@ -58,10 +58,16 @@ ensure_deb_src() {
     return
   fi
   local f=/etc/apt/sources.list.d/debian.sources
-  [ -f "$f" ] || die "no /etc/apt/sources.list.d/debian.sources to copy a deb-src entry from; add one for qt6-base"
-  say "adding deb-src entries beside $f"
-  sed -n '/^Types:/s/.*/Types: deb-src/p;/^Types:/!p' "$f" |
-    $SUDO tee /etc/apt/sources.list.d/rubrica-deb-src.sources >/dev/null
+  if [ -f "$f" ]; then
+    say "adding deb-src entries beside $f"
+    sed -n '/^Types:/s/.*/Types: deb-src/p;/^Types:/!p' "$f" |
+      $SUDO tee /etc/apt/sources.list.d/rubrica-deb-src.sources >/dev/null
+  elif grep -qs '^deb ' /etc/apt/sources.list; then
+    say "adding deb-src lines for those of /etc/apt/sources.list"
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $SUDO tee /etc/apt/sources.list.d/rubrica-deb-src.list >/dev/null
+  else
+    die "no Debian archive entry to copy a deb-src entry from; add one for qt6-base"
+  fi
   $SUDO apt-get update -qq
 }
 
