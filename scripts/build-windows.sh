@@ -188,11 +188,11 @@ imports_of() {
 }
 
 find_dll() {
-  local name="$1" d f
+  local want="${1,,}" d f base
   for d in "${DLL_DIRS[@]}"; do
-    for f in "$d"/*; do
-      [ "${f##*/}" = "$name" ] || [ "$(echo "${f##*/}" | tr 'A-Z' 'a-z')" = "$(echo "$name" | tr 'A-Z' 'a-z')" ] || continue
-      echo "$f"; return 0
+    for f in "$d"/*.[dD][lL][lL]; do
+      base="${f##*/}"
+      if [ "${base,,}" = "$want" ] && [ -f "$f" ]; then echo "$f"; return 0; fi
     done
   done
   return 1
