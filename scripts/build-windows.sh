@@ -54,7 +54,9 @@ install_packages() {
 
 # A deb-src entry for the same archive and suites the machine already uses.
 ensure_deb_src() {
-  if grep -rqs -E '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  # (Only the files apt reads: *.list and *.sources.)
+  if grep -rqs -E '^(deb-src|Types:.*deb-src)' --include='*.list' --include='*.sources' \
+      /etc/apt/sources.list /etc/apt/sources.list.d/; then
     return
   fi
   local f=/etc/apt/sources.list.d/debian.sources
