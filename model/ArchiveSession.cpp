@@ -26,7 +26,7 @@ std::string changed(const std::string& name) {
 
 std::string busy(const std::string& what, const std::string& holder) {
   return what + " è in uso da " + (holder.empty() ? std::string("un altro utente") : holder) +
-         " ; riprovare tra qualche istante.";
+         "; riprovare tra qualche istante.";
 }
 
 }  // namespace archivetext

@@ -104,7 +104,7 @@ namespace archivetext {
 // "L'archivio 'Rubrica' è stato modificato da un altro utente." (without the
 // name when it is empty).
 std::string changed(const std::string& name);
-// "L'archivio è in uso da PC2 ; riprovare tra qualche istante." `what`
+// "L'archivio è in uso da PC2; riprovare tra qualche istante." `what`
 // names the file ("L'archivio", "Il file 'Intest.Dat'").
 std::string busy(const std::string& what, const std::string& holder);
 }  // namespace archivetext

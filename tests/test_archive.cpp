@@ -348,7 +348,7 @@ class TestArchive : public QObject {
     const ArchiveWrite busy = a.remove(fs, 1);
     QCOMPARE(busy.kind, shared::WriteOutcome::Kind::Busy);
     QCOMPARE(busy.error->number, errs::FileBusy);
-    QCOMPARE(busy.error->description, std::string("L'archivio è in uso da ALTROPC ; riprovare tra qualche istante."));
+    QCOMPARE(busy.error->description, std::string("L'archivio è in uso da ALTROPC; riprovare tra qualche istante."));
     QCOMPARE(readBytes(a.FileRubrica), recordsBytes(lettere(2)));
     // The table lacks a record the file holds: no later write goes ahead on it.
     std::filesystem::remove(shared::lockPathFor(a.FileRubrica));

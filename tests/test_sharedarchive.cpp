@@ -300,7 +300,7 @@ class TestSharedArchive : public QObject {
     QVERIFY(!SalvaRubrica(a.state, a.fake));
     QVERIFY(t.elapsed() >= 2900);
     QCOMPARE(a.last(), QString::fromUtf8("L'archivio è in uso da ") + QString::fromStdString(thisHost()) +
-                           QStringLiteral(" ; riprovare tra qualche istante."));
+                           QStringLiteral("; riprovare tra qualche istante."));
     QCOMPARE(readBytes(a.state.FileRubrica), before);
     // The settings file waits for its own lock only.
     SalvaFileIntest(a.state, a.fake, "x");
