@@ -25,6 +25,7 @@
 #include "forms/NameChooser.h"
 #include "forms/PersFrm.h"
 #include "forms/Reports.h"
+#include "forms/RecordConflict.h"
 #include "forms/RubricaMdl.h"
 #include "forms/SharedArchive.h"
 #include "model/Ansi.h"
@@ -318,6 +319,33 @@ void RubricaFrm::addRecord() {
   PulisciCampi();
 }
 
+void RubricaFrm::saveShown() {
+  // The fields go into the archive as it is now: another instance's saves
+  // meanwhile are kept, and an edit of a record that instance also changed
+  // is put to the user.
+  const int posizione = RecordCorrente;
+  if (posizione < 1 || static_cast<std::size_t>(posizione) > state_.Archivio.size()) return;
+  RecordEdit edit;
+  edit.action = mode() == WindowMode::Entering ? RecordEdit::Action::Append : RecordEdit::Action::Put;
+  edit.posizione = posizione;
+  edit.asRead = state_.Archivio[static_cast<std::size_t>(posizione) - 1];
+  // The blank record of "Aggiungi" is not in the file.
+  edit.countRead = state_.Archivio.size() - (edit.action == RecordEdit::Action::Append ? 1 : 0);
+  edit.edited = edit.asRead;
+  c_->storeInto(edit.edited);
+  int dove = posizione;
+  const RecordSaved saved = SalvaRecord(state_, platform_, edit, this, &dove);
+  // No choice made: the typed fields stay as they are, still to be saved.
+  if (saved == RecordSaved::Undecided) return;
+  if (saved == RecordSaved::Saved) RecordCorrente = static_cast<std::int16_t>(dove);
+  if (saved == RecordSaved::KeptTheirs) {
+    RecordCorrente = static_cast<std::int16_t>(dove);
+    PulisciCampi();
+    MostraRecord(dove);
+  }
+  StatoIniziale();
+}
+
 void RubricaFrm::showEmptyArchive(const QString& firstLine) {
   platform_.messageBox(this, firstLine + crlf() + QString::fromUtf8("L'archivio 'Rubrica' è vuoto!"), MsgButtons::Ok,
                        MsgIcon::Information, QStringLiteral("Hey man,"));
@@ -350,9 +378,7 @@ void RubricaFrm::RubricaCmd_Click(int Index) {
       addRecord();
       break;
     case 2:  // Salva
-      RegistraCampi(RecordCorrente);
-      SalvaRubrica(state_, platform_, this);
-      StatoIniziale();
+      saveShown();
       break;
     case 3:  // Cerca
       searchRecord();

@@ -89,6 +89,7 @@ class RubricaFrm : public QMainWindow {
   void watchArchive();
   void showEmptyArchive(const QString& firstLine);
   void addRecord();
+  void saveShown();
   // "Cerca" and "Elenco": the archive loaded, then searched or listed.
   void searchRecord();
   void listNames();
