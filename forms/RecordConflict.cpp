@@ -47,10 +47,11 @@ RecordConflictDlg::RecordConflictDlg(const RecordRubrica& mine, const RecordWrit
   setWindowTitle(QStringLiteral("Attenzione"));
   const bool deleted = refused.place.kind == RecordPlace::Kind::Deleted;
   const QString name = fromAnsi(mine.text(RecordRubrica::Nominativo));
+  const QString which = name.isEmpty() ? QString() : QStringLiteral(" '%1'").arg(name);
   auto* text = new QLabel(
-      QString::fromUtf8("Il record che si sta salvando è stato %1 da un altro utente dopo che è stato letto qui. "
+      QString::fromUtf8("Il record%1 che si sta salvando è stato %2 da un altro utente dopo che è stato letto qui. "
                         "Scegliere quale versione tenere.")
-          .arg(deleted ? QString::fromUtf8("cancellato") : QString::fromUtf8("modificato")),
+          .arg(which, deleted ? QString::fromUtf8("cancellato") : QString::fromUtf8("modificato")),
       this);
   text->setObjectName(QStringLiteral("ConflictLbl"));
   text->setWordWrap(true);
@@ -87,7 +88,6 @@ RecordConflictDlg::RecordConflictDlg(const RecordRubrica& mine, const RecordWrit
   grid->addWidget(salvaMia, 3, 0);
   grid->addWidget(tieniAltra, 3, 1);
   grid->addWidget(nuovo, 3, 2);
-  if (!name.isEmpty()) setAccessibleDescription(name);
 }
 
 RecordSaved SalvaRecord(ProgramState& state, Platform& platform, RecordEdit edit, QWidget* parent, int* posizione) {

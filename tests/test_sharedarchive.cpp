@@ -225,15 +225,20 @@ class TestSharedArchive : public QObject {
       QCOMPARE(otherInstance({"put", file, "2", "VERDI B"}), QStringList{"done VERDI B"});
 
     // First closed with Escape: nothing written, the typed fields still there to save.
-    QString mine, theirs;
+    QString mine, theirs, told;
     m.fake.modalScripts.push_back([&](QDialog& d) {
       mine = pane(d, "MiaVersioneTxt");
       theirs = pane(d, "AltraVersioneTxt");
+      auto* said = d.findChild<QLabel*>(QStringLiteral("ConflictLbl"));
+      told = said ? said->text() : QString();
       QTest::keyClick(&d, Qt::Key_Escape);
     });
     m.click(2);
     QCOMPARE(m.fake.modals, std::vector<QString>{QStringLiteral("RecordConflictDlg")});
     QVERIFY(mine.contains(QStringLiteral("Indirizzo: VIA NUOVA")));
+    QCOMPARE(told, QString::fromUtf8("Il record 'VERDI' che si sta salvando è stato %1 da un altro utente dopo che "
+                                     "è stato letto qui. Scegliere quale versione tenere.")
+                       .arg(deletedThere ? QStringLiteral("cancellato") : QStringLiteral("modificato")));
     QCOMPARE(theirs, deletedThere ? QStringLiteral("(cancellato)")
                                   : QStringLiteral("Nominativo: VERDI B\nIndirizzo: VIA VERDI B"));
     const std::string afterB = readBytes(m.archive());
