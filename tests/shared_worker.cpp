@@ -26,6 +26,10 @@ namespace {
 void setUp(ProgramState& s, const std::string& file) {
   s.FileRubrica = file;
   s.NomeRubrica = "Rubrica";
+  // The program folder is the archive's, as for the instance under test:
+  // its copies go there, never into the folder the test runs in.
+  const auto slash = file.find_last_of('/');
+  if (slash != std::string::npos) s.PercorsoProgramma = file.substr(0, slash + 1);
 }
 
 void say(const std::string& what, const std::string& name) {
