@@ -66,7 +66,12 @@ QDialog* showProgress(Platform& platform, QWidget* parent, ImportRun& run, std::
   auto* stop = new QPushButton(QStringLiteral("Interrompi"), dialog);
   stop->setObjectName(QStringLiteral("InterrompiCmd"));
   QObject::connect(stop, &QPushButton::clicked, &run, [&run] { run.stop(); });
+  // Escape and the window's close button are "Interrompi" too: the reading
+  // never goes on behind a window the user has closed.
+  QObject::connect(dialog, &QDialog::rejected, &run, [&run] { run.stop(); });
   layout->addWidget(stop);
+  // Wide enough for its whole title beside the title bar's buttons.
+  dialog->setMinimumWidth(dialog->fontMetrics().horizontalAdvance(kImportCaption) + 160);
   QObject::connect(&run, &ImportRun::progressed, bar, [bar](qulonglong done, qulonglong all) {
     if (all > 0) bar->setValue(static_cast<int>(static_cast<double>(done) / static_cast<double>(all) * kProgressSteps));
   });
@@ -161,7 +166,11 @@ bool appendRead(ProgramState& state, Platform& platform, QWidget* parent, Import
     reportDamaged(platform, parent, *r.planned.damaged);
     return false;
   }
-  if (r.planned.stopped) return false;  // nothing was written
+  if (r.planned.stopped) {
+    tell(platform, parent, QString::fromUtf8("Importazione interrotta: l'archivio non è cambiato."),
+         MsgIcon::Information, kImportCaption);
+    return false;
+  }
   const std::string name = state.NomeRubrica;
   if (r.plan.records.empty()) {
     tell(platform, parent, text(exchange::nothingToImport(r.plan, name)), MsgIcon::Information, kImportCaption);

@@ -153,10 +153,29 @@ shared::WriteOutcome appendAndSave(FileSystem& fs, const std::string& archivePat
 }
 
 std::string question(const contact::ImportPlan& p, const std::string& archiveName) {
-  std::string s =
-      "Importare " + count(p.records.size(), "contatto", "contatti") + " in '" + archiveName + "'? " + details(p);
-  if (!p.ignoredColumns.empty()) s += "\r\n" + ignored(p);
-  return s + notes(p, "\r\n");
+  // One sentence for each part that is not imported as it is, only those that apply.
+  const auto part = [](std::size_t n, const char* one, const char* many) {
+    return n == 0 ? std::string() : " " + std::to_string(n) + " " + (n == 1 ? one : many) + ".";
+  };
+  std::string s = "Importare " + count(p.records.size(), "contatto", "contatti") + " in '" + archiveName + "'?";
+  s += part(p.alreadyPresent, "è già presente e non sarà importato", "sono già presenti e non saranno importati");
+  s += part(p.duplicates, "è ripetuto nel file e sarà importato una volta sola",
+            "sono ripetuti nel file e saranno importati una volta sola");
+  s += part(p.withoutName, "non ha né nome né numero e non sarà importato",
+            "non hanno né nome né numero e non saranno importati");
+  s += part(p.namedAfterOther, "non ha nome e prenderà quello dell'organizzazione, dell'e-mail o del numero",
+            "non hanno nome e prenderanno quello dell'organizzazione, dell'e-mail o del numero");
+  s += part(p.cut, "ha testi più lunghi dei campi, che saranno tagliati",
+            "hanno testi più lunghi dei campi, che saranno tagliati");
+  const std::string limit = "oltre il limite di " + std::to_string(archive::MaxRecords) + " record";
+  s += part(p.leftOut, ("è " + limit + " e non sarà importato").c_str(),
+            ("sono " + limit + " e non saranno importati").c_str());
+  std::string more = ignored(p) + notes(p, "\r\n");
+  if (!more.empty()) {
+    if (!p.ignoredColumns.empty()) more[0] = 'C';  // "colonne ignorate" opens a line of its own
+    s += "\r\n" + (more.rfind("\r\n", 0) == 0 ? more.substr(2) : more);
+  }
+  return s;
 }
 
 std::string report(const contact::ImportPlan& p, const std::string& archiveName) {

@@ -54,7 +54,7 @@ shared::WriteOutcome appendAndSave(FileSystem& fs, const std::string& archivePat
                                    const shared::LockOptions& options = {});
 
 // The texts the user reads (UTF-8); `archiveName` is the archive's display name.
-// "Importare 120 contatti in 'Rubrica Due'? 3 già presenti, 1 senza nome"
+// "Importare 35 contatti in 'Rubrica Due'? 2 sono già presenti e non saranno importati."
 std::string question(const contact::ImportPlan& plan, const std::string& archiveName);
 // The same facts as one line, once the import is done.
 std::string report(const contact::ImportPlan& plan, const std::string& archiveName);

@@ -239,7 +239,8 @@ class TestExchangeFrm : public QObject {
     QCOMPARE(m.fake.fileDialogs[0].caption, kImport);
     QCOMPARE(m.fake.messages.size(), std::size_t(2));
     QCOMPARE(m.fake.messages[0].text,
-             QString::fromUtf8("Importare 2 contatti in 'Rubrica'? 1 già presenti, 1 senza nome"));
+             QString::fromUtf8("Importare 2 contatti in 'Rubrica'? 1 è già presente e non sarà importato. "
+                               "1 non ha né nome né numero e non sarà importato."));
     QCOMPARE(m.fake.messages[0].caption, kImport);
     QCOMPARE(m.fake.messages[1].text,
              QString::fromUtf8("Importati 2 contatti in 'Rubrica': 1 già presenti, 1 senza nome"));
@@ -309,13 +310,21 @@ class TestExchangeFrm : public QObject {
       if (auto* stop = m.frm->findChild<QPushButton*>(QStringLiteral("InterrompiCmd"))) stop->click();
     });
     importNow(m);
-    QVERIFY(m.fake.messages.empty());
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].text, QString::fromUtf8("Importazione interrotta: l'archivio non è cambiato."));
     QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));
   }
 
+  void readingRunsOffTheWindowThread_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Interrompi") << false;
+    QTest::newRow("Escape") << true;
+  }
   void readingRunsOffTheWindowThread() {
     // The window's thread goes on with its events while the file is read,
-    // and "Interrompi" pressed meanwhile leaves the archive as it was.
+    // and "Interrompi" (or Escape) pressed meanwhile leaves the archive as
+    // it was, with no question afterwards.
+    QFETCH(bool, escape);
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
     writeBytes(m.folder.file("molti.vcf"), cards(5000));
@@ -332,10 +341,19 @@ class TestExchangeFrm : public QObject {
     QVERIFY(gated.readOn != QThread::currentThread());
     auto* stop = m.frm->findChild<QPushButton*>(QStringLiteral("InterrompiCmd"));
     QVERIFY(stop);
-    stop->click();
+    auto* progress = m.frm->findChild<QDialog*>(QStringLiteral("ImportProgress"));
+    QVERIFY(progress);
+    // Its whole title fits.
+    QVERIFY(progress->width() > progress->fontMetrics().horizontalAdvance(progress->windowTitle()) + 100);
+    if (escape)
+      QTest::keyClick(progress, Qt::Key_Escape);
+    else
+      stop->click();
     gated.open = true;
     QTRY_VERIFY_WITH_TIMEOUT(!m.frm->findChild<QObject*>(QStringLiteral("ImportRun")), 60000);
-    QVERIFY(m.fake.messages.empty());
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].text, QString::fromUtf8("Importazione interrotta: l'archivio non è cambiato."));
+    QCOMPARE(m.fake.messages[0].caption, kImport);
     QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));
     QVERIFY(!m.frm->findChild<QDialog*>(QStringLiteral("ImportProgress")));
   }
