@@ -78,6 +78,15 @@ class TestExchangeFrm : public QObject {
              (QStringList{"mnuPers", "mnuConversione", "mnuBar0", "mnuElenco", "mnuBar2", "mnuEraseRub"}));
     const QStringList contatti = names("mnuContatti");
     QVERIFY(contatti.indexOf(QStringLiteral("mnuEsporta")) + 1 == contatti.indexOf(QStringLiteral("mnuImporta")));
+    QSet<QChar> keys;
+    for (QAction* a : m.frm->menuBar()->findChild<QMenu*>(QStringLiteral("mnuContatti"))->actions()) {
+      if (a->isSeparator()) continue;
+      const int amp = a->text().indexOf(QLatin1Char('&'));
+      QVERIFY2(amp >= 0, qPrintable(a->text()));
+      const QChar key = a->text().at(amp + 1).toLower();
+      QVERIFY2(!keys.contains(key), qPrintable(a->text()));  // one key, one item
+      keys.insert(key);
+    }
     for (const char* item : {"mnuEsporta", "mnuImporta", "mnuSincronizza", "mnuTelefono"}) {
       QAction* a = m.action(QString::fromLatin1(item));
       QVERIFY2(contatti.contains(a->objectName()), item);
