@@ -88,12 +88,13 @@ bool upperCased(Field f) {
          f.offset == RecordRubrica::Citta.offset || f.offset == RecordRubrica::Prov.offset;
 }
 
-// What the field is given for a text from another program.
-std::string fitted(Field f, std::string_view text) {
+// What the field is given for a text from another program: the text itself
+// but for numbers and provinces, which are made in `room`.
+std::string_view fitted(Field f, std::string_view text, std::string& room) {
   if (f.offset == RecordRubrica::Telefono.offset || f.offset == RecordRubrica::Fax.offset)
-    return phone::fit(text, f.width);
-  if (f.offset == RecordRubrica::Prov.offset) return provinces::codeOf(text);
-  return std::string(text);
+    return room = phone::fit(text, f.width);
+  if (f.offset == RecordRubrica::Prov.offset) return room = provinces::codeOf(text);
+  return text;
 }
 
 }  // namespace
@@ -108,7 +109,8 @@ bool namesCustomer(const std::string& category) {
 
 std::string fieldBytes(Field f, std::string_view utf8Text) {
   RecordRubrica r;
-  putField(r, f, fitted(f, utf8Text), upperCased(f));
+  std::string room;
+  putField(r, f, fitted(f, utf8Text, room), upperCased(f));
   return std::string(r.bytes.data() + f.offset, f.width);
 }
 
@@ -123,8 +125,9 @@ RecordRubrica toRecord(const Contact& c, Fitting& fitting) {
   using R = RecordRubrica;
   RecordRubrica r;
   fitting = Fitting{};
+  std::string room;
   auto put = [&](Field f, std::string_view text) {
-    const bool cut = putField(r, f, fitted(f, text), upperCased(f));
+    const bool cut = putField(r, f, fitted(f, text, room), upperCased(f));
     fitting.cut = fitting.cut || cut;
     return cut;
   };
@@ -164,6 +167,7 @@ Planner::Planner(const RecordTable& archive, ImportPlan& plan) : plan_(plan) {
   present_.reserve(archive.size());
   for (const RecordRubrica& r : archive) present_.insert(key(r, key_));
   room_ = archive.size() < static_cast<std::size_t>(archive::MaxRecords) ? archive::MaxRecords - archive.size() : 0;
+  added_.reserve(room_);  // never rehashed while the file is read
 }
 
 void Planner::add(const Contact& c) {
@@ -182,9 +186,10 @@ void Planner::add(const Contact& c) {
     plan_.records.push_back(r);
     plan_.cut += fitting.cut ? 1 : 0;
     plan_.namedAfterOther += fitting.nameBorrowed ? 1 : 0;
-    const std::string shown = ansi::decode(std::string(r.textView(RecordRubrica::Nominativo)));
     if (fitting.numberCut) noteCutNumbers(c, r, plan_.cutNumbers);
-    if (fitting.provinceUnknown) plan_.unknownProvinces.push_back(shown + " (" + std::string(trimSpace(c.region)) + ")");
+    if (fitting.provinceUnknown)
+      plan_.unknownProvinces.push_back(ansi::decode(std::string(r.textView(RecordRubrica::Nominativo))) + " (" +
+                                       std::string(trimSpace(c.region)) + ")");
   }
 }
 

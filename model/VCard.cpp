@@ -1,7 +1,6 @@
 #include "model/VCard.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -179,6 +178,7 @@ std::string write(const RecordTable& table, const std::vector<std::string>& uids
   std::unordered_set<std::string> used;
   std::unordered_map<std::string_view, unsigned> seen;  // records of each name so far
   used.reserve(table.size());
+  seen.reserve(table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
     const RecordRubrica& r = table[i];
     std::string id = i < uids.size() ? uids[i] : std::string();
@@ -191,11 +191,17 @@ std::string write(const RecordTable& table, const std::vector<std::string>& uids
 }
 
 std::string uuidText(std::uint64_t a, std::uint64_t b, unsigned version) {
-  char s[48];
-  std::snprintf(s, sizeof s, "urn:uuid:%08x-%04x-%01x%03x-%04x-%012llx", static_cast<unsigned>(a >> 32),
-                static_cast<unsigned>((a >> 16) & 0xFFFF), version & 0xF, static_cast<unsigned>(a & 0xFFF),
-                static_cast<unsigned>(0x8000 | ((b >> 48) & 0x3FFF)),
-                static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
+  // urn:uuid:8-4-4-4-12 hex digits, written by hand: this runs once per card.
+  static const char kHex[] = "0123456789abcdef";
+  std::string s = "urn:uuid:xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
+  const auto put = [&](std::size_t at, std::uint64_t v, int digits) {
+    for (int i = digits - 1; i >= 0; --i, v >>= 4) s[at + static_cast<std::size_t>(i)] = kHex[v & 0xF];
+  };
+  put(9, a >> 32, 8);
+  put(18, (a >> 16) & 0xFFFF, 4);
+  put(23, ((version & 0xF) << 12) | (a & 0xFFF), 4);
+  put(28, 0x8000 | ((b >> 48) & 0x3FFF), 4);
+  put(33, b & 0xFFFFFFFFFFFFULL, 12);
   return s;
 }
 
