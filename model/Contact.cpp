@@ -173,16 +173,17 @@ Planner::Planner(const RecordTable& archive, ImportPlan& plan) : plan_(plan) {
 void Planner::add(const Contact& c) {
   Fitting fitting;
   const RecordRubrica r = toRecord(c, fitting);
-  if (r.textView(RecordRubrica::Nominativo).empty()) {
+  const bool named = !r.textView(RecordRubrica::Nominativo).empty();
+  if (named) key(r, key_);
+  if (!named) {
     ++plan_.withoutName;
-  } else if (present_.count(key(r, key_))) {
+  } else if (!present_.empty() && present_.count(key_)) {
     ++plan_.alreadyPresent;
-  } else if (added_.count(key_)) {
-    ++plan_.duplicates;
   } else if (plan_.records.size() >= room_) {
-    ++plan_.leftOut;
+    ++(added_.count(key_) ? plan_.duplicates : plan_.leftOut);
+  } else if (!added_.insert(key_).second) {  // one lookup for the test and the insertion
+    ++plan_.duplicates;
   } else {
-    added_.insert(key_);
     plan_.records.push_back(r);
     plan_.cut += fitting.cut ? 1 : 0;
     plan_.namedAfterOther += fitting.nameBorrowed ? 1 : 0;
