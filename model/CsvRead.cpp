@@ -129,7 +129,11 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
         1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(nul), '\n')),
         "il file non è un file di testo");
   const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  const std::string text = utf8::fromUnknown(bom ? std::string_view(bytes).substr(3) : std::string_view(bytes));
+  // Read in place when it is UTF-8 already (as most files are): no copy of the whole file.
+  const std::string_view body = std::string_view(bytes).substr(bom ? 3 : 0);
+  const bool isUtf8 = utf8::isValid(body);
+  const std::string decoded = isUtf8 ? std::string() : utf8::fromUnknown(body);
+  const std::string_view text = isUtf8 ? body : std::string_view(decoded);
   std::vector<Column> cols;
   bool header = true, hasName = false, stopped = false;
   int headerLine = 1;
