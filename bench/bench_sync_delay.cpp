@@ -3,6 +3,9 @@
 // of the system's radicale): the program's sync beside the same PUTs one at
 // a time with the same HTTP client, and beside vdirsyncer uploading the same
 // cards, each on a fresh server, in alternated rounds; medians are printed.
+// The server is radicale with the set of UIDs kept (bench/indexed/radicale):
+// as shipped it reads every card at every write, and 5,000 cards then take
+// it many minutes whatever the client does.
 // RUBRICA_BENCH_RECORDS sets the size (5000 by default), RUBRICA_BENCH_ROUNDS
 // the rounds (3), RUBRICA_BENCH_DELAY_MS the round trip (20).
 #include <benchmark/benchmark.h>
@@ -171,6 +174,8 @@ BENCHMARK(BM_DelayedFirstUpload)->Iterations(1)->UseManualTime()->Unit(benchmark
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // The system's radicale without its write cost that grows with the book (bench/indexed/radicale).
+  qputenv("PATH", QByteArray(BENCH_DIR "/indexed:") + qgetenv("PATH"));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   const double program = median(seconds["program's first sync"]);
