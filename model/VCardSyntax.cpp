@@ -31,8 +31,14 @@ std::size_t findUnquoted(std::string_view s, char what, std::size_t from) {
 
 namespace {
 
+// Looked for in every line's head: compared in place, without a copy.
 bool isQuotedPrintable(std::string_view text) {
-  return upper(std::string(text.substr(0, findUnquoted(text, ':')))).find("QUOTED-PRINTABLE") != std::string::npos;
+  constexpr std::string_view kName = "QUOTED-PRINTABLE";
+  const std::string_view head = text.substr(0, findUnquoted(text, ':'));
+  for (std::size_t at = head.find_first_of("Qq"); at != std::string_view::npos && head.size() - at >= kName.size();
+       at = head.find_first_of("Qq", at + 1))
+    if (sameText(head.substr(at, kName.size()), kName)) return true;
+  return false;
 }
 
 void addTypes(Property& p, std::string_view value) {
