@@ -35,9 +35,8 @@ namespace {
 bool isQuotedPrintable(std::string_view text) {
   constexpr std::string_view kName = "QUOTED-PRINTABLE";
   const std::string_view head = text.substr(0, findUnquoted(text, ':'));
-  for (std::size_t at = head.find_first_of("Qq"); at != std::string_view::npos && head.size() - at >= kName.size();
-       at = head.find_first_of("Qq", at + 1))
-    if (sameText(head.substr(at, kName.size()), kName)) return true;
+  for (std::size_t at = 0; at + kName.size() <= head.size(); ++at)
+    if ((head[at] | 0x20) == 'q' && sameText(head.substr(at, kName.size()), kName)) return true;
   return false;
 }
 
