@@ -48,11 +48,15 @@ bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) 
 }
 
 // Name and telephone, the two texts that make a contact already present.
-const std::string& key(const RecordRubrica& r, std::string& k) {
-  k.assign(r.textView(RecordRubrica::Nominativo));
-  k += '\0';
-  k += r.textView(RecordRubrica::Telefono);
-  return k;
+std::size_t keyHash(const RecordRubrica& r) {
+  const std::size_t a = std::hash<std::string_view>()(r.textView(RecordRubrica::Nominativo));
+  const std::size_t b = std::hash<std::string_view>()(r.textView(RecordRubrica::Telefono));
+  return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+}
+
+bool sameKey(const RecordRubrica& a, const RecordRubrica& b) {
+  return a.textView(RecordRubrica::Nominativo) == b.textView(RecordRubrica::Nominativo) &&
+         a.textView(RecordRubrica::Telefono) == b.textView(RecordRubrica::Telefono);
 }
 
 }  // namespace
@@ -163,9 +167,15 @@ void noteCutNumbers(const Contact& c, const RecordRubrica& r, std::vector<std::s
       out.push_back(shown + " (" + std::string(trimSpace(*n)) + ")");
 }
 
-Planner::Planner(const RecordTable& archive, ImportPlan& plan) : plan_(plan) {
+bool Planner::holds(const Index& index, std::size_t hash, const RecordTable& table, const RecordRubrica& r) {
+  for (auto [at, end] = index.equal_range(hash); at != end; ++at)
+    if (sameKey(table[at->second], r)) return true;
+  return false;
+}
+
+Planner::Planner(const RecordTable& archive, ImportPlan& plan) : archive_(archive), plan_(plan) {
   present_.reserve(archive.size());
-  for (const RecordRubrica& r : archive) present_.insert(key(r, key_));
+  for (std::size_t i = 0; i < archive.size(); ++i) present_.emplace(keyHash(archive[i]), i);
   room_ = archive.size() < static_cast<std::size_t>(archive::MaxRecords) ? archive::MaxRecords - archive.size() : 0;
   added_.reserve(room_);  // never rehashed while the file is read
 }
@@ -174,16 +184,17 @@ void Planner::add(const Contact& c) {
   Fitting fitting;
   const RecordRubrica r = toRecord(c, fitting);
   const bool named = !r.textView(RecordRubrica::Nominativo).empty();
-  if (named) key(r, key_);
+  const std::size_t hash = named ? keyHash(r) : 0;
   if (!named) {
     ++plan_.withoutName;
-  } else if (!present_.empty() && present_.count(key_)) {
+  } else if (holds(present_, hash, archive_, r)) {
     ++plan_.alreadyPresent;
-  } else if (plan_.records.size() >= room_) {
-    ++(added_.count(key_) ? plan_.duplicates : plan_.leftOut);
-  } else if (!added_.insert(key_).second) {  // one lookup for the test and the insertion
+  } else if (holds(added_, hash, plan_.records, r)) {
     ++plan_.duplicates;
+  } else if (plan_.records.size() >= room_) {
+    ++plan_.leftOut;
   } else {
+    added_.emplace(hash, plan_.records.size());
     plan_.records.push_back(r);
     plan_.cut += fitting.cut ? 1 : 0;
     plan_.namedAfterOther += fitting.nameBorrowed ? 1 : 0;
