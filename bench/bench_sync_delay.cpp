@@ -3,9 +3,9 @@
 // of the system's radicale): the program's sync beside the same PUTs one at
 // a time with the same HTTP client, and beside vdirsyncer uploading the same
 // cards, each on a fresh server, in alternated rounds; medians are printed.
-// The server is radicale with the set of UIDs kept (bench/indexed/radicale):
-// as shipped it reads every card at every write, and 5,000 cards then take
-// it many minutes whatever the client does.
+// The server is radicale without the work at every write that grows with
+// the book (bench/indexed/radicale): as shipped, 5,000 cards take it many
+// minutes whatever the client does.
 // RUBRICA_BENCH_RECORDS sets the size (5000 by default), RUBRICA_BENCH_ROUNDS
 // the rounds (3), RUBRICA_BENCH_DELAY_MS the round trip (20).
 #include <benchmark/benchmark.h>
