@@ -152,7 +152,8 @@ double median(std::vector<double> v) {
 }
 
 void BM_DelayedFirstUpload(benchmark::State& state) {
-  const bool peer = QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v vdirsyncer >/dev/null")}) == 0;
+  const bool peer = QProcess::execute(QStringLiteral("sh"),
+                                      {QStringLiteral("-c"), QStringLiteral("command -v vdirsyncer >/dev/null")}) == 0;
   for (auto _ : state) {
     for (int round = 0; round < setting("RUBRICA_BENCH_ROUNDS", 3); ++round) {
       // Alternated, each on a fresh server: the machine's load falls on all alike.
@@ -161,7 +162,8 @@ void BM_DelayedFirstUpload(benchmark::State& state) {
         if (!d.ready()) return state.SkipWithError("radicale or the relay did not start");
         const int step = (which + round) % 3;
         const bool ok = step == 0 ? programSync(d) : step == 1 ? onePutAtATime(d) : !peer || vdirsyncer(d);
-        if (!ok) return state.SkipWithError(step == 0 ? "the sync failed" : step == 1 ? "a PUT failed" : "vdirsyncer failed");
+        if (!ok)
+          return state.SkipWithError(step == 0 ? "the sync failed" : step == 1 ? "a PUT failed" : "vdirsyncer failed");
       }
     }
     state.SetIterationTime(median(seconds["program's first sync"]));
@@ -185,8 +187,9 @@ int main(int argc, char** argv) {
   for (const char* base : {"PUTs one at a time", "vdirsyncer"}) {
     if (seconds[base].empty()) continue;
     const double b = median(seconds[base]);
-    std::printf("%-22s %8.2f s   %.2fx faster than this (target: 3x faster than one at a time, faster than vdirsyncer)\n",
-                base, b, b / program);
+    std::printf(
+        "%-22s %8.2f s   %.2fx faster than this (target: 3x faster than one at a time, faster than vdirsyncer)\n", base,
+        b, b / program);
   }
   return 0;
 }

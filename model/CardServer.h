@@ -1,10 +1,10 @@
 #pragma once
 // The address book on the server as the sync needs it; the CardDAV client in
 // platform/ is one, tests have one in memory.
-#include <map>
-#include <optional>
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -173,9 +173,9 @@ static std::size_t sizeFor(const RecordTable& table) {
   std::size_t n = 0;
   for (const RecordRubrica& r : table) {
     n += 320;
-    for (const Field f : {RecordRubrica::Nominativo, RecordRubrica::Indirizzo, RecordRubrica::Cap, RecordRubrica::Citta,
-                          RecordRubrica::Prov, RecordRubrica::Telefono, RecordRubrica::Fax, RecordRubrica::EMail,
-                          RecordRubrica::Web})
+    for (const Field f :
+         {RecordRubrica::Nominativo, RecordRubrica::Indirizzo, RecordRubrica::Cap, RecordRubrica::Citta,
+          RecordRubrica::Prov, RecordRubrica::Telefono, RecordRubrica::Fax, RecordRubrica::EMail, RecordRubrica::Web})
       n += 2 * r.textView(f).size();
   }
   return n;

@@ -1,8 +1,8 @@
 #include "platform/CardDavClient.h"
 
-#include "platform/DavXml.h"
-
 #include <map>
+
+#include "platform/DavXml.h"
 
 namespace {
 

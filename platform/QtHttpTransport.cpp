@@ -90,8 +90,8 @@ HttpResponse QtHttpTransport::send(const HttpRequest& request) {
 // True when `answer` sends `r` on to another address here (now in `r`); a
 // redirect elsewhere becomes a failure.
 bool QtHttpTransport::follows(HttpRequest& r, HttpResponse& answer) const {
-  const bool redirect = answer.status == 301 || answer.status == 302 || answer.status == 303 ||
-                        answer.status == 307 || answer.status == 308;
+  const bool redirect = answer.status == 301 || answer.status == 302 || answer.status == 303 || answer.status == 307 ||
+                        answer.status == 308;
   if (!redirect) return false;
   const QUrl target = r.url.resolved(QUrl::fromEncoded(answer.header("location")));
   if (!sameOrigin(target, origin_) || !target.userInfo().isEmpty()) {
