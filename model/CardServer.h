@@ -1,6 +1,8 @@
 #pragma once
 // The address book on the server as the sync needs it; the CardDAV client in
 // platform/ is one, tests have one in memory.
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,6 +30,14 @@ struct WriteResult {
   std::string etag;  // the new one, empty when the server gave none
 };
 
+// A card to write (with `card`) or to delete (without), over `condition`:
+// the etag it must still have; empty for a new card.
+struct Write {
+  std::string href;
+  std::optional<std::string> card;
+  std::string condition;
+};
+
 }  // namespace cardserver
 
 class CardServer {
@@ -41,4 +51,19 @@ class CardServer {
   virtual Result<cardserver::WriteResult> put(const std::string& href, const std::string& card,
                                               const std::string& ifMatch) = 0;
   virtual Result<cardserver::WriteResult> remove(const std::string& href, const std::string& etag) = 0;
+
+  using WriteAt = std::function<cardserver::Write(std::size_t index)>;
+  // Called as each answer comes, in the order they come; false writes no
+  // more, while the writes already sent are still answered.
+  using Written = std::function<bool(std::size_t index, const Result<cardserver::WriteResult>& result)>;
+  // `count` writes, several at once where the server allows; one at a time
+  // here. An error when the writes stopped before the end for a cause of
+  // their own (not `written`'s false).
+  virtual std::optional<Error> writeAll(std::size_t count, const WriteAt& write, const Written& written) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const cardserver::Write w = write(i);
+      if (!written(i, w.card ? put(w.href, *w.card, w.condition) : remove(w.href, w.condition))) break;
+    }
+    return std::nullopt;
+  }
 };

@@ -1,6 +1,7 @@
 #include "model/SyncRun.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "model/Archive.h"
 #include "model/ArchiveSession.h"
@@ -12,6 +13,8 @@ namespace {
 // A card changed meanwhile (412) is decided again with what the server has
 // now; after this many rounds the rest waits for the next sync.
 constexpr int kRounds = 3;
+
+using Clock = std::chrono::steady_clock;
 
 syncplan::Listing fullListing(const SyncState& state, const cardserver::Listing& got) {
   if (got.complete) return got.cards;
@@ -43,35 +46,63 @@ struct Round {
   bool keepsEmptySide(SyncState& st, const RecordTable& table, cardserver::Listing& got, syncplan::Listing& listing,
                       bool& mirror);
   bool confirmed(const syncplan::Plan& plan, const RecordTable& table);
-  bool write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optional<Error>& error);
+  bool write(const syncplan::Plan& plan, const SyncState& st, const RecordTable& table, syncplan::Outcome& out,
+             std::optional<Error>& error);
 };
 
-bool Round::write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optional<Error>& error) {
-  const std::size_t total = plan.uploads.size() + plan.serverDeletes.size();
+// The state as the answers so far leave it, written again once the time
+// since the last write is many times what that write took: an interrupted
+// run leaves at most a few answers unrecorded, and a large state is not
+// rewritten after every card.
+struct Keeper {
+  Round& round;
+  const SyncState& st;
+  const RecordTable& table;
+  const syncplan::Plan& plan;
+  const syncplan::Outcome& out;
+  std::optional<Error> error;
+  Clock::time_point last = Clock::now();
+  Clock::duration took{};
+
+  void answered() {
+    if (error || Clock::now() - last < took * 20) return;
+    const Clock::time_point begin = Clock::now();
+    error = round.saveState(syncplan::nextState(st, table, plan, out));
+    last = Clock::now();
+    took = last - begin;
+  }
+};
+
+bool Round::write(const syncplan::Plan& plan, const SyncState& st, const RecordTable& table, syncplan::Outcome& out,
+                  std::optional<Error>& error) {
+  const std::size_t uploads = plan.uploads.size(), total = uploads + plan.serverDeletes.size();
   std::size_t done = 0;
-  out.uploaded.assign(plan.uploads.size(), std::nullopt);
+  out.uploaded.assign(uploads, std::nullopt);
   out.deleted.assign(plan.serverDeletes.size(), false);
-  for (std::size_t i = 0; i < plan.uploads.size(); ++i) {
-    const syncplan::Upload& u = plan.uploads[i];
-    const auto r = server.put(u.href, u.card, u.ifMatch);
-    if (!r) return error = r.error(), false;
-    if (r->outcome == cardserver::Written::Changed)
+  Keeper keeper{*this, st, table, plan, out, std::nullopt};
+  const auto at = [&](std::size_t i) {
+    if (i < uploads) return cardserver::Write{plan.uploads[i].href, plan.uploads[i].card, plan.uploads[i].ifMatch};
+    const syncplan::ServerDelete& d = plan.serverDeletes[i - uploads];
+    return cardserver::Write{d.href, std::nullopt, d.etag};
+  };
+  // Each answer is recorded as it comes, also those still coming after a failure.
+  const auto answered = [&](std::size_t i, const Result<cardserver::WriteResult>& r) {
+    if (!r) {
+      if (!error) error = r.error();
+    } else if (r->outcome == cardserver::Written::Changed) {
       retry = true, ++changed;
-    else
+    } else if (i < uploads) {
       out.uploaded[i] = r->etag, ++rep.sent;
+    } else {
+      out.deleted[i - uploads] = true, ++rep.deleted;
+    }
     if (opt.progress) opt.progress(++done, total);
-  }
-  for (std::size_t i = 0; i < plan.serverDeletes.size(); ++i) {
-    const syncplan::ServerDelete& d = plan.serverDeletes[i];
-    const auto r = server.remove(d.href, d.etag);
-    if (!r) return error = r.error(), false;
-    if (r->outcome == cardserver::Written::Changed)
-      retry = true, ++changed;
-    else
-      out.deleted[i] = true, ++rep.deleted;
-    if (opt.progress) opt.progress(++done, total);
-  }
-  return true;
+    if (r) keeper.answered();
+    return !error && !keeper.error;
+  };
+  if (auto e = server.writeAll(total, at, answered)) error = *e;
+  if (!error && keeper.error) error = keeper.error;
+  return !error;
 }
 
 // The state with its fingerprint, to be written over only while unchanged.
@@ -182,7 +213,7 @@ bool Round::run() {
 
   syncplan::Outcome out;
   std::optional<Error> error;
-  if (!write(plan, out, error)) {
+  if (!write(plan, st, table, out, error)) {
     // What the server took is remembered, so the next sync does not send it twice.
     if (auto e = saveState(syncplan::nextState(st, table, plan, out))) return rep.error = *e, false;
     return rep.error = error, false;

@@ -1,5 +1,7 @@
 #include "platform/CardDavClient.h"
 
+#include <map>
+
 #include "platform/DavXml.h"
 
 namespace {
@@ -181,31 +183,64 @@ Result<std::vector<cardserver::Card>> CardDavClient::fetch(const std::vector<std
   return out;
 }
 
+// With an empty URL when the card lies outside the book: the transport then sends nothing.
+HttpRequest CardDavClient::writeRequest(const cardserver::Write& w) const {
+  const auto url = at(w.href);
+  HttpRequest req{w.card ? "PUT" : "DELETE", url ? *url : QUrl(), {}, {}};
+  if (w.card) {
+    req.body = QByteArray::fromStdString(*w.card);
+    req.setHeader("Content-Type", "text/vcard; charset=utf-8");
+    if (w.condition.empty())
+      req.setHeader("If-None-Match", "*");
+    else
+      req.setHeader("If-Match", QByteArray::fromStdString(w.condition));
+  } else if (!w.condition.empty()) {
+    req.setHeader("If-Match", QByteArray::fromStdString(w.condition));
+  }
+  return req;
+}
+
+Result<cardserver::WriteResult> CardDavClient::written(const cardserver::Write& w, const HttpResponse& r) const {
+  if (!at(w.href)) return outside(w.href);
+  if (r.status == 412) return cardserver::WriteResult{cardserver::Written::Changed, {}};
+  if (w.card) {
+    if (r.status < 200 || r.status >= 300) return failure(r);
+    return cardserver::WriteResult{cardserver::Written::Done, r.header("etag").toStdString()};
+  }
+  if (r.status == 404 || (r.status >= 200 && r.status < 300)) return cardserver::WriteResult{};
+  return failure(r);
+}
+
 Result<cardserver::WriteResult> CardDavClient::put(const std::string& href, const std::string& card,
                                                    const std::string& ifMatch) {
-  const auto url = at(href);
-  if (!url) return outside(href);
-  HttpRequest req{"PUT", *url, {}, QByteArray::fromStdString(card)};
-  req.setHeader("Content-Type", "text/vcard; charset=utf-8");
-  if (ifMatch.empty())
-    req.setHeader("If-None-Match", "*");
-  else
-    req.setHeader("If-Match", QByteArray::fromStdString(ifMatch));
-  const HttpResponse r = http_.send(req);
-  if (r.status == 412) return cardserver::WriteResult{cardserver::Written::Changed, {}};
-  if (r.status < 200 || r.status >= 300) return failure(r);
-  return cardserver::WriteResult{cardserver::Written::Done, r.header("etag").toStdString()};
+  const cardserver::Write w{href, card, ifMatch};
+  if (!at(href)) return outside(href);
+  return written(w, http_.send(writeRequest(w)));
 }
 
 Result<cardserver::WriteResult> CardDavClient::remove(const std::string& href, const std::string& etag) {
-  const auto url = at(href);
-  if (!url) return outside(href);
-  HttpRequest req{"DELETE", *url, {}, {}};
-  if (!etag.empty()) req.setHeader("If-Match", QByteArray::fromStdString(etag));
-  const HttpResponse r = http_.send(req);
-  if (r.status == 412) return cardserver::WriteResult{cardserver::Written::Changed, {}};
-  if (r.status == 404 || (r.status >= 200 && r.status < 300)) return cardserver::WriteResult{};
-  return failure(r);
+  const cardserver::Write w{href, std::nullopt, etag};
+  if (!at(href)) return outside(href);
+  return written(w, http_.send(writeRequest(w)));
+}
+
+std::optional<Error> CardDavClient::writeAll(std::size_t count, const WriteAt& write, const Written& done) {
+  // Only the writes out on the network are kept, each until its answer.
+  std::map<std::size_t, cardserver::Write> out;
+  http_.sendAll(
+      count,
+      [&](std::size_t i) {
+        const cardserver::Write& w = out[i] = write(i);
+        return writeRequest(w);
+      },
+      [&](std::size_t i, const HttpResponse& r) {
+        const auto w = out.find(i);
+        const bool more = done(i, written(w->second, r));
+        out.erase(w);
+        return more;
+      },
+      kWritesInFlight);
+  return std::nullopt;
 }
 
 namespace {

@@ -24,6 +24,11 @@ class CardDavClient : public CardServer {
   Result<cardserver::WriteResult> put(const std::string& href, const std::string& card,
                                       const std::string& ifMatch) override;
   Result<cardserver::WriteResult> remove(const std::string& href, const std::string& etag) override;
+  // Up to kWritesInFlight at once, each with its own condition.
+  std::optional<Error> writeAll(std::size_t count, const WriteAt& write, const Written& written) override;
+
+  // Few enough for any server, enough to hide most of the wait for each answer.
+  static constexpr int kWritesInFlight = 4;
 
   // The address books of the user, found from the server's address as RFC
   // 6764 and 6352 describe: the well-known address, the principal, its
@@ -39,6 +44,8 @@ class CardDavClient : public CardServer {
   // A card's href from the server as its path, when it lies in the collection.
   std::optional<std::string> inside(const QString& href) const;
   std::optional<QUrl> at(const std::string& href) const;
+  HttpRequest writeRequest(const cardserver::Write& w) const;
+  Result<cardserver::WriteResult> written(const cardserver::Write& w, const HttpResponse& r) const;
 
   HttpTransport& http_;
   QUrl collection_;

@@ -25,6 +25,17 @@ class DavConnection::Watching : public HttpTransport {
     if (!a.untrustedFingerprint.isEmpty()) refused = a.untrustedFingerprint;
     return a;
   }
+  // Once interrupted nothing more goes out; what is out is still answered.
+  void sendAll(std::size_t count, const RequestAt& request, const Answered& answered, int inFlight) override {
+    if (count == 0 || (cancel && cancel->load())) return;
+    inner_.sendAll(
+        count, request,
+        [&](std::size_t i, const HttpResponse& a) {
+          if (!a.untrustedFingerprint.isEmpty()) refused = a.untrustedFingerprint;
+          return answered(i, a) && !(cancel && cancel->load());
+        },
+        inFlight);
+  }
   QString refused;
   const std::atomic<bool>* cancel = nullptr;
 
@@ -98,6 +109,16 @@ class Stoppable : public CardServer {
   ::Result<cardserver::WriteResult> remove(const std::string& href, const std::string& etag) override {
     if (stopped()) return interrupted();
     return inner_.remove(href, etag);
+  }
+  std::optional<Error> writeAll(std::size_t count, const WriteAt& write, const Written& written) override {
+    if (stopped()) return interrupted();
+    bool more = true;
+    auto e = inner_.writeAll(count, write, [&](std::size_t i, const ::Result<cardserver::WriteResult>& r) {
+      more = written(i, r);
+      return more && !stopped();
+    });
+    if (!e && more && stopped()) e = interrupted();
+    return e;
   }
 
  private:
