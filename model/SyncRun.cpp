@@ -16,7 +16,7 @@ constexpr int kRounds = 3;
 
 using Clock = std::chrono::steady_clock;
 
-syncplan::Listing fullListing(const SyncState& state, const cardserver::Listing& got) {
+syncplan::Listing fullListing(const SyncState& state, const contactstore::Listing& got) {
   if (got.complete) return got.cards;
   syncplan::Listing l;
   for (const SyncEntry& e : state.entries) l[e.href] = e.etag;
@@ -26,7 +26,7 @@ syncplan::Listing fullListing(const SyncState& state, const cardserver::Listing&
 }
 
 struct Round {
-  CardServer& server;
+  ContactStore& server;
   FileSystem& fs;
   const Options& opt;
   Report& rep;
@@ -43,7 +43,7 @@ struct Round {
   void noteRefused(const std::vector<std::string>& hrefs);
   std::optional<Error> writeArchive(const RecordTable& next);
   bool run();
-  bool keepsEmptySide(SyncState& st, const RecordTable& table, cardserver::Listing& got, syncplan::Listing& listing,
+  bool keepsEmptySide(SyncState& st, const RecordTable& table, contactstore::Listing& got, syncplan::Listing& listing,
                       bool& mirror);
   bool confirmed(const syncplan::Plan& plan, const RecordTable& table);
   bool write(const syncplan::Plan& plan, const SyncState& st, const RecordTable& table, syncplan::Outcome& out,
@@ -81,15 +81,15 @@ bool Round::write(const syncplan::Plan& plan, const SyncState& st, const RecordT
   out.deleted.assign(plan.serverDeletes.size(), false);
   Keeper keeper{*this, st, table, plan, out, std::nullopt};
   const auto at = [&](std::size_t i) {
-    if (i < uploads) return cardserver::Write{plan.uploads[i].href, plan.uploads[i].card, plan.uploads[i].ifMatch};
+    if (i < uploads) return contactstore::Write{plan.uploads[i].href, plan.uploads[i].card, plan.uploads[i].ifMatch};
     const syncplan::ServerDelete& d = plan.serverDeletes[i - uploads];
-    return cardserver::Write{d.href, std::nullopt, d.etag};
+    return contactstore::Write{d.href, std::nullopt, d.etag};
   };
   // Each answer is recorded as it comes, also those still coming after a failure.
-  const auto answered = [&](std::size_t i, const Result<cardserver::WriteResult>& r) {
+  const auto answered = [&](std::size_t i, const Result<contactstore::WriteResult>& r) {
     if (!r) {
       if (!error) error = r.error();
-    } else if (r->outcome == cardserver::Written::Changed) {
+    } else if (r->outcome == contactstore::Written::Changed) {
       retry = true, ++changed;
     } else if (i < uploads) {
       out.uploaded[i] = r->etag, ++rep.sent;
@@ -151,7 +151,7 @@ std::optional<Error> Round::writeArchive(const RecordTable& next) {
 
 // An emptied side (a server reset, a new account, an archive erased) is
 // never mirrored without the user's word: false stops the sync unchanged.
-bool Round::keepsEmptySide(SyncState& st, const RecordTable& table, cardserver::Listing& got,
+bool Round::keepsEmptySide(SyncState& st, const RecordTable& table, contactstore::Listing& got,
                            syncplan::Listing& listing, bool& mirror) {
   std::size_t localBefore = 0;
   for (const SyncEntry& e : st.entries) localBefore += e.local ? 1 : 0;
@@ -196,7 +196,7 @@ bool Round::run() {
   const auto listed = server.list(st.token);
   if (!listed) return rep.error = listed.error(), false;
   noteRefused(listed->refused);
-  cardserver::Listing got = *listed;
+  contactstore::Listing got = *listed;
   syncplan::Listing listing = fullListing(st, got);
   bool mirror = false;
   if (!keepsEmptySide(st, table, got, listing, mirror)) return false;
@@ -204,7 +204,7 @@ bool Round::run() {
   const auto fetched = server.fetch(syncplan::toFetch(table, st, matches, listing));
   if (!fetched) return rep.error = fetched.error(), false;
   syncplan::Fetched cards;
-  for (const cardserver::Card& c : *fetched) cards[c.href] = {c.etag, c.text, cardtext::toRecord(c.text)};
+  for (const contactstore::Card& c : *fetched) cards[c.href] = {c.etag, c.text, cardtext::toRecord(c.text)};
   const syncplan::NewUid uid = opt.newUid ? opt.newUid : syncplan::NewUid(cardtext::newUid);
   const syncplan::Plan plan = syncplan::decide(table, st, matches, listing, cards, opt.choices, uid);
   if (!mirror && !confirmed(plan, table)) return rep.declined = true, false;
@@ -247,7 +247,7 @@ std::string plural(int n, const char* one, const char* many) { return std::to_st
 
 }  // namespace
 
-Report run(CardServer& server, FileSystem& fs, const Options& options) {
+Report run(ContactStore& server, FileSystem& fs, const Options& options) {
   Report rep;
   shared::LockOptions wait;
   wait.retryMs = options.lockWaitMs;

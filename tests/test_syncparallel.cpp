@@ -5,7 +5,7 @@
 #include <QtTest>
 #include <set>
 
-#include "FakeCardServer.h"
+#include "FakeContactStore.h"
 #include "RecordSpecs.h"
 #include "TestSupport.h"
 #include "model/CardText.h"
@@ -20,7 +20,7 @@ std::string nextUid() { return "urn:uuid:p" + std::to_string(++counter); }
 // Sends the writes four at a time and answers each group last first; after
 // `stopAfter` answers it sends no more and stops, as an interrupted run does,
 // while the writes already out are still answered.
-class ParallelCardServer : public FakeCardServer {
+class ParallelContactStore : public FakeContactStore {
  public:
   int stopAfter = -1;
   std::string stateAtStop;  // the state file as it was when the run stopped
@@ -30,11 +30,11 @@ class ParallelCardServer : public FakeCardServer {
     int answers = 0;
     for (std::size_t first = 0; first < count; first += 4) {
       const std::size_t last = std::min(count, first + 4);
-      std::vector<cardserver::Write> out;
+      std::vector<contactstore::Write> out;
       for (std::size_t i = first; i < last; ++i) out.push_back(write(i));
       bool more = true;
       for (std::size_t i = last; i-- > first;) {
-        const cardserver::Write& w = out[i - first];
+        const contactstore::Write& w = out[i - first];
         more = written(i, w.card ? put(w.href, *w.card, w.condition) : remove(w.href, w.condition)) && more;
         ++answers;
       }
@@ -51,7 +51,7 @@ class ParallelCardServer : public FakeCardServer {
 struct Sync {
   TestFolder dir;
   OsFileSystem fs;
-  ParallelCardServer server;
+  ParallelContactStore server;
   const std::string archive = dir.file("Rubrica.dat");
   syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid, nullptr, nullptr};
   explicit Sync(const std::string& bytes) { writeBytes(archive, bytes); }

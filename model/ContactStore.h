@@ -10,7 +10,7 @@
 
 #include "model/Error.h"
 
-namespace cardserver {
+namespace contactstore {
 
 struct Listing {
   bool complete = true;                      // every card listed; else only the changes since the token
@@ -38,30 +38,30 @@ struct Write {
   std::string condition;
 };
 
-}  // namespace cardserver
+}  // namespace contactstore
 
-class CardServer {
+class ContactStore {
  public:
-  virtual ~CardServer() = default;
+  virtual ~ContactStore() = default;
   // With an empty token (or one the server no longer knows) the whole list.
-  virtual Result<cardserver::Listing> list(const std::string& token) = 0;
+  virtual Result<contactstore::Listing> list(const std::string& token) = 0;
   // Cards gone meanwhile are left out.
-  virtual Result<std::vector<cardserver::Card>> fetch(const std::vector<std::string>& hrefs) = 0;
+  virtual Result<std::vector<contactstore::Card>> fetch(const std::vector<std::string>& hrefs) = 0;
   // An empty ifMatch writes a new card, refused when one is there.
-  virtual Result<cardserver::WriteResult> put(const std::string& href, const std::string& card,
+  virtual Result<contactstore::WriteResult> put(const std::string& href, const std::string& card,
                                               const std::string& ifMatch) = 0;
-  virtual Result<cardserver::WriteResult> remove(const std::string& href, const std::string& etag) = 0;
+  virtual Result<contactstore::WriteResult> remove(const std::string& href, const std::string& etag) = 0;
 
-  using WriteAt = std::function<cardserver::Write(std::size_t index)>;
+  using WriteAt = std::function<contactstore::Write(std::size_t index)>;
   // Called as each answer comes, in the order they come; false writes no
   // more, while the writes already sent are still answered.
-  using Written = std::function<bool(std::size_t index, const Result<cardserver::WriteResult>& result)>;
+  using Written = std::function<bool(std::size_t index, const Result<contactstore::WriteResult>& result)>;
   // `count` writes, several at once where the server allows; one at a time
   // here. An error when the writes stopped before the end for a cause of
   // their own (not `written`'s false).
   virtual std::optional<Error> writeAll(std::size_t count, const WriteAt& write, const Written& written) {
     for (std::size_t i = 0; i < count; ++i) {
-      const cardserver::Write w = write(i);
+      const contactstore::Write w = write(i);
       if (!written(i, w.card ? put(w.href, *w.card, w.condition) : remove(w.href, w.condition))) break;
     }
     return std::nullopt;
