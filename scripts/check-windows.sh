@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Checks under Wine what scripts/build-windows.sh made, as a user on Windows
 # would meet it: the installer installs silently into a fresh Wine prefix,
-# the program starts from its Start-menu entry and shows its window, a record
-# typed and saved there lands byte for byte in %APPDATA%\Rubrica\Rubrica.dat,
-# the main window, the settings and the sync dialog have the places and
-# sizes of the Linux build's with every caption whole (pictures of both in
-# build-windows/screenshots/),
+# the program file carries its icon, the program starts from its Start-menu
+# entry and shows its window, a record typed and saved there lands byte for
+# byte in %APPDATA%\Rubrica\Rubrica.dat, the main window, the settings and
+# the sync dialog have the places and sizes of the Linux build's with every
+# caption whole (pictures of both in build-windows/screenshots/),
 # --export and --pdf of a seeded archive give the bytes and the text of the
 # Linux build, and the uninstaller leaves the user's files.
 # Needs Xvfb, xdotool, xclip, ImageMagick and poppler-utils; skips (exit 0) without Wine.
@@ -41,6 +41,11 @@ say "installed in $(( $(date +%s) - start )) s"
 [ -f "$PROGDIR/bin/rubrica.exe" ] || fail "no Program Files\\Rubrica\\bin\\rubrica.exe"
 [ -f "$PROGDIR/bin/qt.conf" ] || fail "no qt.conf beside the program"
 [ -f "$PROGDIR/uninstall.exe" ] || fail "no uninstaller"
+# The icon Explorer and the Start menu show, at the sides they ask for.
+icons="$(python3 "$ROOT/scripts/program-icon.py" "$PROGDIR/bin/rubrica.exe")" || fail "rubrica.exe's icon: $icons"
+for side in 16 24 32 48 256; do
+  grep -qx "$side x $side, 32 bits, PNG $side x $side" <<<"$icons" || fail "rubrica.exe's icon has no $side x $side image"
+done
 [ -f "$MENUDIR/Rubrica.lnk" ] || fail "no Start-menu entry"
 [ -f "$MENUDIR/Disinstalla Rubrica.lnk" ] || fail "no Start-menu entry for the uninstaller"
 "$WINE" reg query "$UNINSTALL_KEY" /v UninstallString >"$RUN/reg.txt" 2>&1 || fail "no uninstall registry entry"
