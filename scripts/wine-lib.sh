@@ -15,8 +15,10 @@ for tool in Xvfb xdotool xclip pdftotext xdpyinfo import; do
 done
 
 export WINEDEBUG=-all
-# No Mono or Gecko: the first start does not offer to download them.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+# No Mono or Gecko: the first start does not offer to download them. No
+# menu builder: the Start-menu entries stay in the prefix, out of the Linux
+# desktop's menus.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 export LC_ALL=C.UTF-8
 USER="${USER:-$(id -un)}"
 
