@@ -90,7 +90,8 @@ stop_wine
 python3 "$ROOT/scripts/compare-layouts.py" "$SHOTS/linux" "$SHOTS/wine" \
   RubricaClientieFornitori ModemeIntestazionestampe Sincronizzazione:layout >"$SHOTS/differences.txt" ||
   fail "$(grep -v '^note:' "$SHOTS/differences.txt")"
-say "  $(head -1 "$SHOTS/linux/RubricaClientieFornitori.txt" | cut -f3-) on Linux, $(head -1 "$SHOTS/wine/RubricaClientieFornitori.txt" | cut -f3-) under Wine"
+main_size() { head -1 "$1/RubricaClientieFornitori.txt" | awk -F'\t' '{ sub(",", " x ", $3); sub("menu ", "", $4); print $3 ", menu bar " $4 }'; }
+say "  main window $(main_size "$SHOTS/linux") on Linux, $(main_size "$SHOTS/wine") under Wine"
 pass
 
 step "--export and --pdf give what the Linux build gives"
