@@ -17,6 +17,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -29,7 +30,8 @@ QSize buttonNeed(const QPushButton* b) {
   opt.iconSize = b->iconSize();
   const QRect inside = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
   QSize need = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
-  if (!b->icon().isNull()) need = QSize(need.width() + b->iconSize().width() + 4, std::max(need.height(), b->iconSize().height()));
+  if (!b->icon().isNull())
+    need = QSize(need.width() + b->iconSize().width() + 4, std::max(need.height(), b->iconSize().height()));
   // What the frame takes on each side, added to what the contents need.
   return need + (b->size() - inside.size());
 }
@@ -73,7 +75,9 @@ QSize captionNeed(const QWidget* w) {
   return {};
 }
 
-QString rect(const QRect& r) { return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+QString rect(const QRect& r) {
+  return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
 
 void writeReport(const QString& folder, QWidget* window) {
   QFile f(folder + QLatin1Char('/') + layoutReportName(window) + QStringLiteral(".txt"));

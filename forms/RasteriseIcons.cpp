@@ -45,7 +45,8 @@ bool writeIco(const QString& out, const QString& svgPath) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     const QImage img = ResourceIconEngine::rasterise(svgPath, QSize(side, side));
-    if (img.size() != QSize(side, side) || !img.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG")) return false;
+    if (img.size() != QSize(side, side) || !img.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG"))
+      return false;
     images << png;
   }
   QFile f(out + QLatin1Char('/') + QFileInfo(svgPath).completeBaseName() + QStringLiteral(".ico"));

@@ -105,8 +105,8 @@ class TestLayoutReport : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.menuBar()->height() > 0);
-    QCOMPARE(layoutReport(&window).value(0), QStringLiteral("window\tRubricaClientieFornitori\t433,292\tmenu %1")
-                                                 .arg(window.menuBar()->height()));
+    QCOMPARE(layoutReport(&window).value(0),
+             QStringLiteral("window\tRubricaClientieFornitori\t433,292\tmenu %1").arg(window.menuBar()->height()));
   }
 
   // The settings dialog in this system's font: every caption whole.
