@@ -167,15 +167,51 @@ void noteCutNumbers(const Contact& c, const RecordRubrica& r, std::vector<std::s
       out.push_back(shown + " (" + std::string(trimSpace(*n)) + ")");
 }
 
-bool Planner::holds(const Index& index, std::size_t hash, const RecordTable& table, const RecordRubrica& r) {
-  for (auto [at, end] = index.equal_range(hash); at != end; ++at)
-    if (sameKey(table[at->second], r)) return true;
+namespace {
+
+// The hash's high 32 bits (all of it where size_t has no more).
+std::uint32_t topBits(std::size_t hash) {
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> (sizeof(std::size_t) > 4 ? 32 : 0));
+}
+
+}  // namespace
+
+void Planner::Index::reserve(std::size_t records) {
+  std::size_t n = 16;
+  while (n < 2 * records) n *= 2;  // at most half full: short probes
+  if (n <= slots_.size()) return;
+  std::vector<Slot> old(n);
+  old.swap(slots_);
+  used_ = 0;
+  for (const Slot& s : old)
+    if (s.place) put(s.hash, s.place);
+}
+
+void Planner::Index::add(std::size_t hash, std::size_t place) {
+  if (2 * (used_ + 1) > slots_.size()) reserve(used_ + 1 + used_ / 2);
+  put(topBits(hash), static_cast<std::uint32_t>(place + 1));
+}
+
+void Planner::Index::put(std::uint32_t high, std::uint32_t placePlusOne) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = high & mask;
+  while (slots_[at].place) at = (at + 1) & mask;
+  slots_[at] = Slot{high, placePlusOne};
+  ++used_;
+}
+
+bool Planner::Index::holds(std::size_t hash, const RecordTable& table, const RecordRubrica& r) const {
+  if (used_ == 0) return false;
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint32_t high = topBits(hash);
+  for (std::size_t at = high & mask; slots_[at].place; at = (at + 1) & mask)
+    if (slots_[at].hash == high && sameKey(table[slots_[at].place - 1], r)) return true;
   return false;
 }
 
 Planner::Planner(const RecordTable& archive, ImportPlan& plan) : archive_(archive), plan_(plan) {
   present_.reserve(archive.size());
-  for (std::size_t i = 0; i < archive.size(); ++i) present_.emplace(keyHash(archive[i]), i);
+  for (std::size_t i = 0; i < archive.size(); ++i) present_.add(keyHash(archive[i]), i);
   room_ = archive.size() < static_cast<std::size_t>(archive::MaxRecords) ? archive::MaxRecords - archive.size() : 0;
   added_.reserve(room_);  // never rehashed while the file is read
 }
@@ -187,14 +223,14 @@ void Planner::add(const Contact& c) {
   const std::size_t hash = named ? keyHash(r) : 0;
   if (!named) {
     ++plan_.withoutName;
-  } else if (holds(present_, hash, archive_, r)) {
+  } else if (present_.holds(hash, archive_, r)) {
     ++plan_.alreadyPresent;
-  } else if (holds(added_, hash, plan_.records, r)) {
+  } else if (added_.holds(hash, plan_.records, r)) {
     ++plan_.duplicates;
   } else if (plan_.records.size() >= room_) {
     ++plan_.leftOut;
   } else {
-    added_.emplace(hash, plan_.records.size());
+    added_.add(hash, plan_.records.size());
     plan_.records.push_back(r);
     plan_.cut += fitting.cut ? 1 : 0;
     plan_.namedAfterOther += fitting.nameBorrowed ? 1 : 0;
