@@ -1,6 +1,7 @@
 #include "model/Contact.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "model/Ansi.h"
@@ -12,38 +13,69 @@
 namespace contact {
 namespace {
 
+// What an ASCII byte becomes in a field: control characters a blank, and
+// with `Upper` the small letters capitals.
+template <bool Upper>
+struct AsciiMap {
+  std::array<std::uint8_t, 128> to{};
+  constexpr AsciiMap() {
+    for (std::size_t b = 0; b < 128; ++b)
+      to[b] = static_cast<std::uint8_t>(b < 0x20 ? ' ' : Upper && b >= 'a' && b <= 'z' ? b - 32 : b);
+  }
+};
+constexpr AsciiMap<false> kAsIs;
+constexpr AsciiMap<true> kUpper;
+
+// The character from `i` on, not ASCII, as a byte of the field's code page.
+std::uint8_t wideByte(std::string_view utf8Text, std::size_t& i, bool upper) {
+  const auto b = ansi::fromUnicode(utf8::next(utf8Text, i));
+  const std::uint8_t byte = b ? *b : '?';
+  return upper ? ansi::upper(byte) : byte;
+}
+
 // Puts the text into the field as pasted text goes: in the field's code page
 // ("?" for what it lacks), one line (control characters become blanks),
 // upper-cased where the typing filter upper-cases, trimmed, cut to the
 // width and blank-filled. True when it had to be cut.
 bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) {
-  char* out = r.bytes.data() + f.offset;
-  std::size_t n = 0, kept = 0;  // bytes written; up to the last non-blank
-  bool cut = false;
-  for (std::size_t i = 0; i < utf8Text.size();) {
-    std::uint8_t byte = static_cast<std::uint8_t>(utf8Text[i]);
+  const std::uint8_t* ascii = upper ? kUpper.to.data() : kAsIs.to.data();
+  // The counters stay in registers: only a copy of `i` is handed to the
+  // routine for other characters, whatever the stores to the record alias.
+  const auto next = [&](std::size_t& i) {
+    const auto byte = static_cast<std::uint8_t>(utf8Text[i]);
     if (byte < 0x80) {
       ++i;
-      if (byte < 0x20)
-        byte = ' ';
-      else if (upper && byte >= 'a' && byte <= 'z')
-        byte = static_cast<std::uint8_t>(byte - 32);
-    } else {
-      const char32_t c = utf8::next(utf8Text, i);
-      const auto b = ansi::fromUnicode(c);
-      byte = b ? *b : '?';
-      if (upper) byte = ansi::upper(byte);
+      return ascii[byte];
     }
-    if (byte == ' ' && n == 0) continue;  // leading blanks
-    if (n == f.width) {
-      if (byte != ' ') cut = true;
-      if (cut) break;
+    std::size_t at = i;
+    const std::uint8_t wide = wideByte(utf8Text, at, upper);
+    i = at;
+    return wide;
+  };
+  char* out = r.bytes.data() + f.offset;
+  const std::size_t size = utf8Text.size(), width = f.width;
+  std::size_t n = 0, kept = 0, i = 0;  // bytes written; up to the last non-blank; bytes read
+  for (std::size_t at = i; i < size && next(at) == ' '; at = i) i = at;  // leading blanks
+  while (i < size && n < width) {
+    auto byte = static_cast<std::uint8_t>(utf8Text[i]);
+    if (byte >= 0x80) {
+      byte = next(i);
+      out[n++] = static_cast<char>(byte);
+      kept = byte != ' ' ? n : kept;
       continue;
     }
-    out[n++] = static_cast<char>(byte);
-    if (byte != ' ') kept = n;
+    // A run of ASCII, as far as the room left.
+    const std::size_t stop = i + std::min(size - i, width - n);
+    do {
+      byte = ascii[static_cast<std::uint8_t>(utf8Text[i++])];
+      out[n++] = static_cast<char>(byte);
+      kept = byte != ' ' ? n : kept;
+    } while (i < stop && static_cast<std::uint8_t>(utf8Text[i]) < 0x80);
   }
-  std::memset(out + kept, ' ', f.width - kept);
+  // Past the width only blanks may follow.
+  bool cut = false;
+  while (i < size && !cut) cut = next(i) != ' ';
+  std::memset(out + kept, ' ', width - kept);
   return cut;
 }
 
@@ -74,16 +106,15 @@ bool isMobileNumber(const std::string& number) {
 
 namespace {
 
-std::string lowerTrimmed(const std::string& text) {
-  std::string t(trimSpace(text));
-  for (char& ch : t)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return t;
-}
-
-bool oneOf(const std::string& t, std::initializer_list<const char*> words) {
-  for (const char* w : words)
-    if (t == w) return true;
+// The text, trimmed, is one of the words (given in small letters) in any case.
+bool oneOf(const std::string& text, std::initializer_list<std::string_view> words) {
+  const std::string_view t = trimSpace(text);
+  for (const std::string_view w : words) {
+    if (w.size() != t.size()) continue;
+    std::size_t i = 0;
+    while (i < t.size() && (t[i] >= 'A' && t[i] <= 'Z' ? t[i] - 'A' + 'a' : t[i]) == w[i]) ++i;
+    if (i == t.size()) return true;
+  }
   return false;
 }
 
@@ -104,11 +135,11 @@ std::string_view fitted(Field f, std::string_view text, std::string& room) {
 }  // namespace
 
 bool namesSupplier(const std::string& category) {
-  return oneOf(lowerTrimmed(category), {"fornitore", "fornitori", "supplier", "suppliers", "vendor", "vendors"});
+  return oneOf(category, {"fornitore", "fornitori", "supplier", "suppliers", "vendor", "vendors"});
 }
 
 bool namesCustomer(const std::string& category) {
-  return oneOf(lowerTrimmed(category), {"cliente", "clienti", "customer", "customers"});
+  return oneOf(category, {"cliente", "clienti", "customer", "customers"});
 }
 
 std::string fieldBytes(Field f, std::string_view utf8Text) {

@@ -151,7 +151,9 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
   Contact contact;
   bool inside = false, skipData = false;
   std::deque<std::string> joined, owned;
-  Unfolder lines(std::string_view(bytes).substr(bom ? 3 : 0), joined);
+  const std::string_view body = std::string_view(bytes).substr(bom ? 3 : 0);
+  const bool utf8File = utf8::isValid(body);  // one check for all the values
+  Unfolder lines(body, joined);
   Line l{};
   while (lines.next(l)) {
     Property p;
@@ -182,7 +184,7 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
     } else if (p.kind == Kind::Version) {
       card.version21 = trimView(raw) == "2.1";
     } else if (!skipData && p.kind != Kind::Other) {
-      if (!decodeValue(p, raw, owned)) return failure(p.line, "codifica quoted-printable non valida");
+      if (!decodeValue(p, raw, owned, utf8File)) return failure(p.line, "codifica quoted-printable non valida");
       card.props.push_back(std::move(p));
     }
   }

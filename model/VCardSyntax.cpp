@@ -16,11 +16,14 @@ std::string upper(std::string s) {
 
 // The position of the first `what` outside double quotes, or npos.
 std::size_t findUnquoted(std::string_view s, char what, std::size_t from) {
-  const std::size_t hit = s.find(what, from);
-  // Most lines hold no quote before the character sought.
-  if (hit == std::string_view::npos || s.substr(from, hit - from).find('"') == std::string_view::npos) return hit;
+  // Most lines hold no quote before the character sought: one plain scan.
+  std::size_t i = from;
+  for (; i < s.size(); ++i) {
+    if (s[i] == what) return i;
+    if (s[i] == '"') break;
+  }
   bool quoted = false;
-  for (std::size_t i = from; i < s.size(); ++i) {
+  for (; i < s.size(); ++i) {
     if (s[i] == '"')
       quoted = !quoted;
     else if (s[i] == what && !quoted)
@@ -83,22 +86,28 @@ void addParameter(Property& p, std::string_view param) {
 }
 
 Kind kindOf(std::string_view name) {
-  static constexpr std::pair<std::string_view, Kind> kinds[] = {{"BEGIN", Kind::Begin},
-                                                                {"END", Kind::End},
-                                                                {"VERSION", Kind::Version},
-                                                                {"FN", Kind::FN},
-                                                                {"N", Kind::N},
-                                                                {"ORG", Kind::Org},
-                                                                {"ADR", Kind::Adr},
-                                                                {"TEL", Kind::Tel},
-                                                                {"EMAIL", Kind::Email},
-                                                                {"URL", Kind::Url},
-                                                                {"CATEGORIES", Kind::Categories}};
-  if (name.empty()) return Kind::Other;
-  const char first = static_cast<char>(name[0] >= 'a' && name[0] <= 'z' ? name[0] - 'a' + 'A' : name[0]);
-  for (const auto& k : kinds)
-    if (k.first[0] == first && sameText(name, k.first)) return k.second;
-  return Kind::Other;
+  // By length first: one comparison at most.
+  switch (name.size()) {
+    case 1:
+      return sameText(name, "N") ? Kind::N : Kind::Other;
+    case 2:
+      return sameText(name, "FN") ? Kind::FN : Kind::Other;
+    case 3:
+      if (sameText(name, "END")) return Kind::End;
+      if (sameText(name, "ORG")) return Kind::Org;
+      if (sameText(name, "ADR")) return Kind::Adr;
+      if (sameText(name, "TEL")) return Kind::Tel;
+      return sameText(name, "URL") ? Kind::Url : Kind::Other;
+    case 5:
+      if (sameText(name, "BEGIN")) return Kind::Begin;
+      return sameText(name, "EMAIL") ? Kind::Email : Kind::Other;
+    case 7:
+      return sameText(name, "VERSION") ? Kind::Version : Kind::Other;
+    case 10:
+      return sameText(name, "CATEGORIES") ? Kind::Categories : Kind::Other;
+    default:
+      return Kind::Other;
+  }
 }
 
 int hexValue(char c) {
@@ -268,14 +277,15 @@ std::string unescape(std::string_view v, bool version21) {
   return out;
 }
 
-bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned) {
+bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned, bool inUtf8File) {
   std::string bytes;
   if (p.quotedPrintable) {
     if (!decodeQuotedPrintable(raw, bytes)) return false;
     raw = bytes;
   }
   const bool asIs = p.charset.empty() || sameText(p.charset, "UTF-8");
-  if (asIs && utf8::isValid(raw)) {
+  // Cut from a UTF-8 file at ASCII bytes (line ends, ":"), the value is UTF-8 too.
+  if (asIs && ((inUtf8File && !p.quotedPrintable) || utf8::isValid(raw))) {
     if (!p.quotedPrintable) {
       p.value = raw;
       return true;
