@@ -1,5 +1,7 @@
 #include "model/Csv.h"
 
+#include <array>
+
 #include "model/Ansi.h"
 
 namespace csv {
@@ -60,7 +62,23 @@ namespace {
 
 // The field's 1252 bytes as UTF-8, quoted when they hold ";", a quote or a
 // line break, marked when a spreadsheet would run it as a formula.
+// The bytes a field may hold to be written as they are: ASCII but the quote,
+// the line breaks and ";".
+struct PlainBytes {
+  std::array<bool, 256> is{};
+  constexpr PlainBytes() {
+    for (std::size_t b = 0; b < 0x80; ++b) is[b] = b != '"' && b != '\r' && b != '\n' && b != ';';
+  }
+};
+constexpr PlainBytes kPlain;
+
 void appendField(std::string& out, std::string_view bytes) {
+  bool plain = true;
+  for (const char c : bytes) plain &= kPlain.is[static_cast<unsigned char>(c)];
+  if (plain && !needsMark(bytes)) {
+    out.append(bytes.data(), bytes.size());
+    return;
+  }
   bool needed = false;
   for (char c : bytes) needed = needed || c == '"' || c == '\r' || c == '\n' || c == ';';
   if (needed) out += '"';
