@@ -150,11 +150,18 @@ bool Unfolder::next(Line& line) {
   bool copied = false;
   // The encoding is named before the value's ":"; it is looked for once per
   // content line (and again only while that ":" has not come), so a long
-  // value costs no rescans.
-  std::size_t colon = findUnquoted(line.text, ':');
-  bool headDone = colon != std::string_view::npos;
-  bool qp = isQuotedPrintable(line.text, colon);
+  // value costs no rescans. A line that neither ends in "=" nor goes on in
+  // the next one needs no look at all: most lines.
+  std::size_t colon = std::string_view::npos;
+  bool headDone = false, qp = false, looked = false;
+  const auto look = [&] {
+    colon = findUnquoted(line.text, ':');
+    headDone = colon != std::string_view::npos;
+    qp = isQuotedPrintable(line.text, colon);
+    looked = true;
+  };
   for (;;) {
+    if (!looked && line.text.back() == '=') look();
     const bool softBreak = qp && line.text.back() == '=';
     std::string_view more;
     if (!physical(more)) break;
@@ -163,6 +170,7 @@ bool Unfolder::next(Line& line) {
       pending_ = true;  // the start of the next content line: hand it out next time
       break;
     }
+    if (!looked) look();  // on the first line as it stands, before it is joined
     if (!copied) joined_.emplace_back(line.text);
     copied = true;
     std::string& j = joined_.back();
