@@ -154,8 +154,13 @@ std::optional<FormatError> parse(std::string_view s, char separator, const RowHa
     rowHasText = false;
   };
   // Where a run of plain bytes from `i` ends: at a quote, a line end or, outside quotes, the separator.
+  std::array<bool, 256> endsQuoted{}, endsPlain{};
+  for (const char c : {'"', '\r', '\n'}) endsQuoted[static_cast<unsigned char>(c)] = true;
+  endsPlain = endsQuoted;
+  endsPlain[static_cast<unsigned char>(separator)] = true;
   auto runEnd = [&](std::size_t i) {
-    while (i < s.size() && s[i] != '"' && s[i] != '\r' && s[i] != '\n' && (inQuotes || s[i] != separator)) ++i;
+    const bool* ends = inQuotes ? endsQuoted.data() : endsPlain.data();
+    while (i < s.size() && !ends[static_cast<unsigned char>(s[i])]) ++i;
     return i;
   };
   for (std::size_t i = 0; i < s.size(); ++i) {
