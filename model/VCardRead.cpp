@@ -57,7 +57,9 @@ void nameOf(Contact& c, const Property* fn, const Property* n, const Property* o
     std::string part;
     for (std::size_t i = 0; i < 3; ++i) {
       component(part, parts, i, v21);
-      if (!part.empty()) c.name += (c.name.empty() ? "" : " ") + part;
+      if (part.empty()) continue;
+      if (!c.name.empty()) c.name += ' ';
+      c.name += part;
     }
   }
   if (c.name.empty()) textOf(c.name, fn, v21);
