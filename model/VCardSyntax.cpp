@@ -256,7 +256,7 @@ void unescapeInto(std::string& out, std::string_view v, bool version21) {
   v = trimView(v);
   out.clear();
   if (v.find('\\') == std::string_view::npos) {
-    out.assign(v.data(), v.size());
+    out.append(v.data(), v.size());  // into the room kept, cleared above
     return;
   }
   for (std::size_t i = 0; i < v.size(); ++i) {
