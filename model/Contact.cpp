@@ -33,6 +33,15 @@ std::uint8_t wideByte(std::string_view utf8Text, std::size_t& i, bool upper) {
   return upper ? ansi::upper(byte) : byte;
 }
 
+// Whether eight bytes of text go into a field as they are: ASCII from the
+// blank on, and no small letter where the field upper-cases. Each byte is
+// below 0x80 before the sums, so none carries into the next.
+bool goesAsIs(std::uint64_t w, bool upper) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL, kEach = 0x0101010101010101ULL;
+  if ((w & kHigh) != 0 || ((w + 0x60 * kEach) & kHigh) != kHigh) return false;  // not ASCII; a control
+  return !upper || ((w + 0x1F * kEach) & ~(w + 0x05 * kEach) & kHigh) == 0;     // "a" to "z"
+}
+
 // Puts the text into the field as pasted text goes: in the field's code page
 // ("?" for what it lacks), one line (control characters become blanks),
 // upper-cased where the typing filter upper-cases, trimmed, cut to the
@@ -62,6 +71,18 @@ bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) 
       byte = next(i);
       out[n++] = static_cast<char>(byte);
       kept = byte != ' ' ? n : kept;
+      continue;
+    }
+    std::uint64_t w;
+    if (size - i >= 8 && width - n >= 8 && (std::memcpy(&w, utf8Text.data() + i, 8), goesAsIs(w, upper))) {
+      std::memcpy(out + n, &w, 8);
+      for (std::size_t k = 8; k > 0; --k)
+        if (out[n + k - 1] != ' ') {
+          kept = n + k;
+          break;
+        }
+      n += 8;
+      i += 8;
       continue;
     }
     // A run of ASCII, as far as the room left.

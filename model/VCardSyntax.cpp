@@ -213,11 +213,11 @@ bool parseLine(const Line& l, Property& p, std::string_view& raw) {
   // One pass: the name up to ";" or ":", then each parameter up to the next
   // ";" or ":" outside double quotes.
   const std::string_view t = l.text;
-  std::size_t i = 0;
-  while (i < t.size() && t[i] != ':' && t[i] != ';') ++i;
+  std::size_t i = 0, dot = std::string_view::npos;  // the group ends at the name's last "."
+  for (; i < t.size() && t[i] != ':' && t[i] != ';'; ++i)
+    if (t[i] == '.') dot = i;
   if (i == t.size()) return false;
   std::string_view name = t.substr(0, i);
-  const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(dot + 1);
   p.kind = kindOf(trimView(name));
   while (t[i] == ';') {
