@@ -63,17 +63,25 @@ std::string uid(const RecordRubrica& r, unsigned occurrence) {
 // as the records hold them, so no name is copied or allocated.
 class NameCounts {
  public:
-  explicit NameCounts(const RecordTable& table) : table_(table) {
+  explicit NameCounts(const RecordTable& table) : table_(table), hashes_(table.size()) {
     std::size_t n = 16;
     while (n < 2 * table.size()) n *= 2;
     slots_.resize(n);
+    // All names hashed in one pass over the table, so that each lookup can
+    // ask for the slot of one a few records on before it is needed.
+    for (std::size_t i = 0; i < table.size(); ++i)
+      hashes_[i] = std::hash<std::string_view>()(table[i].textView(RecordRubrica::Nominativo));
   }
   // The count kept for the name of the record at `place`.
   unsigned& of(std::size_t place) {
-    const std::string_view name = table_[place].textView(RecordRubrica::Nominativo);
-    const std::size_t hash = std::hash<std::string_view>()(name);
-    const auto check = static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> (sizeof hash > 4 ? 32 : 0));
+    constexpr std::size_t kAhead = 8;
     const std::size_t mask = slots_.size() - 1;
+#if defined(__GNUC__)
+    if (place + kAhead < hashes_.size()) __builtin_prefetch(&slots_[hashes_[place + kAhead] & mask]);
+#endif
+    const std::string_view name = table_[place].textView(RecordRubrica::Nominativo);
+    const std::size_t hash = hashes_[place];
+    const auto check = static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> (sizeof hash > 4 ? 32 : 0));
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       Slot& s = slots_[at];
       if (s.place == 0) {
@@ -91,6 +99,7 @@ class NameCounts {
     unsigned count = 0;
   };
   const RecordTable& table_;
+  std::vector<std::size_t> hashes_;
   std::vector<Slot> slots_;
 };
 
