@@ -63,24 +63,27 @@ std::string uid(const RecordRubrica& r, unsigned occurrence) {
 // as the records hold them, so no name is copied or allocated.
 class NameCounts {
  public:
-  explicit NameCounts(const RecordTable& table) : table_(table), hashes_(table.size()) {
+  explicit NameCounts(const RecordTable& table) : table_(table) {
     std::size_t n = 16;
     while (n < 2 * table.size()) n *= 2;
     slots_.resize(n);
-    // All names hashed in one pass over the table, so that each lookup can
-    // ask for the slot of one a few records on before it is needed.
-    for (std::size_t i = 0; i < table.size(); ++i)
-      hashes_[i] = std::hash<std::string_view>()(table[i].textView(RecordRubrica::Nominativo));
   }
-  // The count kept for the name of the record at `place`.
+  // The count kept for the name of the record at `place`; the records are
+  // asked for in table order.
   unsigned& of(std::size_t place) {
-    constexpr std::size_t kAhead = 8;
     const std::size_t mask = slots_.size() - 1;
+    // The names a few records on are hashed now and their slots asked
+    // for, so that they are at hand when their turn comes.
+    if (place >= hashed_ || place + ahead_.size() <= hashed_) hashed_ = place;  // out of order: afresh
+    for (; hashed_ < table_.size() && hashed_ <= place + kAhead; ++hashed_) {
+      const std::size_t h = std::hash<std::string_view>()(table_[hashed_].textView(RecordRubrica::Nominativo));
+      ahead_[hashed_ % ahead_.size()] = h;
 #if defined(__GNUC__)
-    if (place + kAhead < hashes_.size()) __builtin_prefetch(&slots_[hashes_[place + kAhead] & mask]);
+      __builtin_prefetch(&slots_[h & mask]);
 #endif
+    }
     const std::string_view name = table_[place].textView(RecordRubrica::Nominativo);
-    const std::size_t hash = hashes_[place];
+    const std::size_t hash = ahead_[place % ahead_.size()];
     const auto check = static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> (sizeof hash > 4 ? 32 : 0));
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       Slot& s = slots_[at];
@@ -98,9 +101,11 @@ class NameCounts {
     std::uint32_t place = 0;  // the first record of the name, plus one; 0 for a free slot
     unsigned count = 0;
   };
+  static constexpr std::size_t kAhead = 8;
   const RecordTable& table_;
-  std::vector<std::size_t> hashes_;
   std::vector<Slot> slots_;
+  std::array<std::size_t, 16> ahead_{};  // the hashes of the names from `place` on
+  std::size_t hashed_ = 0;               // the first record not hashed yet
 };
 
 // The bytes ansiText passes as they are: ASCII that needs no escape.
