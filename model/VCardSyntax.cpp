@@ -239,16 +239,19 @@ bool parseLine(const Line& l, Property& p, std::string_view& raw) {
 
 Parts split(std::string_view v) {
   Parts parts;
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < v.size() && parts.size + 1 < parts.at.size(); ++i) {
+  // The count in a local, not in the result, which the scan would reload at every byte.
+  std::size_t from = 0, n = 0;
+  const std::size_t last = parts.at.size() - 1;
+  for (std::size_t i = 0; i < v.size() && n < last; ++i) {
     if (v[i] == '\\') {
       ++i;
     } else if (v[i] == ';') {
-      parts.at[parts.size++] = v.substr(from, i - from);
+      parts.at[n++] = v.substr(from, i - from);
       from = i + 1;
     }
   }
-  parts.at[parts.size++] = v.substr(from);
+  parts.at[n++] = v.substr(from);
+  parts.size = n;
   return parts;
 }
 
