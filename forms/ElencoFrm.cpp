@@ -13,6 +13,7 @@
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
+#include "forms/UniformListView.h"
 #include "model/Ansi.h"
 #include "model/NameList.h"
 #include "model/ProgramState.h"
@@ -85,7 +86,7 @@ ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
   setFixedSize(kClientWidth, kClientHeight);
 
   righe_ = new Righe(state_.Archivio, this);
-  RubricaLst = new QListView(this);
+  RubricaLst = new UniformListView(this);
   RubricaLst->setModel(righe_);
   RubricaLst->setObjectName(QStringLiteral("RubricaLst"));
   place(RubricaLst, 0, 0, 6975, 3000);
