@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <array>
+#include <system_error>
 
 #include "forms/Accessibility.h"
 #include "forms/FixedPitchLines.h"
@@ -78,6 +79,14 @@ class ElencoFrm::Righe : public QAbstractListModel {
 
 ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
     : ProgramDialog(parent), state_(state), platform_(platform) {
+  // The archive is read on a thread of its own while the window is built
+  // and shown: nothing here touches the table until the activation has the
+  // result, and the file is read at each opening as before.
+  try {
+    lettura_ = std::async(std::launch::async, [this] { return state_.load(platform_.files()); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the activation reads it.
+  }
   setObjectName(QStringLiteral("ElencoFrm"));
   setWindowTitle(QStringLiteral("Elenco"));
   // A fixed tool window: a small title bar with only the close button.
@@ -128,7 +137,13 @@ void ElencoFrm::Form_Activate() {
   NomeElencoLbl->setText(QString::fromStdString(state_.NomeRubrica));
   NomeElencoLbl->adjustSize();
   RubricaLst->hide();
-  const archive::LoadResult esito = CaricaRubrica(state_, platform_, this);
+  archive::LoadResult esito;
+  if (lettura_.valid()) {
+    BusyPointer busy(this);
+    esito = reportLoad(lettura_.get(), platform_, this);
+  } else {
+    esito = CaricaRubrica(state_, platform_, this);
+  }
   if (esito == archive::LoadResult::Empty) {
     RubricaLst->show();
     platform_.messageBox(this,
