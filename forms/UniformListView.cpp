@@ -25,8 +25,11 @@ bool UniformListView::rowEnabled(int row) const {
   return i.isValid() && (model()->flags(i) & Qt::ItemIsEnabled);
 }
 
+void UniformListView::setContentWidth(int width) { width_ = width; }
+
 QSize UniformListView::contents() const {
-  const int width = horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? viewport()->width() : step_.width();
+  int width = width_ >= 0 ? width_ : step_.width();
+  if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) width = viewport()->width();
   return QSize(width, lines() * step_.height());
 }
 
@@ -49,6 +52,7 @@ void UniformListView::doItemsLayout() {
     }
   }
   step_ = gridSize().isValid() ? gridSize() : item_;
+  width_ = -1;
   QAbstractItemView::doItemsLayout();
   setState(was);
 }

@@ -29,6 +29,9 @@ class UniformListView : public QListView {
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
   QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+  // The content made `width` wide until the next layout, as the standard
+  // view's resizeContents() makes it.
+  void setContentWidth(int width);
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
@@ -49,5 +52,6 @@ class UniformListView : public QListView {
   int rows_ = 0;  // lines at the last layout
   QSize item_;    // every line's size then
   QSize step_;    // from one line to the next: the grid, or the line's size
+  int width_ = -1;  // the content's width when set, until the next layout
   QPersistentModelIndex hover_;
 };
