@@ -6,7 +6,9 @@
 #include <QListView>
 #include <QPushButton>
 #include <QShowEvent>
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <system_error>
 
 #include "forms/Accessibility.h"
@@ -16,6 +18,7 @@
 #include "forms/RubricaMdl.h"
 #include "forms/UniformListView.h"
 #include "model/Ansi.h"
+#include "model/FileSystem.h"
 #include "model/NameList.h"
 #include "model/ProgramState.h"
 #include "platform/Platform.h"
@@ -24,6 +27,15 @@ namespace {
 
 constexpr int kClientWidth = 464;   // 6960 twips
 constexpr int kClientHeight = 253;  // 3795 twips
+
+// The table's room made on this thread before the read starts on its own:
+// memory taken there would come from that thread's own heap and stay there.
+void roomForArchive(ProgramState& state, FileSystem& files) {
+  FileStat st;
+  if (files.stat(state.FileRubrica, st) || !st.exists) return;
+  const std::uint64_t records = std::min<std::uint64_t>(archive::countRecords(st.length), archive::MaxRecords);
+  state.Archivio.reserve(static_cast<std::size_t>(records));
+}
 
 }  // namespace
 
@@ -83,6 +95,7 @@ ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
   // and shown: nothing here touches the table until the activation has the
   // result, and the file is read at each opening as before.
   try {
+    roomForArchive(state_, platform_.files());
     lettura_ = std::async(std::launch::async, [this] { return state_.load(platform_.files()); });
   } catch (const std::system_error&) {
     // No thread to be had: the activation reads it.
