@@ -39,6 +39,7 @@ struct Geometry {
   QFont title = font(16, true), subtitle = font(13), normal = font(10), archive = font(10, true);
   QFont table = font(7.5), header = font(7.5, true), footer = font(8);
   std::vector<double> headLineHeights;
+  std::vector<QString> headLines;  // the letterhead's, each cut to the page
   double archiveTop = 0, headerTop = 0, rowsTop = 0, rowHeight = 0, footerTop = 0, pad = 0;
   std::vector<double> colX, colW;
 };
@@ -65,6 +66,10 @@ Geometry measureGeometry(QPagedPaintDevice& device, const PrintJob& job) {
   for (const auto& line : job.letterhead.lines) {
     const double h = QFontMetricsF(styleFont(g, line.style), &device).lineSpacing();
     g.headLineHeights.push_back(h);
+    // The second line has no length limit in the settings: cut to the page.
+    const QFontMetricsF fm(styleFont(g, line.style), &device);
+    const auto measure = [&fm](const std::string& s) { return fm.horizontalAdvance(text(s)); };
+    g.headLines.push_back(text(printlayout::elide(line.text, g.width, measure)));
     y += h;
   }
   if (!job.letterhead.lines.empty()) y += 8 * g.unit;
@@ -220,17 +225,41 @@ class CellTexts {
     if (!once) kept_[key_] = Kept{runs, offset};
   }
 
-  // The row's glyphs drawn, one run per font: each run drawn costs far more
-  // in a PDF than its glyphs.
+  // A line of text in its box as drawText places a single line. Each slot
+  // keeps its last line's glyphs: the head, the same on every page, is
+  // laid out once.
+  void line(std::size_t slot, const QFont& f, const QRectF& box, Qt::Alignment a, const QString& t) {
+    if (slot >= lines_.size()) lines_.resize(slot + 1);
+    KeptLine& k = lines_[slot];
+    if (!k.laidOut || k.text != t || k.box != box || k.font != &f) {
+      QTextLayout layout(t, f, device_);
+      const double advance = lineOf(layout);
+      const QTextLine l = layout.lineAt(0);
+      const double height = l.ascent() + l.descent();
+      QPointF at = box.topLeft();
+      if (a & Qt::AlignRight) at.rx() += box.width() - advance;
+      if (a & Qt::AlignHCenter) at.rx() += (box.width() - advance) / 2;
+      if (a & Qt::AlignBottom) at.ry() += box.height() - height;
+      if (a & Qt::AlignVCenter) at.ry() += (box.height() - height) / 2;
+      k = KeptLine{true, t, box, &f, layout.glyphRuns(), at};
+    }
+    for (const QGlyphRun& run : k.runs) add(run, k.at);
+  }
+
+  // The page's glyphs drawn, one run per font: each run drawn costs far
+  // more in a PDF than its glyphs.
   void flush(QPainter& p) {
-    for (Pending& r : row_) {
+    for (Pending& r : page_) {
+      if (r.glyphs.isEmpty()) continue;
       QGlyphRun run;
       run.setRawFont(r.font);
       run.setGlyphIndexes(r.glyphs);
       run.setPositions(r.positions);
       p.drawGlyphRun(QPointF(0, 0), run);
+      run = QGlyphRun();  // the lists unshared again, kept for the next page
+      r.glyphs.clear();
+      r.positions.clear();
     }
-    row_.clear();
   }
 
  private:
@@ -238,17 +267,32 @@ class CellTexts {
     QList<QGlyphRun> runs;
     QPointF offset;  // from the cell's top left
   };
+  struct KeptLine {
+    bool laidOut = false;
+    QString text;
+    QRectF box;
+    const QFont* font = nullptr;
+    QList<QGlyphRun> runs;
+    QPointF at;
+  };
   struct Pending {
     QRawFont font;
     QList<quint32> glyphs;
     QList<QPointF> positions;
   };
 
+  static double nearest(double v) { return static_cast<double>(static_cast<long long>(v + (v < 0 ? -0.5 : 0.5))); }
+
   void add(const QGlyphRun& run, const QPointF& at) {
-    auto r = std::find_if(row_.begin(), row_.end(), [&](const Pending& q) { return q.font == run.rawFont(); });
-    if (r == row_.end()) r = row_.insert(row_.end(), Pending{run.rawFont(), {}, {}});
+    auto r = std::find_if(page_.begin(), page_.end(), [&](const Pending& q) { return q.font == run.rawFont(); });
+    if (r == page_.end()) r = page_.insert(page_.end(), Pending{run.rawFont(), {}, {}});
     r->glyphs += run.glyphIndexes();
-    for (const QPointF& pos : run.positions()) r->positions.push_back(pos + at);
+    // Whole device units (1/1200 inch in a PDF), the cell's and the glyphs'
+    // within it each rounded: the PDF writer prints every glyph's offset from
+    // the previous one, and whole offsets take it fewer digits and repeat
+    // wherever a text does, so its compression has far less to do.
+    const QPointF whole(nearest(at.x()), nearest(at.y()));
+    for (const QPointF& pos : run.positions()) r->positions.push_back(QPointF(nearest(pos.x()), nearest(pos.y())) + whole);
   }
 
   // A text that fits its column, unshaped where shaping changes nothing.
@@ -299,38 +343,32 @@ class CellTexts {
   std::unique_ptr<PlainGlyphs> header_, table_;
   std::vector<bool> seen_ = std::vector<bool>(std::size_t(1) << 22);  // 512 KB
   std::string key_;
-  std::vector<Pending> row_;
+  std::vector<Pending> page_;
+  std::vector<KeptLine> lines_;
 };
 
-// One row of cells, each cut to its column.
-void paintRow(QPainter& p, const Geometry& g, CellTexts& texts, const QFont& f, double top,
-              const std::vector<std::string>& cells) {
+// One row of cells, each cut to its column, drawn with the rest of the page.
+void paintRow(const Geometry& g, CellTexts& texts, const QFont& f, double top, const std::vector<std::string>& cells) {
   for (std::size_t c = 0; c < cells.size() && c < g.colW.size(); ++c)
     if (!cells[c].empty()) texts.draw(f, c, QPointF(g.colX[c] + g.pad, top), cells[c]);
-  texts.flush(p);
 }
 
 void paintHead(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob& job) {
   double y = 0;
-  const int align = static_cast<int>(horizontal(job.letterhead.align)) | Qt::AlignVCenter | Qt::TextSingleLine;
-  for (std::size_t i = 0; i < job.letterhead.lines.size(); ++i) {
-    const auto& line = job.letterhead.lines[i];
-    p.setFont(styleFont(g, line.style));
-    // The second line has no length limit in the settings: cut to the page.
-    const QFontMetricsF fm(p.font(), p.device());
-    const auto measure = [&fm](const std::string& s) { return fm.horizontalAdvance(text(s)); };
-    p.drawText(QRectF(0, y, g.width, g.headLineHeights[i]), align,
-               text(printlayout::elide(line.text, g.width, measure)));
+  const Qt::Alignment align = horizontal(job.letterhead.align) | Qt::AlignVCenter;
+  std::size_t slot = 0;
+  for (std::size_t i = 0; i < job.letterhead.lines.size(); ++i, ++slot) {
+    const QFont& f = styleFont(g, job.letterhead.lines[i].style);
+    texts.line(slot, f, QRectF(0, y, g.width, g.headLineHeights[i]), align, g.headLines[i]);
     y += g.headLineHeights[i];
   }
-  p.setFont(g.archive);
   const double h = QFontMetricsF(g.archive, p.device()).lineSpacing();
-  p.drawText(QRectF(0, g.archiveTop, g.width, h), Qt::AlignLeft | Qt::AlignVCenter, job.archiveName);
-  p.drawText(QRectF(0, g.archiveTop, g.width, h), Qt::AlignRight | Qt::AlignVCenter,
-             job.date.toString(QStringLiteral("dd/MM/yyyy")));
+  const QRectF box(0, g.archiveTop, g.width, h);
+  texts.line(slot++, g.archive, box, Qt::AlignLeft | Qt::AlignVCenter, job.archiveName);
+  texts.line(slot++, g.archive, box, Qt::AlignRight | Qt::AlignVCenter, job.date.toString(QStringLiteral("dd/MM/yyyy")));
   std::vector<std::string> titles;
   for (const auto& c : printlayout::columns()) titles.push_back(c.title);
-  paintRow(p, g, texts, g.header, g.headerTop, titles);
+  paintRow(g, texts, g.header, g.headerTop, titles);
   p.setPen(QPen(Qt::black, 0.5 * g.unit));
   p.drawLine(QPointF(0, g.rowsTop - g.unit), QPointF(g.width, g.rowsTop - g.unit));
 }
@@ -340,13 +378,14 @@ void paintPage(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob&
   paintHead(p, g, texts, job);
   for (std::size_t i = 0; i < page.count; ++i) {
     const RecordRubrica& r = job.records[job.rows[page.first + i]];
-    paintRow(p, g, texts, g.table, g.rowsTop + static_cast<double>(i) * g.rowHeight, printlayout::cells(r));
+    paintRow(g, texts, g.table, g.rowsTop + static_cast<double>(i) * g.rowHeight, printlayout::cells(r));
   }
-  p.setFont(g.footer);
-  p.drawText(QRectF(0, g.footerTop, g.width, g.height - g.footerTop), Qt::AlignHCenter | Qt::AlignBottom,
+  const QRectF footer(0, g.footerTop, g.width, g.height - g.footerTop);
+  const std::size_t slot = job.letterhead.lines.size() + 2;  // after the head's
+  texts.line(slot, g.footer, footer, Qt::AlignHCenter | Qt::AlignBottom,
              QString::fromStdString(printlayout::pageLabel(number, count)));
-  p.drawText(QRectF(0, g.footerTop, g.width, g.height - g.footerTop), Qt::AlignLeft | Qt::AlignBottom,
-             QString::fromStdString(printlayout::kindLegend()));
+  texts.line(slot + 1, g.footer, footer, Qt::AlignLeft | Qt::AlignBottom, QString::fromStdString(printlayout::kindLegend()));
+  texts.flush(p);
 }
 
 }  // namespace
