@@ -16,6 +16,7 @@
 
 #include "model/Ansi.h"
 #include "model/Constants.h"
+#include "render/PlainGlyphs.h"
 
 namespace {
 
@@ -103,95 +104,6 @@ Qt::Alignment horizontal(printlayout::Align a) {
   }
   return Qt::AlignLeft;
 }
-
-// Text that shaping would only set glyph after glyph, drawn without shaping
-// it: a line whose characters each have a glyph of their own, and whose
-// neighbours the shaper only moves closer or apart in pairs (kerning; no
-// ligature, no other glyph), is its glyphs at their advances with each
-// pair's kerning. Each character and each pair is measured once against the
-// shaper itself; any other line is shaped.
-class PlainGlyphs {
- public:
-  PlainGlyphs(const QFont& f, QPaintDevice* device)
-      : font_(f), device_(device), raw_(QRawFont::fromFont(QFont(f, device))) {}
-
-  // The line's glyph run, from its left end at the top; its advance and height.
-  bool run(const QString& t, QGlyphRun& out, double& advance, double& height) {
-    const int n = static_cast<int>(t.size());
-    if (n == 0 || !raw_.isValid()) return false;
-    QList<qreal> kerning(n);
-    for (int i = 0; i < n; ++i) {
-      const std::optional<qreal> alone = shift(t[i].unicode(), 0);
-      const std::optional<qreal> pair = i + 1 < n ? shift(t[i].unicode(), t[i + 1].unicode()) : alone;
-      if (!alone || !pair) return false;
-      kerning[i] = *pair;
-    }
-    QList<quint32> glyphs(n);
-    int count = n;
-    if (!raw_.glyphIndexesForChars(t.constData(), n, glyphs.data(), &count) || count != n) return false;
-    QList<QPointF> advances(n);
-    if (!raw_.advancesForGlyphIndexes(glyphs.constData(), advances.data(), n)) return false;
-    QList<QPointF> positions(n);
-    qreal x = 0;
-    for (int i = 0; i < n; ++i) {
-      positions[i] = QPointF(x, raw_.ascent());
-      x += advances[i].x() + kerning[i];
-    }
-    out.setRawFont(raw_);
-    out.setGlyphIndexes(glyphs);
-    out.setPositions(positions);
-    advance = x;
-    height = ascent_ + descent_;
-    return true;
-  }
-
- private:
-  // How far the shaper moves the second glyph of a pair from where the
-  // first one's advance puts it (0 for a character alone); none when it does
-  // anything else.
-  std::optional<qreal> shift(char16_t a, char16_t b) {
-    const quint32 key = (quint32(a) << 16) | b;
-    const auto it = measured_.find(key);
-    if (it != measured_.end()) return it->second;
-    QString t{QChar(a)};
-    if (b) t += QChar(b);
-    const std::optional<qreal> s = shaped(t);
-    measured_.emplace(key, s);
-    return s;
-  }
-  std::optional<qreal> shaped(const QString& t) {
-    const int n = static_cast<int>(t.size());
-    QList<quint32> glyphs(n);
-    int count = n;
-    if (!raw_.glyphIndexesForChars(t.constData(), n, glyphs.data(), &count) || count != n || glyphs.contains(0u))
-      return std::nullopt;
-    QList<QPointF> advances(n);
-    if (!raw_.advancesForGlyphIndexes(glyphs.constData(), advances.data(), n)) return std::nullopt;
-    QTextLayout layout(t, font_, device_);  // as the cells are laid out
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(0x01000000);
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.size() != 1 || runs[0].glyphIndexes() != glyphs || runs[0].rawFont() != raw_) return std::nullopt;
-    const QList<QPointF> at = runs[0].positions();
-    if (at[0] != QPointF(0, raw_.ascent()) || at[n - 1].y() != raw_.ascent()) return std::nullopt;
-    const qreal kern = n == 2 ? at[1].x() - advances[0].x() : 0;
-    qreal total = 0;
-    for (const QPointF& adv : advances) total += adv.x();
-    if (line.horizontalAdvance() != total + kern) return std::nullopt;
-    ascent_ = line.ascent();
-    descent_ = line.descent();
-    return kern;
-  }
-
-  QFont font_;
-  QPaintDevice* device_;
-  QRawFont raw_;
-  std::unordered_map<quint32, std::optional<qreal>> measured_;
-  qreal ascent_ = 0, descent_ = 0;
-};
 
 // The cells' texts, each placed in its cell as drawText would place it and
 // shaped once. A text seen again (most of a long list repeats: "LE",
@@ -284,15 +196,20 @@ class CellTexts {
   static double nearest(double v) { return static_cast<double>(static_cast<long long>(v + (v < 0 ? -0.5 : 0.5))); }
 
   void add(const QGlyphRun& run, const QPointF& at) {
-    auto r = std::find_if(page_.begin(), page_.end(), [&](const Pending& q) { return q.font == run.rawFont(); });
-    if (r == page_.end()) r = page_.insert(page_.end(), Pending{run.rawFont(), {}, {}});
+    const QRawFont font = run.rawFont();
+    auto r = std::find_if(page_.begin(), page_.end(), [&](const Pending& q) { return q.font == font; });
+    if (r == page_.end()) r = page_.insert(page_.end(), Pending{font, {}, {}});
     r->glyphs += run.glyphIndexes();
     // Whole device units (1/1200 inch in a PDF), the cell's and the glyphs'
     // within it each rounded: the PDF writer prints every glyph's offset from
     // the previous one, and whole offsets take it fewer digits and repeat
     // wherever a text does, so its compression has far less to do.
     const QPointF whole(nearest(at.x()), nearest(at.y()));
-    for (const QPointF& pos : run.positions()) r->positions.push_back(QPointF(nearest(pos.x()), nearest(pos.y())) + whole);
+    const QList<QPointF> from = run.positions();
+    const qsizetype end = r->positions.size();
+    r->positions.resize(end + from.size());
+    QPointF* to = r->positions.data() + end;
+    for (const QPointF& pos : from) *to++ = QPointF(nearest(pos.x()), nearest(pos.y())) + whole;
   }
 
   // A text that fits its column, unshaped where shaping changes nothing.
@@ -365,7 +282,8 @@ void paintHead(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob&
   const double h = QFontMetricsF(g.archive, p.device()).lineSpacing();
   const QRectF box(0, g.archiveTop, g.width, h);
   texts.line(slot++, g.archive, box, Qt::AlignLeft | Qt::AlignVCenter, job.archiveName);
-  texts.line(slot++, g.archive, box, Qt::AlignRight | Qt::AlignVCenter, job.date.toString(QStringLiteral("dd/MM/yyyy")));
+  texts.line(slot++, g.archive, box, Qt::AlignRight | Qt::AlignVCenter,
+             job.date.toString(QStringLiteral("dd/MM/yyyy")));
   std::vector<std::string> titles;
   for (const auto& c : printlayout::columns()) titles.push_back(c.title);
   paintRow(g, texts, g.header, g.headerTop, titles);
@@ -384,7 +302,8 @@ void paintPage(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob&
   const std::size_t slot = job.letterhead.lines.size() + 2;  // after the head's
   texts.line(slot, g.footer, footer, Qt::AlignHCenter | Qt::AlignBottom,
              QString::fromStdString(printlayout::pageLabel(number, count)));
-  texts.line(slot + 1, g.footer, footer, Qt::AlignLeft | Qt::AlignBottom, QString::fromStdString(printlayout::kindLegend()));
+  texts.line(slot + 1, g.footer, footer, Qt::AlignLeft | Qt::AlignBottom,
+             QString::fromStdString(printlayout::kindLegend()));
   texts.flush(p);
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+#include <QFont>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <optional>
+#include <unordered_map>
+
+class QPaintDevice;
+
+// Text that shaping would only set glyph after glyph, drawn without shaping
+// it: a line whose characters each have a glyph of their own, and whose
+// neighbours the shaper only moves closer or apart in pairs (kerning; no
+// ligature, no other glyph), is its glyphs at their advances with each
+// pair's kerning. Each character and each pair is measured once against the
+// shaper itself; any other line is shaped.
+class PlainGlyphs {
+ public:
+  PlainGlyphs(const QFont& f, QPaintDevice* device);
+
+  // The line's glyph run, from its left end at the top; its advance and height.
+  bool run(const QString& t, QGlyphRun& out, double& advance, double& height);
+
+ private:
+  // How far the shaper moves the second glyph of a pair from where the
+  // first one's advance puts it (0 for a character alone); none when it does
+  // anything else.
+  std::optional<qreal> shift(char16_t a, char16_t b);
+  std::optional<qreal> shaped(const QString& t);
+
+  QFont font_;
+  QPaintDevice* device_;
+  QRawFont raw_;
+  std::unordered_map<quint32, std::optional<qreal>> measured_;
+  qreal ascent_ = 0, descent_ = 0;
+};
