@@ -1,30 +1,30 @@
 #include "render/PlainGlyphs.h"
 
 #include <QTextLayout>
+#include <cmath>
+#include <limits>
 
 PlainGlyphs::PlainGlyphs(const QFont& f, QPaintDevice* device)
-    : font_(f), device_(device), raw_(QRawFont::fromFont(QFont(f, device))) {}
+    : font_(f),
+      device_(device),
+      raw_(QRawFont::fromFont(QFont(f, device))),
+      top_(raw_.isValid() ? raw_.ascent() : 0),
+      latinPairs_(std::size_t(1) << 16, std::numeric_limits<float>::quiet_NaN()) {}
 
 bool PlainGlyphs::run(const QString& t, QGlyphRun& out, double& advance, double& height) {
   const int n = static_cast<int>(t.size());
   if (n == 0 || !raw_.isValid()) return false;
-  QList<qreal> kerning(n);
-  for (int i = 0; i < n; ++i) {
-    const std::optional<qreal> alone = shift(t[i].unicode(), 0);
-    const std::optional<qreal> pair = i + 1 < n ? shift(t[i].unicode(), t[i + 1].unicode()) : alone;
-    if (!alone || !pair) return false;
-    kerning[i] = *pair;
-  }
   QList<quint32> glyphs(n);
-  int count = n;
-  if (!raw_.glyphIndexesForChars(t.constData(), n, glyphs.data(), &count) || count != n) return false;
-  QList<QPointF> advances(n);
-  if (!raw_.advancesForGlyphIndexes(glyphs.constData(), advances.data(), n)) return false;
   QList<QPointF> positions(n);
   qreal x = 0;
   for (int i = 0; i < n; ++i) {
-    positions[i] = QPointF(x, raw_.ascent());
-    x += advances[i].x() + kerning[i];
+    const std::optional<Glyph> g = glyph(t[i].unicode());
+    // The last character has no neighbour: its shift is its own, 0.
+    const std::optional<qreal> pair = i + 1 < n ? shift(t[i].unicode(), t[i + 1].unicode()) : 0;
+    if (!g || !pair) return false;
+    glyphs[i] = g->index;
+    positions[i] = QPointF(x, top_);
+    x += g->advance + *pair;
   }
   out.setRawFont(raw_);
   out.setGlyphIndexes(glyphs);
@@ -34,14 +34,40 @@ bool PlainGlyphs::run(const QString& t, QGlyphRun& out, double& advance, double&
   return true;
 }
 
+std::optional<PlainGlyphs::Glyph> PlainGlyphs::glyph(char16_t c) {
+  const auto it = glyphs_.find(c);
+  if (it != glyphs_.end()) return it->second;
+  std::optional<Glyph> g;
+  const QChar ch(c);
+  quint32 index = 0;
+  int count = 1;
+  QPointF advance;
+  if (shift(c, 0) && raw_.glyphIndexesForChars(&ch, 1, &index, &count) && count == 1 &&
+      raw_.advancesForGlyphIndexes(&index, &advance, 1))
+    g = Glyph{index, advance.x()};
+  glyphs_.emplace(c, g);
+  return g;
+}
+
 std::optional<qreal> PlainGlyphs::shift(char16_t a, char16_t b) {
+  const bool latin = a < 256 && b < 256;
+  float* known = latin ? &latinPairs_[(std::size_t(a) << 8) | b] : nullptr;
+  if (known && !std::isnan(*known)) {
+    if (std::isinf(*known)) return std::nullopt;
+    return *known;
+  }
   const quint32 key = (quint32(a) << 16) | b;
-  const auto it = measured_.find(key);
-  if (it != measured_.end()) return it->second;
+  if (!known) {
+    const auto it = measured_.find(key);
+    if (it != measured_.end()) return it->second;
+  }
   QString t{QChar(a)};
   if (b) t += QChar(b);
   const std::optional<qreal> s = shaped(t);
-  measured_.emplace(key, s);
+  if (known)
+    *known = s ? static_cast<float>(*s) : std::numeric_limits<float>::infinity();
+  else
+    measured_.emplace(key, s);
   return s;
 }
 

@@ -4,6 +4,7 @@
 #include <QRawFont>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 class QPaintDevice;
 
@@ -26,10 +27,22 @@ class PlainGlyphs {
   // anything else.
   std::optional<qreal> shift(char16_t a, char16_t b);
   std::optional<qreal> shaped(const QString& t);
+  // A character's glyph and advance; none when it is not set alone.
+  struct Glyph {
+    quint32 index = 0;
+    qreal advance = 0;
+  };
+  std::optional<Glyph> glyph(char16_t c);
 
   QFont font_;
   QPaintDevice* device_;
   QRawFont raw_;
+  qreal top_ = 0;  // the glyphs' baseline
   std::unordered_map<quint32, std::optional<qreal>> measured_;
+  // The same for the pairs of the first 256 characters (all but a few of
+  // Windows-1252's letters), looked up at once: not yet measured (NaN), not
+  // plain (infinity) or the shift, which is in 64ths of a unit and exact.
+  std::vector<float> latinPairs_;
+  std::unordered_map<char16_t, std::optional<Glyph>> glyphs_;
   qreal ascent_ = 0, descent_ = 0;
 };
