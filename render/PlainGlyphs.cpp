@@ -16,14 +16,16 @@ bool PlainGlyphs::run(const QString& t, QGlyphRun& out, double& advance, double&
   if (n == 0 || !raw_.isValid()) return false;
   QList<quint32> glyphs(n);
   QList<QPointF> positions(n);
+  quint32* index = glyphs.data();
+  QPointF* at = positions.data();
   qreal x = 0;
   for (int i = 0; i < n; ++i) {
     const std::optional<Glyph> g = glyph(t[i].unicode());
     // The last character has no neighbour: its shift is its own, 0.
     const std::optional<qreal> pair = i + 1 < n ? shift(t[i].unicode(), t[i + 1].unicode()) : 0;
     if (!g || !pair) return false;
-    glyphs[i] = g->index;
-    positions[i] = QPointF(x, top_);
+    index[i] = g->index;
+    at[i] = QPointF(x, top_);
     x += g->advance + *pair;
   }
   out.setRawFont(raw_);
@@ -35,8 +37,13 @@ bool PlainGlyphs::run(const QString& t, QGlyphRun& out, double& advance, double&
 }
 
 std::optional<PlainGlyphs::Glyph> PlainGlyphs::glyph(char16_t c) {
-  const auto it = glyphs_.find(c);
-  if (it != glyphs_.end()) return it->second;
+  std::optional<Glyph>* known = nullptr;
+  if (c < latinGlyphs_.size()) {
+    if (latinMeasured_[c]) return latinGlyphs_[c];
+    known = &latinGlyphs_[c];
+  } else if (const auto it = glyphs_.find(c); it != glyphs_.end()) {
+    return it->second;
+  }
   std::optional<Glyph> g;
   const QChar ch(c);
   quint32 index = 0;
@@ -45,7 +52,12 @@ std::optional<PlainGlyphs::Glyph> PlainGlyphs::glyph(char16_t c) {
   if (shift(c, 0) && raw_.glyphIndexesForChars(&ch, 1, &index, &count) && count == 1 &&
       raw_.advancesForGlyphIndexes(&index, &advance, 1))
     g = Glyph{index, advance.x()};
-  glyphs_.emplace(c, g);
+  if (known) {
+    *known = g;
+    latinMeasured_[c] = true;
+  } else {
+    glyphs_.emplace(c, g);
+  }
   return g;
 }
 

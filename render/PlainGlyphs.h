@@ -2,6 +2,8 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QRawFont>
+#include <array>
+#include <bitset>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -41,8 +43,11 @@ class PlainGlyphs {
   std::unordered_map<quint32, std::optional<qreal>> measured_;
   // The same for the pairs of the first 256 characters (all but a few of
   // Windows-1252's letters), looked up at once: not yet measured (NaN), not
-  // plain (infinity) or the shift, which is in 64ths of a unit and exact.
+  // plain (infinity) or the shift, which is in 64ths of a unit and exact;
+  // their glyphs likewise.
   std::vector<float> latinPairs_;
+  std::array<std::optional<Glyph>, 256> latinGlyphs_;
+  std::bitset<256> latinMeasured_;
   std::unordered_map<char16_t, std::optional<Glyph>> glyphs_;
   qreal ascent_ = 0, descent_ = 0;
 };
