@@ -195,33 +195,48 @@ class CellTexts {
 
   static double nearest(double v) { return static_cast<double>(static_cast<long long>(v + (v < 0 ? -0.5 : 0.5))); }
 
-  void add(const QGlyphRun& run, const QPointF& at) {
-    const QRawFont font = run.rawFont();
+  Pending& pending(const QRawFont& font) {
     auto r = std::find_if(page_.begin(), page_.end(), [&](const Pending& q) { return q.font == font; });
     if (r == page_.end()) r = page_.insert(page_.end(), Pending{font, {}, {}});
-    r->glyphs += run.glyphIndexes();
-    // Whole device units (1/1200 inch in a PDF), the cell's and the glyphs'
-    // within it each rounded: the PDF writer prints every glyph's offset from
-    // the previous one, and whole offsets take it fewer digits and repeat
-    // wherever a text does, so its compression has far less to do.
+    return *r;
+  }
+
+  // Whole device units (1/1200 inch in a PDF), the cell's and the glyphs'
+  // within it each rounded: the PDF writer prints every glyph's offset from
+  // the previous one, and whole offsets take it fewer digits and repeat
+  // wherever a text does, so its compression has far less to do.
+  static void place(QPointF* to, const QPointF* from, qsizetype n, const QPointF& at) {
     const QPointF whole(nearest(at.x()), nearest(at.y()));
+    for (qsizetype i = 0; i < n; ++i) to[i] = QPointF(nearest(from[i].x()), nearest(from[i].y())) + whole;
+  }
+
+  void add(const QGlyphRun& run, const QPointF& at) {
+    Pending& r = pending(run.rawFont());
+    r.glyphs += run.glyphIndexes();
     const QList<QPointF> from = run.positions();
-    const qsizetype end = r->positions.size();
-    r->positions.resize(end + from.size());
-    QPointF* to = r->positions.data() + end;
-    for (const QPointF& pos : from) *to++ = QPointF(nearest(pos.x()), nearest(pos.y())) + whole;
+    const qsizetype end = r.positions.size();
+    r.positions.resize(end + from.size());
+    place(r.positions.data() + end, from.constData(), from.size(), at);
   }
 
   // A text that fits its column, unshaped where shaping changes nothing.
   bool addPlain(const QFont& f, std::size_t column, const QPointF& cell, const std::string& bytes) {
     auto& plain = &f == &g_.header ? header_ : table_;
     if (!plain) plain = std::make_unique<PlainGlyphs>(f, device_);
-    QGlyphRun run;
+    Pending& r = pending(plain->font());
+    const qsizetype from = r.glyphs.size();
     double advance = 0, height = 0;
     const double inner = g_.colW[column] - 2 * g_.pad;
-    if (!plain->run(text(bytes), run, advance, height) || advance > inner) return false;
+    if (!plain->append(text(bytes), r.glyphs, r.positions, advance, height)) return false;
+    if (advance > inner) {
+      r.glyphs.resize(from);
+      r.positions.resize(from);
+      return false;
+    }
     const bool last = column + 1 == g_.colW.size();
-    add(run, cell + QPointF(last ? (inner - advance) / 2 : 0, (g_.rowHeight - height) / 2));
+    QPointF* at = r.positions.data() + from;
+    place(at, at, r.positions.size() - from,
+          cell + QPointF(last ? (inner - advance) / 2 : 0, (g_.rowHeight - height) / 2));
     return true;
   }
 

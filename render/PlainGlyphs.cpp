@@ -11,26 +11,29 @@ PlainGlyphs::PlainGlyphs(const QFont& f, QPaintDevice* device)
       top_(raw_.isValid() ? raw_.ascent() : 0),
       latinPairs_(std::size_t(1) << 16, std::numeric_limits<float>::quiet_NaN()) {}
 
-bool PlainGlyphs::run(const QString& t, QGlyphRun& out, double& advance, double& height) {
+bool PlainGlyphs::append(const QString& t, QList<quint32>& glyphs, QList<QPointF>& positions, double& advance,
+                         double& height) {
   const int n = static_cast<int>(t.size());
   if (n == 0 || !raw_.isValid()) return false;
-  QList<quint32> glyphs(n);
-  QList<QPointF> positions(n);
-  quint32* index = glyphs.data();
-  QPointF* at = positions.data();
+  const qsizetype from = glyphs.size();
+  glyphs.resize(from + n);
+  positions.resize(from + n);
+  quint32* index = glyphs.data() + from;
+  QPointF* at = positions.data() + from;
   qreal x = 0;
   for (int i = 0; i < n; ++i) {
     const std::optional<Glyph> g = glyph(t[i].unicode());
     // The last character has no neighbour: its shift is its own, 0.
     const std::optional<qreal> pair = i + 1 < n ? shift(t[i].unicode(), t[i + 1].unicode()) : 0;
-    if (!g || !pair) return false;
+    if (!g || !pair) {
+      glyphs.resize(from);
+      positions.resize(from);
+      return false;
+    }
     index[i] = g->index;
     at[i] = QPointF(x, top_);
     x += g->advance + *pair;
   }
-  out.setRawFont(raw_);
-  out.setGlyphIndexes(glyphs);
-  out.setPositions(positions);
   advance = x;
   height = ascent_ + descent_;
   return true;

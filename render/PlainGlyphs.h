@@ -1,6 +1,7 @@
 #pragma once
 #include <QFont>
-#include <QGlyphRun>
+#include <QList>
+#include <QPointF>
 #include <QRawFont>
 #include <array>
 #include <bitset>
@@ -20,8 +21,11 @@ class PlainGlyphs {
  public:
   PlainGlyphs(const QFont& f, QPaintDevice* device);
 
-  // The line's glyph run, from its left end at the top; its advance and height.
-  bool run(const QString& t, QGlyphRun& out, double& advance, double& height);
+  // The line's glyphs added to glyphs, with their positions from its left
+  // end at the top; its advance and height. Nothing is added to a line that
+  // must be shaped.
+  bool append(const QString& t, QList<quint32>& glyphs, QList<QPointF>& positions, double& advance, double& height);
+  const QRawFont& font() const { return raw_; }
 
  private:
   // How far the shaper moves the second glyph of a pair from where the
