@@ -20,7 +20,13 @@
 
 namespace {
 
-QString text(const std::string& bytes1252) { return QString::fromStdString(ansi::decode(bytes1252)); }
+QString text(const std::string& bytes1252) {
+  // Each 1252 character is one UTF-16 unit.
+  QString t(static_cast<qsizetype>(bytes1252.size()), Qt::Uninitialized);
+  QChar* out = t.data();
+  for (const char b : bytes1252) *out++ = QChar(static_cast<char16_t>(ansi::toUnicode(static_cast<std::uint8_t>(b))));
+  return t;
+}
 
 QFont font(double points, bool bold = false) {
   // Arial, or what the system offers in its place (Liberation Sans has the
