@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -117,7 +118,10 @@ Qt::Alignment horizontal(printlayout::Align a) {
 // once is drawn from its layout and not kept.
 class CellTexts {
  public:
-  CellTexts(const Geometry& g, QPaintDevice* device) : g_(g), device_(device) {}
+  // Lines drawn at once with drawText, not as glyphs, where glyphs cost more
+  // than text: a print preview records each glyph run as outlines.
+  CellTexts(const Geometry& g, QPaintDevice* device, bool linesAsText)
+      : g_(g), device_(device), linesAsText_(linesAsText) {}
 
   // The cell's text, to be drawn with the rest of its row.
   void draw(const QFont& f, std::size_t column, const QPointF& cell, const std::string& bytes) {
@@ -146,7 +150,12 @@ class CellTexts {
   // A line of text in its box as drawText places a single line. Each slot
   // keeps its last line's glyphs: the head, the same on every page, is
   // laid out once.
-  void line(std::size_t slot, const QFont& f, const QRectF& box, Qt::Alignment a, const QString& t) {
+  void line(QPainter& p, std::size_t slot, const QFont& f, const QRectF& box, Qt::Alignment a, const QString& t) {
+    if (linesAsText_) {
+      p.setFont(f);
+      p.drawText(box, static_cast<int>(a) | Qt::TextSingleLine, t);
+      return;
+    }
     if (slot >= lines_.size()) lines_.resize(slot + 1);
     KeptLine& k = lines_[slot];
     if (!k.laidOut || k.text != t || k.box != box || k.font != &f) {
@@ -277,6 +286,7 @@ class CellTexts {
 
   const Geometry& g_;
   QPaintDevice* device_;
+  bool linesAsText_;
   std::unordered_map<std::string, Kept> kept_;
   std::unique_ptr<PlainGlyphs> header_, table_;
   std::vector<bool> seen_ = std::vector<bool>(std::size_t(1) << 22);  // 512 KB
@@ -297,13 +307,13 @@ void paintHead(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob&
   std::size_t slot = 0;
   for (std::size_t i = 0; i < job.letterhead.lines.size(); ++i, ++slot) {
     const QFont& f = styleFont(g, job.letterhead.lines[i].style);
-    texts.line(slot, f, QRectF(0, y, g.width, g.headLineHeights[i]), align, g.headLines[i]);
+    texts.line(p, slot, f, QRectF(0, y, g.width, g.headLineHeights[i]), align, g.headLines[i]);
     y += g.headLineHeights[i];
   }
   const double h = QFontMetricsF(g.archive, p.device()).lineSpacing();
   const QRectF box(0, g.archiveTop, g.width, h);
-  texts.line(slot++, g.archive, box, Qt::AlignLeft | Qt::AlignVCenter, job.archiveName);
-  texts.line(slot++, g.archive, box, Qt::AlignRight | Qt::AlignVCenter,
+  texts.line(p, slot++, g.archive, box, Qt::AlignLeft | Qt::AlignVCenter, job.archiveName);
+  texts.line(p, slot++, g.archive, box, Qt::AlignRight | Qt::AlignVCenter,
              job.date.toString(QStringLiteral("dd/MM/yyyy")));
   std::vector<std::string> titles;
   for (const auto& c : printlayout::columns()) titles.push_back(c.title);
@@ -321,9 +331,9 @@ void paintPage(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob&
   }
   const QRectF footer(0, g.footerTop, g.width, g.height - g.footerTop);
   const std::size_t slot = job.letterhead.lines.size() + 2;  // after the head's
-  texts.line(slot, g.footer, footer, Qt::AlignHCenter | Qt::AlignBottom,
+  texts.line(p, slot, g.footer, footer, Qt::AlignHCenter | Qt::AlignBottom,
              QString::fromStdString(printlayout::pageLabel(number, count)));
-  texts.line(slot + 1, g.footer, footer, Qt::AlignLeft | Qt::AlignBottom,
+  texts.line(p, slot + 1, g.footer, footer, Qt::AlignLeft | Qt::AlignBottom,
              QString::fromStdString(printlayout::kindLegend()));
   texts.flush(p);
 }
@@ -368,7 +378,7 @@ std::optional<Error> renderJob(QPagedPaintDevice& device, const PrintJob& job, i
   const std::size_t count = pages.pages.size();
   const std::size_t first = fromPage > 0 ? static_cast<std::size_t>(fromPage) : 1;
   const std::size_t last = toPage > 0 ? std::min(count, static_cast<std::size_t>(toPage)) : count;
-  CellTexts texts(g, &device);
+  CellTexts texts(g, &device, p.paintEngine()->type() != QPaintEngine::Pdf);
   for (std::size_t n = first; n <= last; ++n) {
     if (n > first && !device.newPage()) {
       if (printer) printer->abort();
