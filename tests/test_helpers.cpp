@@ -56,7 +56,8 @@ double meanDifference(const QImage& a, const QImage& b) {
 // other modes are the style's, as for any icon.
 void iconsAsTheHostDrawsThem(int number) {
   const QString nn = QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
-  const QStringList found = QDir(QStringLiteral(":/resources")).entryList({nn + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
+  const QStringList found =
+      QDir(QStringLiteral(":/resources")).entryList({nn + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
   QCOMPARE(found.size(), qsizetype(2));  // NAME.png and NAME@2x.png
   for (int i = 0; i < 2; ++i) {
     QImage copy(QStringLiteral(":/resources/") + found[i]);
