@@ -130,6 +130,7 @@ class TestInfoFrm : public QObject {
   void closing() {
     QFETCH(bool, escape);
     InfoFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(f.frm.get()));  // shown, it has the keyboard
     if (escape)
       QTest::keyClick(f.frm.get(), Qt::Key_Escape);
     else
