@@ -34,7 +34,10 @@ class TestConverFrm : public QObject {
     ConverFixture fx;
     auto* w = fx.frm->findChild<QWidget*>(name);
     QVERIFY(w);
-    QCOMPARE(w->geometry(), geometry);
+    if (const auto* option = qobject_cast<QRadioButton*>(w))
+      checkSizedToCaption(option, geometry);  // in the font in use
+    else
+      QCOMPARE(w->geometry(), geometry);
   }
 
   void window() {
@@ -124,6 +127,13 @@ class TestConverFrm : public QObject {
     fx.listing(3, "  ");
     fx.names(QStringLiteral("  "), QStringLiteral(" "));
     fx.go();
+#ifdef Q_OS_WIN
+    // Windows drops the blanks that end a file's name: no file has these
+    // names, and the one taken as typed leads to the folder itself.
+    QCOMPARE(fx.fake.messages.size(), std::size_t(1));
+    QCOMPARE(fx.fake.messages[0].text, QStringLiteral("Errore N.ro 75 Errore di accesso al percorso o al file"));
+    return;
+#endif
     QVERIFY(fx.fake.messages.empty());
     QCOMPARE(fx.out(" "), convertedBytes(3));
   }

@@ -8,21 +8,8 @@
 
 #include "MainWindowFixture.h"
 #include "forms/ArchiveChoice.h"
-#include "forms/Drawing.h"
 #include "forms/MainWindowControls.h"
 #include "forms/ResultLinesModel.h"
-
-namespace {
-
-// Whether an option's caption shows whole at this width, measured in the
-// font it is drawn in.
-bool captionFits(const QRadioButton* o, int width) {
-  QRadioButton probe(o->text(), o->parentWidget());
-  probe.setGeometry(QRect(o->pos(), QSize(width, o->height())));
-  return captionShortfall(&probe) == 0;
-}
-
-}  // namespace
 
 class TestRubricaFrm : public QObject {
   Q_OBJECT
@@ -47,19 +34,10 @@ class TestRubricaFrm : public QObject {
     MainWindowFixture m;
     auto* w = m.frm->findChild<QWidget*>(name);
     QVERIFY(w);
-    const auto* option = qobject_cast<QRadioButton*>(w);
-    if (!option || captionFits(option, geometry.width())) {
+    if (const auto* option = qobject_cast<QRadioButton*>(w))
+      checkSizedToCaption(option, geometry);  // in the font in use
+    else
       QCOMPARE(w->geometry(), geometry);
-      return;
-    }
-    // An option whose caption needs more room in the font in use than
-    // designed keeps its place and grows just enough, within its frame.
-    QCOMPARE(w->pos(), geometry.topLeft());
-    QCOMPARE(w->height(), geometry.height());
-    QVERIFY2(w->x() + w->width() <= w->parentWidget()->width() - 3, qPrintable(QString::number(w->width())));
-    QVERIFY2(captionFits(option, w->width()) || w->x() + w->width() == w->parentWidget()->width() - 3,
-             qPrintable(QString::number(w->width())));
-    QVERIFY2(!captionFits(option, w->width() - 1), qPrintable(QString::number(w->width())));
   }
 
   void windowFrame() {
