@@ -7,6 +7,7 @@
 # test fails. Needs the build of scripts/build-windows.sh.
 #   scripts/test-windows-windows.sh [test_name ...]
 # WINE_TESTS_DIR: where the prefixes and logs go (default build-windows/wine-window-tests).
+# JOBS: build jobs (default: the number of processors, at most 6).
 # scripts/test.sh runs it after the checks of the Windows program.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,13 +19,14 @@ TESTS=("$@")
   test_converfrm test_hints test_keyboard test_rendering test_accessibility test_helpers)
 QT="$(sed -n 's/^RUBRICA_WIN_QT:[A-Z]*=//p' "$OUT/build/CMakeCache.txt" 2>/dev/null)"
 [ -n "$QT" ] || { say "no Windows build in $OUT/build: run scripts/build-windows.sh first"; exit 1; }
-cmake --build "$OUT/build" -j"${JOBS:-4}" --target "${TESTS[@]}" >"$OUT/window-tests-build.log" 2>&1 ||
+JOBS="${JOBS:-$(n=$(nproc); [ "$n" -gt 6 ] && n=6; echo "$n")}"
+cmake --build "$OUT/build" -j"$JOBS" --target "${TESTS[@]}" >"$OUT/window-tests-build.log" 2>&1 ||
   { tail -30 "$OUT/window-tests-build.log"; exit 1; }
 
 JOBS_WINE="${WINE_JOBS:-$(n=$(nproc); [ "$n" -gt 4 ] && n=4; echo "$n")}"
 [ "$JOBS_WINE" -gt ${#TESTS[@]} ] && JOBS_WINE=${#TESTS[@]}
 [ "$JOBS_WINE" -ge 1 ] || JOBS_WINE=1
-TIMEOUT="${WINE_TEST_TIMEOUT:-600}"
+TIMEOUT="${WINE_TEST_TIMEOUT:-300}"
 
 new_prefix "${WINE_TESTS_DIR:-$OUT/wine-window-tests}"
 TEMPLATE="$WINEPREFIX"
@@ -34,6 +36,12 @@ for _ in $(seq "$JOBS_WINE"); do
   DISPLAYS+=("$DISPLAY")
 done
 boot_prefix
+# With no window manager on the display, Wine waits for one (up to two
+# seconds) each time a window it has handed over is hidden or destroyed,
+# which was most of the tests' time: here the windows stay Wine's own.
+"$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >"$RUN/reg.log" 2>&1 ||
+  { cat "$RUN/reg.log"; fail "the Wine prefix could not be set up"; }
+stop_wine
 
 # Every worker's Wine stopped, whatever way this script ends.
 PREFIXES=("$TEMPLATE")
