@@ -7,6 +7,7 @@
 #include "forms/CallerDisplay.h"
 #include "forms/CallerService.h"
 #include "forms/FormHelpers.h"
+#include "forms/LayoutReport.h"
 #include "forms/PrintTranslation.h"
 #include "forms/RubricaFrm.h"
 #include "model/Constants.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   // The windows are designed for the classic 8-point dialog font.
   QApplication::setFont(programFont());
+  installLayoutReport();
 
   ProgramState state;
   QtPlatform platform;
