@@ -51,17 +51,18 @@ stop_workers() {
 }
 trap 'stop_workers; cleanup' EXIT
 
-# A worker's prefix: Windows' files linked to the booted one's (nothing
-# writes into them), the registry and the user's folders copied.
+# A worker's prefix: Windows' folders of programs and libraries linked to
+# the booted one's (nothing writes into them); everything else copied: the
+# registry, the stamp that tells Wine the prefix is up to date, the files at
+# the top of C:\windows (win.ini...) and the user's folders.
 clone_prefix() {
   local dest="$1"
   mkdir -p "$dest/drive_c"
-  cp -a "$TEMPLATE"/*.reg "$TEMPLATE/dosdevices" "$dest/"
+  find "$TEMPLATE" -mindepth 1 -maxdepth 1 ! -name drive_c ! -name wineserver -exec cp -a -t "$dest/" {} +
+  find "$TEMPLATE/drive_c" -mindepth 1 -maxdepth 1 ! -name windows -exec cp -a -t "$dest/drive_c/" {} +
   cp -al "$TEMPLATE/drive_c/windows" "$dest/drive_c/"
-  local d
-  for d in "$TEMPLATE"/drive_c/*; do
-    [ "${d##*/}" = windows ] || cp -a "$d" "$dest/drive_c/"
-  done
+  find "$TEMPLATE/drive_c/windows" -mindepth 1 -maxdepth 1 -type f \
+    -exec cp -a --remove-destination -t "$dest/drive_c/windows/" {} +
 }
 for i in $(seq 1 $((JOBS_WINE - 1))); do
   PREFIXES+=("$RUN/prefix-$i")
