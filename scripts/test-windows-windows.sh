@@ -7,7 +7,8 @@
 # test fails. Needs the build of scripts/build-windows.sh.
 #   scripts/test-windows-windows.sh [test_name ...]
 # WINE_TESTS_DIR: where the prefixes and logs go (default build-windows/wine-window-tests).
-# JOBS: build jobs (default: the number of processors, at most 6).
+# JOBS: build jobs (default: the number of processors, at most 6);
+# WINE_TEST_TIMEOUT: seconds a test may take (default 300).
 # scripts/test.sh runs it after the checks of the Windows program.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
