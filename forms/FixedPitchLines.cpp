@@ -8,9 +8,11 @@
 void FixedPitchLines::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
+  // A chosen line's text takes the colour its style gives it (Windows' own
+  // style keeps it dark on a light panel): the standard delegate draws it.
   const bool plain = opt.features == QStyleOptionViewItem::HasDisplay &&
                      !(opt.displayAlignment & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify)) &&
-                     opt.direction == Qt::LeftToRight && useFont(opt.font);
+                     opt.direction == Qt::LeftToRight && !(opt.state & QStyle::State_Selected) && useFont(opt.font);
   if (plain) {
     // The panel, the selection and the focus as the standard delegate draws them.
     const QString text = opt.text;
@@ -53,8 +55,7 @@ bool FixedPitchLines::drawText(QPainter* painter, const QStyleOptionViewItem& op
                                      : (opt.state & QStyle::State_Active) ? QPalette::Normal
                                                                           : QPalette::Inactive;
   painter->save();
-  painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                : QPalette::Text));
+  painter->setPen(opt.palette.color(group, QPalette::Text));
   painter->setClipRect(box, Qt::IntersectClip);
   painter->drawGlyphRun(line.topLeft(), run);
   painter->restore();

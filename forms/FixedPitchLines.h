@@ -3,8 +3,9 @@
 // character is one glyph of the same advance, so a line's glyphs are looked up
 // and placed in one pass. Shaping each visible line anew was most of the time
 // a long list took to appear. What the standard delegate draws around the
-// text (background, selection, focus) is left to it; a line with a character
-// the font lacks is drawn by the standard delegate, with its font fallback.
+// text (background, selection, focus) is left to it; a chosen line, and a
+// line with a character the font lacks (with its font fallback), are drawn
+// by the standard delegate.
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QStyledItemDelegate>

@@ -68,6 +68,11 @@ InfoFrm::InfoFrm(ProgramState& state, Platform& platform, QWidget* parent)
   cmdOK->setFocus();
 }
 
+void InfoFrm::setVisible(bool visible) {
+  QDialog::setVisible(visible);
+  if (visible && isVisible()) activateWindow();
+}
+
 void InfoFrm::buildControls() {
   const QColor nero(0, 0, 0);
   InfoFra = new CaptionedFrame(this);

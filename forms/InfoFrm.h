@@ -15,6 +15,9 @@ class InfoFrm : public QDialog {
   Q_OBJECT
  public:
   InfoFrm(ProgramState& state, Platform& platform, QWidget* parent = nullptr);
+  // Shown, it takes the keyboard (Esc, Enter): a tool window does not on
+  // Windows by itself.
+  void setVisible(bool visible) override;
 
   void Form_Load();
   void Image1_Click();

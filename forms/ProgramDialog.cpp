@@ -7,6 +7,13 @@
 
 ProgramDialog::ProgramDialog(QWidget* parent) : QDialog(parent) { setFont(programFont()); }
 
+void ProgramDialog::setVisible(bool visible) {
+  QDialog::setVisible(visible);
+  // Windows shows a tool window without activating it, so the window it
+  // was opened from (blocked while this is modal) would keep the keyboard.
+  if (visible && isVisible()) activateWindow();
+}
+
 void ProgramDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!attivato_ && !e->spontaneous()) {

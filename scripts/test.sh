@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the Linux build under ctest, then the
 # Windows build of the model and the back-ends under Wine, then the whole
-# program built for Windows and checked under Wine (scripts/build-windows.sh).
+# program built for Windows and checked under Wine (scripts/build-windows.sh),
+# then the window tests built for Windows under Wine
+# (scripts/test-windows-windows.sh; RUBRICA_WINDOW_TESTS_WINE=0 leaves them out).
 # RUBRICA_CHECK_PACKAGE=1 adds the fresh-machine check of the Debian package
 # (scripts/check-package.sh: needs root and Debian's archive, about a minute).
 set -euo pipefail
@@ -17,6 +19,9 @@ fi
 # RUBRICA_WINDOWS_PROGRAM=0 leaves this out.
 if [ "${WITH_WINDOWS:-1}" = 1 ] && [ "${RUBRICA_WINDOWS_PROGRAM:-1}" = 1 ]; then
   RUBRICA_HOST_BUILD="$BUILD_DIR" "$ROOT/scripts/build-windows.sh" --check
+  if [ "${RUBRICA_WINDOW_TESTS_WINE:-1}" = 1 ]; then
+    "$ROOT/scripts/test-windows-windows.sh"
+  fi
 fi
 if [ "${RUBRICA_CHECK_PACKAGE:-0}" = 1 ]; then
   "$ROOT/scripts/check-package.sh"

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "forms/CampoTesto.h"
 #include "forms/ComStatusMdl.h"
+#include "forms/Drawing.h"
 #include "forms/NameChooser.h"
 #include "forms/RubricaFrm.h"
 #include "model/ProgramState.h"
@@ -29,6 +30,31 @@ inline void typeText(QWidget* w, const QString& text) {
       QCoreApplication::sendEvent(w, &release);
     }
   }
+}
+
+// Whether an option's caption shows whole at this width, measured in the
+// font it is drawn in.
+inline bool captionFitsAt(const QAbstractButton* b, int width) {
+  QRadioButton probe(b->text(), b->parentWidget());
+  probe.setGeometry(QRect(b->pos(), QSize(width, b->height())));
+  return captionShortfall(&probe) == 0;
+}
+
+// An option inside a frame as designed where its caption fits there in the
+// font in use; where it does not, in its place, grown just enough and no
+// further than the frame's border.
+inline void checkSizedToCaption(const QRadioButton* o, const QRect& designed) {
+  if (captionFitsAt(o, designed.width())) {
+    QCOMPARE(o->geometry(), designed);
+    return;
+  }
+  const int border = o->parentWidget()->width() - 3;
+  const QString width = QString::number(o->width());
+  QCOMPARE(o->pos(), designed.topLeft());
+  QCOMPARE(o->height(), designed.height());
+  QVERIFY2(o->x() + o->width() <= border, qPrintable(width));
+  QVERIFY2(captionFitsAt(o, o->width()) || o->x() + o->width() == border, qPrintable(width));
+  QVERIFY2(!captionFitsAt(o, o->width() - 1), qPrintable(width));
 }
 
 struct MainWindowFixture {

@@ -16,8 +16,9 @@ class TestConverFrm : public QObject {
     QTest::newRow("DescLbl_0") << "DescLbl_0" << QRect(152, 14, 111, 16);
     QTest::newRow("lblPercent") << "lblPercent" << QRect(152, 30, 111, 33);
     QTest::newRow("RecFra") << "RecFra" << QRect(272, 8, 105, 57);
-    // Two pixels wider than designed: "Solo primi 100" needs them in the program's font.
-    QTest::newRow("RecOpt_1 in its frame") << "RecOpt_1" << QRect(8, 32, 91, 17);
+    // As designed; "Solo primi 100" needs two pixels more in Liberation Sans,
+    // one in its unhinted drawing: sized to its caption in the font in use.
+    QTest::newRow("RecOpt_1 in its frame") << "RecOpt_1" << QRect(8, 32, 89, 17);
     QTest::newRow("Label2") << "Label2" << QRect(8, 88, 255, 20);
     QTest::newRow("DescLbl_4") << "DescLbl_4" << QRect(272, 72, 103, 16);
     QTest::newRow("CapTxt") << "CapTxt" << QRect(272, 88, 103, 20);
@@ -34,7 +35,10 @@ class TestConverFrm : public QObject {
     ConverFixture fx;
     auto* w = fx.frm->findChild<QWidget*>(name);
     QVERIFY(w);
-    QCOMPARE(w->geometry(), geometry);
+    if (const auto* option = qobject_cast<QRadioButton*>(w))
+      checkSizedToCaption(option, geometry);  // in the font in use
+    else
+      QCOMPARE(w->geometry(), geometry);
   }
 
   void window() {
@@ -124,6 +128,13 @@ class TestConverFrm : public QObject {
     fx.listing(3, "  ");
     fx.names(QStringLiteral("  "), QStringLiteral(" "));
     fx.go();
+#ifdef Q_OS_WIN
+    // Windows drops the blanks that end a file's name: no file has these
+    // names, and the one taken as typed leads to the folder itself.
+    QCOMPARE(fx.fake.messages.size(), std::size_t(1));
+    QCOMPARE(fx.fake.messages[0].text, QStringLiteral("Errore N.ro 75 Errore di accesso al percorso o al file"));
+    return;
+#endif
     QVERIFY(fx.fake.messages.empty());
     QCOMPARE(fx.out(" "), convertedBytes(3));
   }

@@ -14,6 +14,86 @@
 #include "model/Ansi.h"
 #include "model/SafeTarget.h"
 
+#ifdef RUBRICA_NO_SVG
+#include <QApplication>
+#include <QResource>
+#include <QStyle>
+#include <QStyleOption>
+
+#include "forms/ResourceIcons.h"
+
+namespace {
+
+// The SVG as the build host drew it at this size (tests/CMakeLists.txt).
+QImage hostDrawing(int number, int side) {
+  const QResource r(QStringLiteral(":/reference/%1-%2.argb").arg(number, 2, 10, QLatin1Char('0')).arg(side));
+  const QByteArray bytes = r.uncompressedData();
+  if (bytes.size() != qsizetype(side) * side * 4) return QImage();
+  return QImage(reinterpret_cast<const uchar*>(bytes.constData()), side, side, side * 4,
+                QImage::Format_ARGB32_Premultiplied)
+      .copy();
+}
+
+// How far apart two pictures of one size are: the mean difference of their
+// channels, 0 to 255.
+double meanDifference(const QImage& a, const QImage& b) {
+  const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+  const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+  qint64 sum = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+    const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+    for (int col = 0; col < x.width(); ++col)
+      sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col])) +
+             std::abs(qBlue(p[col]) - qBlue(q[col])) + std::abs(qAlpha(p[col]) - qAlpha(q[col]));
+  }
+  return double(sum) / (4.0 * x.width() * x.height());
+}
+
+// Without Qt Svg the program ships the pictures drawn by the build host: at
+// the sizes drawn at build time and in the PNG copies they are the host's
+// drawing exactly; at other sizes, scaled from the copies, close to it; the
+// other modes are the style's, as for any icon.
+void iconsAsTheHostDrawsThem(int number) {
+  const QString nn = QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+  const QStringList found =
+      QDir(QStringLiteral(":/resources")).entryList({nn + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
+  QCOMPARE(found.size(), qsizetype(2));  // NAME.png and NAME@2x.png
+  for (int i = 0; i < 2; ++i) {
+    QImage copy(QStringLiteral(":/resources/") + found[i]);
+    copy.setDevicePixelRatio(1);  // "@2x" reads as a picture for a double-density screen: only its pixels count here
+    QCOMPARE(copy.convertToFormat(QImage::Format_ARGB32),
+             hostDrawing(number, 32 << i).convertToFormat(QImage::Format_ARGB32));
+  }
+  const QIcon icon = resourceIcon(number);
+  QVERIFY(!icon.isNull());
+  QVERIFY(icon.availableSizes().isEmpty());
+  QStyleOption opt(0);
+  opt.palette = QGuiApplication::palette();
+  for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+    const QSize size(side, side);
+    const QImage reference = hostDrawing(number, side);
+    QVERIFY(!reference.isNull());
+    const QImage normal = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(normal.size(), size);
+    QCOMPARE(icon.pixmap(size).devicePixelRatio(), 1.0);  // drawn at its size, whichever copy it came from
+    QCOMPARE(icon.actualSize(size), size);
+    if (QFile::exists(rasterisedPath(number, side)))
+      QCOMPARE(normal, reference);
+    else  // scaled: within 16 of 255 on average (another picture is 50 or more away)
+      QVERIFY2(meanDifference(normal, reference) < 16.0,
+               qPrintable(QStringLiteral("%1 at %2: %3").arg(number).arg(side).arg(meanDifference(normal, reference))));
+    for (QIcon::Mode mode : {QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+      const QPixmap expected = QApplication::style()->generatedIconPixmap(mode, QPixmap::fromImage(normal), &opt);
+      QCOMPARE(icon.pixmap(size, mode).toImage(), expected.toImage());
+      QCOMPARE(icon.actualSize(size, mode), size);
+    }
+  }
+}
+
+}  // namespace
+#endif
+
 class TestHelpers : public QObject {
   Q_OBJECT
  private slots:
@@ -171,6 +251,9 @@ class TestHelpers : public QObject {
     // The pictures rasterised at build time and those drawn on first use
     // match the SVG icon itself, pixel for pixel, in every mode.
     QFETCH(int, number);
+#ifdef RUBRICA_NO_SVG
+    iconsAsTheHostDrawsThem(number);
+#else
     const QStringList found = QDir(QStringLiteral(":/resources"))
                                   .entryList({QStringLiteral("%1-*.svg").arg(number, 2, 10, QLatin1Char('0'))});
     QCOMPARE(found.size(), 1);
@@ -185,6 +268,7 @@ class TestHelpers : public QObject {
         QCOMPARE(icon.pixmap(QSize(side, side), mode).toImage(), expected);
         QCOMPARE(icon.actualSize(QSize(side, side), mode), svg.actualSize(QSize(side, side), mode));
       }
+#endif
     // A size rasterised at build time is really there.
     QVERIFY(QFile::exists(QStringLiteral(":/icons/%1-32.argb").arg(number, 2, 10, QLatin1Char('0'))));
   }

@@ -130,6 +130,7 @@ class TestInfoFrm : public QObject {
   void closing() {
     QFETCH(bool, escape);
     InfoFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(f.frm.get()));  // shown, it has the keyboard
     if (escape)
       QTest::keyClick(f.frm.get(), Qt::Key_Escape);
     else
@@ -178,6 +179,10 @@ class TestInfoFrm : public QObject {
       reg.keys[kMsInfo]["Version"] = {1, std::string("6.0\0", 4)};
       reg.keys[kLocation]["MSINFO"] = {1, dir + '\0'};
     }
+#ifdef Q_OS_WIN
+    // There the backslash parts the folder from the file's name.
+    QDir().mkpath(QString::fromStdString(dir));
+#endif
     if (setup == "location with file") writeBytes(dir + "\\MSINFO32.EXE", "");
     if (setup == "long") reg.keys[kLocation]["MSINFO"] = {1, dir + '\0'};
     if (setup == "path" || setup == "expand") {
@@ -266,6 +271,9 @@ class TestInfoFrm : public QObject {
     QTest::newRow("not executable is skipped") << QStringList{"a/hardinfo-", "b/kinfocenter"} << "b/kinfocenter";
   }
   void osRegistry() {
+#ifdef Q_OS_WIN
+    QSKIP("the Linux stand-in for the registry; win_registry (tests/win) checks the real one");
+#endif
     QFETCH(QStringList, installed);
     QFETCH(QString, found);
     TestFolder tf;
@@ -293,6 +301,9 @@ class TestInfoFrm : public QObject {
   }
 
   void osRegistryOtherValues() {
+#ifdef Q_OS_WIN
+    QSKIP("the Linux stand-in for the registry; win_registry (tests/win) checks the real one");
+#endif
     TestFolder tf;
     writeScript(tf.file("hardinfo"), "exit 0");
     const QByteArray oldPath = qgetenv("PATH");
@@ -316,6 +327,9 @@ class TestInfoFrm : public QObject {
   // The program runs by its path, never through a shell, and is collected
   // when it ends.
   void startProgramDirectly() {
+#ifdef Q_OS_WIN
+    QSKIP("a Linux script and its end collected; win_program (tests/win) checks the Windows start");
+#endif
     TestFolder tf;
     const std::string prog = tf.file("si $(touch injected); touch injected2.sh");
     writeScript(prog, "touch \"$(dirname \"$0\")/ran\"");

@@ -415,12 +415,16 @@ class TestPersFrm : public QObject {
     QCOMPARE(pressed, stops);
   }
 
-  // "Personalizza..." opens the dialog; the main window's activation then
-  // puts what was saved in force.
+  // "Personalizza..." opens the dialog, which takes the keyboard from the
+  // main window; the main window's activation then puts what was saved in
+  // force.
   void openedFromMainWindow() {
     MainWindowFixture m;
+    m.frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.frm.get()));
     QCOMPARE(m.state.ConfigModem(), std::string("0"));
     m.fake.modalScripts.push_back([](QDialog& dlg) {
+      QVERIFY(QTest::qWaitForWindowActive(&dlg));
       auto& p = dynamic_cast<PersFrm&>(dlg);
       QTest::mouseClick(p.ModemOkChk, Qt::LeftButton);
       QTest::mouseClick(p.ToneOpt[0], Qt::LeftButton);

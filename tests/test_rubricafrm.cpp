@@ -30,10 +30,14 @@ class TestRubricaFrm : public QObject {
   }
   void layout() {
     QFETCH(QString, name);
+    QFETCH(QRect, geometry);
     MainWindowFixture m;
     auto* w = m.frm->findChild<QWidget*>(name);
     QVERIFY(w);
-    QTEST(w->geometry(), "geometry");
+    if (const auto* option = qobject_cast<QRadioButton*>(w))
+      checkSizedToCaption(option, geometry);  // in the font in use
+    else
+      QCOMPARE(w->geometry(), geometry);
   }
 
   void windowFrame() {
