@@ -109,7 +109,7 @@ for t in "${TESTS[@]}"; do
 done
 say "${#TESTS[@]} window tests under Wine in $(( $(date +%s) - start )) s with $JOBS_WINE at once"
 # The prefixes go; the logs stay for a look.
-for p in "${PREFIXES[@]}"; do rm -rf "$p"; done
+[ -n "${KEEP_PREFIXES:-}" ] || for p in "${PREFIXES[@]}"; do rm -rf "$p"; done
 KEEP_WINEPREFIX=1
 if [ "$status" != 0 ]; then
   say "failed: ${failed[*]} (logs in $RUN)"

@@ -4,6 +4,7 @@
 // screen. Run at scale 1 and, on a 1600 x 1000 screen, at scale 2.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QListView>
 #include <QStandardItemModel>
@@ -305,6 +306,10 @@ class TestRendering : public QObject {
       auto* list = d.findChild<QListView*>(QStringLiteral("RubricaLst"));
       QVERIFY(dynamic_cast<FixedPitchLines*>(list->itemDelegate()));
       QVERIFY(list->gridSize().isValid());
+      // The pointer kept off the list: a style that marks the line under it
+      // (Windows' own) would otherwise mark it in one picture and not the other.
+      QCursor::setPos(d.mapToGlobal(QPoint(d.width() + 50, d.height() + 50)));
+      QCoreApplication::processEvents();
       list->scrollTo(list->model()->index(25, 0));
       const QImage onGrid = list->grab().toImage();
       list->setGridSize(QSize());
