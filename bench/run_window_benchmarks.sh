@@ -55,6 +55,9 @@ cp "$BUILD/app/rubrica" "$WORK/program/rubrica"
 echo "-- the same, against a bare window showing one line of text (the font found and loaded)"
 (cd "$WORK/program" && DISPLAY="$DISPLAY_X" QT_QPA_PLATFORM=xcb "$BENCH/startup_probe" "$RUNS" \
   "$WORK/program/rubrica" "$BENCH/startup_bare_text" 2>/dev/null)
+echo "-- the same, against a bare main window with the program's menu bar, its fonts and the libraries it loads at start-up"
+(cd "$WORK/program" && DISPLAY="$DISPLAY_X" QT_QPA_PLATFORM=xcb "$BENCH/startup_probe" "$RUNS" \
+  "$WORK/program/rubrica" "$BENCH/startup_bare_menu" 2>/dev/null)
 echo
 echo "== rubrica --caller handed to a running window until the record is drawn, 32,767 records (baseline: a fresh start until its first window is drawn)"
 [ -x "$BENCH/caller_probe" ] || { echo "caller_probe not built (Debian packages libxcb1-dev, libxcb-damage0-dev)" >&2; exit 1; }

@@ -102,10 +102,13 @@ void setForeground(QWidget* w, const QColor& c) {
 namespace {
 
 QString resourcePath(int number) {
+  // The folder is listed once, with no pattern to compile: each picture's
+  // file is found by the two digits its name starts with.
+  static const QStringList files = QDir(QStringLiteral(":/resources")).entryList(QDir::Files, QDir::Name);
   const QString prefix = QStringLiteral("%1-").arg(number, 2, 10, QLatin1Char('0'));
-  const QStringList found =
-      QDir(QStringLiteral(":/resources")).entryList({prefix + QStringLiteral("*.svg")}, QDir::Files);
-  return found.isEmpty() ? QString() : QStringLiteral(":/resources/") + found.first();
+  for (const QString& name : files)
+    if (name.startsWith(prefix) && name.endsWith(QLatin1String(".svg"))) return QStringLiteral(":/resources/") + name;
+  return QString();
 }
 
 }  // namespace
