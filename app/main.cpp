@@ -4,8 +4,11 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "app/CallerCommand.h"
-#include "app/Headless.h"
+#include <functional>
+#include <iostream>
+
+#include "app/LookupCommand.h"
+#include "forms/ExtraFeatures.h"
 #include "forms/CallerDisplay.h"
 #include "forms/CallerService.h"
 #include "forms/FormHelpers.h"
@@ -14,13 +17,48 @@
 #include "model/ProgramState.h"
 #include "platform/QtPlatform.h"
 
+namespace {
+
+// The options (--caller, --export, --import, --pdf, --sync, --find, --help)
+// are read by the module that holds them: a plain start loads none of it.
+std::optional<int> runOptions(int argc, char** argv, std::optional<CallerArguments>& call) {
+  if (argc < 2) return std::nullopt;
+  QString why;
+  using Entry = int (*)(int, char**, std::optional<CallerArguments>*);
+  const auto entry = reinterpret_cast<Entry>(extraModuleFunction("rubrica_command_line", &why));
+  if (!entry) {
+    std::cerr << "rubrica: le opzioni non sono disponibili: " << why.toStdString() << std::endl;
+    return 1;
+  }
+  const int status = entry(argc, argv, &call);
+  if (status >= 0) return status;
+  return std::nullopt;
+}
+
+// Once the window's first frame is painted, `then` runs.
+class AfterFirstPaint : public QObject {
+ public:
+  AfterFirstPaint(QWidget& w, std::function<void()> then) : QObject(&w), then_(std::move(then)) {
+    w.installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      // Queued: the frame reaches the screen first.
+      QTimer::singleShot(0, this, then_);
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> then_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  // "rubrica --caller NUMBER" hands the number to a window already running.
   std::optional<CallerArguments> call;
-  if (const auto status = handCallToRunningWindow(argc, argv, call)) return *status;
-  // --export, --import, --pdf, --sync, --find and --help need no window and no display.
-  if (!call)
-    if (const auto status = runHeadless(argc, argv)) return *status;
+  if (const auto status = runOptions(argc, argv, call)) return *status;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(costanti::NomeProgramma));
 #ifdef RUBRICA_APP_ID
@@ -41,7 +79,8 @@ int main(int argc, char** argv) {
   RubricaFrm frm(state, platform);
   // Numbers handed over by "rubrica --caller" and by the modem's caller ID.
   CallerService calls(frm, state, platform);
-  calls.listen();
+  // The channel needs the network's libraries: they load once the window is on screen.
+  new AfterFirstPaint(frm, [&calls] { calls.listen(); });
   frm.show();
   if (call) {
     QTimer::singleShot(0, &frm, [&calls, &call] { calls.display().show(call->number, call->archive); });

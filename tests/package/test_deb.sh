@@ -29,7 +29,8 @@ dpkg-deb -I "$DEB" >"$WORK/info.txt"
 DEPENDS="$(field Depends)"
 # dpkg-shlibdeps names the library packages the program really links.
 NAMES="$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$DEPENDS")"
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-translations-l10n; do
+# The network, the keychain and Print Support come from the module the program loads on first use.
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libqt6network6 libqt6printsupport6 qt6-translations-l10n; do
   grep -qxF "$lib" <<<"$NAMES" || fail "Depends lacks $lib: $DEPENDS"
 done
 grep -q 'xdg-utils' <<<"$(field Recommends)" || fail "Recommends lacks xdg-utils: $(field Recommends)"
@@ -41,6 +42,7 @@ dpkg-deb -c "$DEB" >"$WORK/contents.txt"
 awk '$1 !~ /^d/ { print $6 }' "$WORK/contents.txt" | sort >"$WORK/files.txt"
 {
   echo ./usr/bin/rubrica
+  echo ./usr/lib/rubrica/modules/rubrica_extra.so
   echo "./usr/share/applications/$APP_ID.desktop"
   echo ./usr/share/doc/rubrica/changelog.gz
   echo ./usr/share/doc/rubrica/copyright
@@ -57,6 +59,8 @@ grep -q '^-rwxr-xr-x root/root .* \./usr/bin/rubrica$' "$WORK/contents.txt" || f
 # The files as installed.
 dpkg-deb -x "$DEB" "$WORK/root"
 R="$WORK/root/usr/share"
+# The installed program finds its module (its options are read by it).
+"$WORK/root/usr/bin/rubrica" --help >/dev/null || fail "the installed program does not find its module in /usr/lib/rubrica/modules"
 META="$R/metainfo/$APP_ID.metainfo.xml"
 desktop-file-validate "$R/applications/$APP_ID.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$META" || fail "appstreamcli validate"
