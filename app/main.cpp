@@ -25,7 +25,7 @@ std::optional<int> runOptions(int argc, char** argv, std::optional<CallerArgumen
   if (argc < 2) return std::nullopt;
   QString why;
   using Entry = int (*)(int, char**, std::optional<CallerArguments>*);
-  const auto entry = reinterpret_cast<Entry>(extraModuleFunction("rubrica_command_line", &why));
+  const auto entry = reinterpret_cast<Entry>(moduleFunction(QStringLiteral(RUBRICA_OPTIONS_MODULE), "rubrica_command_line", &why));
   if (!entry) {
     std::cerr << "rubrica: le opzioni non sono disponibili: " << why.toStdString() << std::endl;
     return 1;

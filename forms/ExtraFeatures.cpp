@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLibrary>
 
 #include "platform/os/ProgramFolder.h"
@@ -12,34 +13,36 @@ const ExtraFeatures* linkedFeatures = nullptr;
 
 // Next to the program (a portable copy, Windows), then where the build and
 // the installation put it beside the program's bin folder (lib/rubrica/modules).
-QLibrary* module(QString* why) {
-  static QLibrary* loaded = nullptr;
-  static QString failure;
-  if (!loaded && failure.isEmpty()) {
-    const QString name = QStringLiteral(RUBRICA_EXTRA_MODULE);
+QLibrary* load(const QString& name, QString* why) {
+  static QHash<QString, QLibrary*> loaded;
+  static QHash<QString, QString> failures;
+  if (QLibrary* lib = loaded.value(name)) return lib;
+  QString failure = failures.value(name);
+  if (failure.isEmpty()) {
     // Read from the system: the options are read before any QApplication exists.
     const QString here = QString::fromLocal8Bit(runningProgramFolder().c_str());
-    for (const QString& folder : {here, QDir(here).filePath(QStringLiteral(RUBRICA_EXTRA_MODULE_DIR))}) {
+    for (const QString& folder : {here, QDir(here).filePath(QStringLiteral(RUBRICA_MODULE_DIR))}) {
       const QString path = QDir(folder).filePath(name);
       if (!QFileInfo::exists(path)) continue;
       auto* lib = new QLibrary(path);
       if (lib->load()) {
-        loaded = lib;
-        break;
+        loaded.insert(name, lib);
+        return lib;
       }
       failure = lib->errorString();
       delete lib;
     }
-    if (!loaded && failure.isEmpty()) failure = QStringLiteral("manca il modulo %1 accanto al programma").arg(name);
+    if (failure.isEmpty()) failure = QStringLiteral("manca il modulo %1 accanto al programma").arg(name);
+    failures.insert(name, failure);
   }
-  if (!loaded && why) *why = failure;
-  return loaded;
+  if (why) *why = failure;
+  return nullptr;
 }
 
 }  // namespace
 
-QFunctionPointer extraModuleFunction(const char* name, QString* why) {
-  QLibrary* lib = module(why);
+QFunctionPointer moduleFunction(const QString& module, const char* name, QString* why) {
+  QLibrary* lib = load(module, why);
   if (!lib) return nullptr;
   const QFunctionPointer f = lib->resolve(name);
   if (!f && why) *why = lib->errorString();
@@ -51,7 +54,7 @@ const ExtraFeatures* extraFeatures(QString* why) {
   static const ExtraFeatures* features = nullptr;
   if (!features) {
     using Entry = const ExtraFeatures* (*)();
-    if (auto entry = reinterpret_cast<Entry>(extraModuleFunction("rubrica_extra_features", why))) features = entry();
+    if (auto entry = reinterpret_cast<Entry>(moduleFunction(QStringLiteral(RUBRICA_EXTRA_MODULE), "rubrica_extra_features", why))) features = entry();
   }
   return features;
 }

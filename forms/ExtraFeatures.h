@@ -30,7 +30,8 @@ struct ExtraFeatures {
 // The module's features, loaded on the first call; nothing, with the reason
 // in `why`, when the module cannot be loaded.
 const ExtraFeatures* extraFeatures(QString* why = nullptr);
-// A function the module exports by this name, or nothing (the reason in `why`).
-QFunctionPointer extraModuleFunction(const char* name, QString* why = nullptr);
+// A function that the module in file `module` (found as the windows' module
+// is) exports by this name, or nothing (the reason in `why`).
+QFunctionPointer moduleFunction(const QString& module, const char* name, QString* why = nullptr);
 // A program that links the features itself (the tests) hands them over instead.
 void useLinkedExtraFeatures(const ExtraFeatures* linked);

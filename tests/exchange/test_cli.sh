@@ -10,8 +10,8 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 cp "$PROGRAM" "$WORK/rubrica"
-# Beside it, the module it loads for its options, the printing and the sync.
-cp "$(dirname "$PROGRAM")"/../lib/rubrica/modules/rubrica_extra.* "$WORK/"
+# Beside it, the modules it loads for its options, the printing and the sync.
+cp "$(dirname "$PROGRAM")"/../lib/rubrica/modules/rubrica_* "$WORK/"
 cd "$WORK"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -43,6 +43,7 @@ awk '$1 !~ /^d/ { print $6 }' "$WORK/contents.txt" | sort >"$WORK/files.txt"
 {
   echo ./usr/bin/rubrica
   echo ./usr/lib/rubrica/modules/rubrica_extra.so
+  echo ./usr/lib/rubrica/modules/rubrica_options.so
   echo "./usr/share/applications/$APP_ID.desktop"
   echo ./usr/share/doc/rubrica/changelog.gz
   echo ./usr/share/doc/rubrica/copyright
@@ -59,8 +60,8 @@ grep -q '^-rwxr-xr-x root/root .* \./usr/bin/rubrica$' "$WORK/contents.txt" || f
 # The files as installed.
 dpkg-deb -x "$DEB" "$WORK/root"
 R="$WORK/root/usr/share"
-# The installed program finds its module (its options are read by it).
-"$WORK/root/usr/bin/rubrica" --help >/dev/null || fail "the installed program does not find its module in /usr/lib/rubrica/modules"
+# The installed program finds its modules (its options are read by it).
+"$WORK/root/usr/bin/rubrica" --help >/dev/null || fail "the installed program does not find its modules in /usr/lib/rubrica/modules"
 META="$R/metainfo/$APP_ID.metainfo.xml"
 desktop-file-validate "$R/applications/$APP_ID.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$META" || fail "appstreamcli validate"
