@@ -14,9 +14,12 @@ const ExtraFeatures* linkedFeatures = nullptr;
 // Next to the program (a portable copy, Windows), then where the build and
 // the installation put it beside the program's bin folder (lib/rubrica/modules).
 QLibrary* load(const QString& name, QString* why) {
-  static QHash<QString, QLibrary*> loaded;
+  // Loaded for the whole run, never unloaded: plain pointers in static
+  // storage, so nothing of them is destroyed before the program ends.
+  static QLibrary* loaded[4] = {};
   static QHash<QString, QString> failures;
-  if (QLibrary* lib = loaded.value(name)) return lib;
+  for (QLibrary* lib : loaded)
+    if (lib && QFileInfo(lib->fileName()).fileName() == name) return lib;
   QString failure = failures.value(name);
   if (failure.isEmpty()) {
     // Read from the system: the options are read before any QApplication exists.
@@ -26,7 +29,11 @@ QLibrary* load(const QString& name, QString* why) {
       if (!QFileInfo::exists(path)) continue;
       auto* lib = new QLibrary(path);
       if (lib->load()) {
-        loaded.insert(name, lib);
+        for (QLibrary*& slot : loaded)
+          if (!slot) {
+            slot = lib;
+            break;
+          }
         return lib;
       }
       failure = lib->errorString();
