@@ -35,22 +35,30 @@ std::optional<int> runOptions(int argc, char** argv, std::optional<CallerArgumen
   return std::nullopt;
 }
 
-// Once the window's first frame is painted, `then` runs.
+// Once the window's first frame is painted, `then` runs (once).
 class AfterFirstPaint : public QObject {
  public:
   AfterFirstPaint(QWidget& w, std::function<void()> then) : QObject(&w), then_(std::move(then)) {
     w.installEventFilter(this);
+    // A window started minimised paints nothing: `then` runs anyway.
+    QTimer::singleShot(1000, this, [this] { run(); });
   }
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() == QEvent::Paint) {
       watched->removeEventFilter(this);
       // Queued: the frame reaches the screen first.
-      QTimer::singleShot(0, this, then_);
+      QTimer::singleShot(0, this, [this] { run(); });
     }
     return false;
   }
 
  private:
+  void run() {
+    if (!then_) return;
+    const std::function<void()> f = std::move(then_);
+    then_ = nullptr;
+    f();
+  }
   std::function<void()> then_;
 };
 
