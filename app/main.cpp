@@ -3,14 +3,13 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
-
 #include <functional>
 #include <iostream>
 
 #include "app/LookupCommand.h"
-#include "forms/ExtraFeatures.h"
 #include "forms/CallerDisplay.h"
 #include "forms/CallerService.h"
+#include "forms/ExtraFeatures.h"
 #include "forms/FormHelpers.h"
 #include "forms/RubricaFrm.h"
 #include "model/Constants.h"
@@ -25,7 +24,8 @@ std::optional<int> runOptions(int argc, char** argv, std::optional<CallerArgumen
   if (argc < 2) return std::nullopt;
   QString why;
   using Entry = int (*)(int, char**, std::optional<CallerArguments>*);
-  const auto entry = reinterpret_cast<Entry>(moduleFunction(QStringLiteral(RUBRICA_OPTIONS_MODULE), "rubrica_command_line", &why));
+  const auto entry =
+      reinterpret_cast<Entry>(moduleFunction(QStringLiteral(RUBRICA_OPTIONS_MODULE), "rubrica_command_line", &why));
   if (!entry) {
     std::cerr << "rubrica: le opzioni non sono disponibili: " << why.toStdString() << std::endl;
     return 1;

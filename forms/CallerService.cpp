@@ -56,6 +56,6 @@ bool CallerService::listen() {
   // The channel lives in the module with the network: loaded here, after the window is on screen.
   const ExtraFeatures* f = extraFeatures();
   return f && f->listenForCallers(this, state_.PercorsoProgramma, [this](const QString& number, int archive) {
-           return display_->show(toAnsi(number), archive);
-         });
+    return display_->show(toAnsi(number), archive);
+  });
 }

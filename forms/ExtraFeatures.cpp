@@ -61,7 +61,9 @@ const ExtraFeatures* extraFeatures(QString* why) {
   static const ExtraFeatures* features = nullptr;
   if (!features) {
     using Entry = const ExtraFeatures* (*)();
-    if (auto entry = reinterpret_cast<Entry>(moduleFunction(QStringLiteral(RUBRICA_EXTRA_MODULE), "rubrica_extra_features", why))) features = entry();
+    if (auto entry = reinterpret_cast<Entry>(
+            moduleFunction(QStringLiteral(RUBRICA_EXTRA_MODULE), "rubrica_extra_features", why)))
+      features = entry();
   }
   return features;
 }

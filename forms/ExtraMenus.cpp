@@ -46,7 +46,8 @@ void connectExtraMenus(const MainMenus& m, const MainWindowHooks& h) {
   });
   QObject::connect(m.mnuStampa, &QAction::triggered, owner, [h] {
     h.readArchiveName();
-    if (const ExtraFeatures* f = featuresFor(h, QStringLiteral("La stampa"))) f->printArchive(h.state, h.platform, h.window);
+    if (const ExtraFeatures* f = featuresFor(h, QStringLiteral("La stampa")))
+      f->printArchive(h.state, h.platform, h.window);
   });
   QObject::connect(m.mnuEsportaPdf, &QAction::triggered, owner, [h] {
     h.readArchiveName();
