@@ -74,7 +74,7 @@ int restoreBackup(FileSystem& fs, const BackupTarget& t, const std::string& name
       return kFailed;
     case shared::WriteOutcome::Kind::Busy:
       err << "rubrica: " << t.archivePath << ": l'archivio è in uso da "
-          << (w.holder.empty() ? std::string("un altro utente") : w.holder) << " ; riprovare tra qualche istante.\n";
+          << (w.holder.empty() ? std::string("un altro utente") : w.holder) << "; riprovare tra qualche istante.\n";
       return kFailed;
     default:
       err << "rubrica: " << t.archivePath << ": " << (w.error ? errorText(*w.error) : std::string()) << "\n";

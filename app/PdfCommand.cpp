@@ -147,7 +147,10 @@ bool isPdfCommand(int argc, char** argv) {
 
 int runPdfCommand(int argc, char** argv) {
   // Fonts need a GUI application; the offscreen platform needs no display.
+  // Windows' own platform needs none either, and finds the system's fonts.
+#ifndef _WIN32
   qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
   QGuiApplication app(argc, argv);
   QStringList args = QGuiApplication::arguments();
   args.removeFirst();

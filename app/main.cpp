@@ -1,8 +1,6 @@
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 #include <functional>
 #include <iostream>
 
@@ -11,6 +9,7 @@
 #include "forms/CallerService.h"
 #include "forms/ExtraFeatures.h"
 #include "forms/FormHelpers.h"
+#include "forms/PrintTranslation.h"
 #include "forms/RubricaFrm.h"
 #include "model/Constants.h"
 #include "model/ProgramState.h"
@@ -73,11 +72,8 @@ int main(int argc, char** argv) {
   // The menu entry is named after the id: a Wayland desktop then shows its icon and name for the window.
   QGuiApplication::setDesktopFileName(QStringLiteral(RUBRICA_APP_ID));
 #endif
-  // The standard buttons of message and input boxes speak Italian too.
-  QTranslator qtItalian;
-  if (qtItalian.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtItalian);
+  // The standard buttons of message and input boxes speak Italian too, and so do the print dialogs.
+  installItalianTranslations();
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   // The windows are designed for the classic 8-point dialog font.
   QApplication::setFont(programFont());

@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
+#include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -76,6 +78,14 @@ void BM_ExportPdf(benchmark::State& st) {
     seconds = std::chrono::duration<double>(Clock::now() - start).count();
   }
   st.counters["MB"] = static_cast<double>(size) / 1e6;
+  {  // the pages, for a peer that draws the same table
+    QBuffer nowhere;
+    nowhere.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&nowhere);
+    prepareDevice(writer);
+    st.counters["pages"] = static_cast<double>(pageCount(
+        writer, makePrintJob(a.state.Archivio, printlayout::Filter::All, a.lines, QStringLiteral("Rubrica"))));
+  }
   if (gBaseline > 0) st.counters["x_text_file"] = seconds / gBaseline;
 }
 

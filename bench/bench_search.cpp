@@ -1,11 +1,12 @@
 // "Cerca" with one hit and "Elenco" opening the drop-down list until it is
-// painted, each beside the load of the same archive, through the real main
+// complete, each beside the load of the same archive, through the real main
 // window, on the platform QT_QPA_PLATFORM names (offscreen when unset).
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QScrollBar>
 #include <chrono>
 
 #include "FakePlatform.h"
@@ -52,7 +53,8 @@ void BM_CercaOneHit(benchmark::State& st) {
 }
 
 // "Elenco" to the drop-down list on screen: the archive loaded, the list
-// filled, the popup shown, painted and on the display. Beside it, in turn,
+// filled, the popup shown, painted, laid out to its last line and on the
+// display (with how many paints that took). Beside it, in turn,
 // the load of the same archive (the baseline) and the same popup with one
 // line (what showing any popup costs on this display); closing the list is
 // not counted.
@@ -68,7 +70,8 @@ struct Popup {
         painted(combo->view()->viewport()) {
     QCoreApplication::processEvents();
   }
-  int lines = 0;  // in the list when it was last painted
+  int lines = 0;   // in the list when it was last painted
+  int paints = 0;  // of the list, from the click until it was complete
   double load() {
     const auto l0 = std::chrono::steady_clock::now();
     CaricaRubrica(w.state, w.fake, w.frm.get());
@@ -79,9 +82,16 @@ struct Popup {
     painted.paints = 0;
     const auto t0 = std::chrono::steady_clock::now();
     w.frm->RubricaCmd_Click(7);  // opens and fills the list
-    const bool ok = runUntil([&] { return popup->isVisible() && painted.paints > 0; });
+    // Complete: painted, and laid out to its last line (the scroll bar reaches it).
+    auto* list = combo->view();
+    auto whole = [&] {
+      const int shown = list->viewport()->height() / std::max(1, list->sizeHintForRow(0));
+      return list->verticalScrollBar()->maximum() + shown >= combo->count();
+    };
+    const bool ok = runUntil([&] { return popup->isVisible() && painted.paints > 0 && whole(); });
     displayRoundTrip();
     const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    paints = painted.paints;
     lines = combo->count();
     w.frm->RubricaCmd_Click(7);  // closes it again
     runUntil([&] { return !popup->isVisible(); });
@@ -109,6 +119,7 @@ void BM_ElencoPainted(benchmark::State& st) {
   st.counters["ratio"] = shown / loaded;
   st.counters["one_line_ms"] = oneLine / it * 1e3;
   st.counters["vs_one_line"] = shown / oneLine;
+  st.counters["paints"] = big.paints;
   st.SetLabel(platformName());
 }
 

@@ -2,14 +2,16 @@
 # The whole conversion run in the window, under a real X display (Xvfb with
 # the X11 platform) and offscreen, beside the conversion without the window
 # and beside a Python peer (its csv module, the same mapping, the same
-# listing). Builds nothing: give it the built conversion benchmark.
-#   bench/conversion_window.sh build/bench/bench_conversion
+# listing). Builds nothing: give it the built conversion benchmark. On a
+# loaded machine the rounds alternate the three and the medians are printed.
+#   [ROUNDS=5] [REPS=5] bench/conversion_window.sh build/bench/bench_conversion
 set -euo pipefail
 
 BENCH="${1:-}"
 [ -x "$BENCH" ] || { echo "usage: $0 path/to/bench_conversion" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 REPS="${REPS:-5}"
+ROUNDS="${ROUNDS:-3}"
 
 WORK="$(mktemp -d)"
 XPID=""
@@ -37,18 +39,16 @@ for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
 [ -s "$WORK/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 DISPLAY_NUM=":$(head -n1 "$WORK/display")"
 
-run_bench() {  # platform, json out
+run_bench() {  # platform, json out (one per round)
   env DISPLAY="$DISPLAY_NUM" QT_QPA_PLATFORM="$1" RUBRICA_BENCH_LISTING="$WORK/elenco.txt" \
     RUBRICA_BENCH_OUTPUT="$WORK/program-$1.dat" RUBRICA_BENCH_PEAK_MB=0 \
     "$BENCH" --benchmark_filter='BM_ReadAndConvert|BM_WindowRun|BM_YieldsAlone' --benchmark_repetitions="$REPS" \
     --benchmark_out="$2" --benchmark_out_format=json >/dev/null 2>&1
 }
-run_bench xcb "$WORK/xcb.json"
-run_bench offscreen "$WORK/offscreen.json"
 
 # The peer: the same reading, mapping and 163-byte records, written and
 # flushed the same way; its output must be the program's byte for byte.
-python3 - "$WORK/elenco.txt" "$WORK/peer.dat" "$REPS" >"$WORK/peer.ms" <<'PY'
+cat >"$WORK/peer.py" <<'PY'
 import csv, os, statistics, sys, time
 
 def fit(s, w): return s[:w].ljust(w)
@@ -82,31 +82,39 @@ def convert(src, dst):
         os.fsync(f.fileno())
     os.replace(tmp, dst)
 
-times = []
 for _ in range(int(sys.argv[3])):
     t = time.perf_counter()
     convert(sys.argv[1], sys.argv[2])
-    times.append((time.perf_counter() - t) * 1000)
-print(statistics.mean(times))
+    print((time.perf_counter() - t) * 1000)
 PY
+
+for r in $(seq "$ROUNDS"); do
+  run_bench xcb "$WORK/xcb-$r.json"
+  run_bench offscreen "$WORK/offscreen-$r.json"
+  python3 "$WORK/peer.py" "$WORK/elenco.txt" "$WORK/peer.dat" "$REPS" >>"$WORK/peer.ms"
+done
 
 for p in xcb offscreen; do
   cmp -s "$WORK/peer.dat" "$WORK/program-$p.dat" || { echo "the peer's archive differs from the program's ($p)" >&2; exit 1; }
 done
 
-python3 - "$WORK" <<'PY'
-import json, sys
-work = sys.argv[1]
-peer = float(open(f"{work}/peer.ms").read())
-def mean(platform, name):
-    runs = json.load(open(f"{work}/{platform}.json"))["benchmarks"]
-    return next(b["real_time"] for b in runs if b["name"] == f"{name}_mean")
+python3 - "$WORK" "$ROUNDS" <<'PY'
+import json, statistics, sys
+work, rounds = sys.argv[1], int(sys.argv[2])
+peer = statistics.median(float(l) for l in open(f"{work}/peer.ms"))
+def median(platform, name):
+    times = []
+    for r in range(1, rounds + 1):
+        runs = json.load(open(f"{work}/{platform}-{r}.json"))["benchmarks"]
+        times += [b["real_time"] for b in runs if b["name"] == name and b.get("run_type") == "iteration"]
+    return statistics.median(times)
 print(f"{'':10} {'window run':>12} {'no window':>12} {'ratio':>7} {'(target)':>9} "
       f"{'Python peer':>12} {'peer/window':>12} {'(target)':>9} {'yields alone':>13}")
 for p in ("xcb", "offscreen"):
-    w, c, y = mean(p, "BM_WindowRun"), mean(p, "BM_ReadAndConvert"), mean(p, "BM_YieldsAlone")
-    print(f"{p:10} {w:9.1f} ms {c:9.1f} ms {w / c:7.2f} {'<= 3':>9} {peer:9.1f} ms {peer / w:12.1f} {'>= 5':>9}"
+    w, c, y = median(p, "BM_WindowRun"), median(p, "BM_ReadAndConvert"), median(p, "BM_YieldsAlone")
+    print(f"{p:10} {w:9.1f} ms {c:9.1f} ms {w / c:7.2f} {'<= 1.5':>9} {peer:9.1f} ms {peer / w:12.1f} {'>= 10':>9}"
           f" {y:10.1f} ms")
-print("32,767 entries; means of the repetitions; the peer's archive is the program's byte for byte;")
+print(f"32,767 entries; medians of {rounds} alternated rounds of the window, the core and the peer;")
+print("the peer's archive is the program's byte for byte;")
 print("yields alone: the shown window and one yield to the event loop per entry, nothing else")
 PY

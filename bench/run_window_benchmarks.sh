@@ -37,7 +37,7 @@ run() {  # platform, benchmark, filter
     grep -E '^BM_' || { echo "$bin failed on $platform" >&2; return 1; }
 }
 
-echo "== drop-down of names until its popup is painted (baseline: the load of the same archive; beside it the same popup with one line)"
+echo "== drop-down of names until its popup is complete: painted and laid out to its last line, with its paints (baseline: the load of the same archive; beside it the same popup with one line)"
 for p in offscreen xcb; do run "$p" bench_search 'BM_Load/9999|BM_ElencoPainted'; done
 echo
 echo "== list window until the whole list is laid out, painted and scrollable (baseline: the same window, one record)"

@@ -1,5 +1,11 @@
 #include "forms/ContactActions.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "forms/ContactExchange.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "model/Card.h"
@@ -58,6 +64,27 @@ options::Options readOptions(Platform& platform, const ProgramState& state) {
 }
 
 void writeOptions(Platform& platform, QWidget* parent, const ProgramState& state, const options::Options& o) {
-  if (auto e = platform.files().replace(state.PercorsoProgramma + options::FileName, options::compose(o)))
-    showError(platform, parent, *e, QStringLiteral("Opzioni"));
+  const std::string file = state.PercorsoProgramma + options::FileName;
+  if (auto e = platform.files().replace(file, options::compose(o)))
+    reportWriteFailed(platform, parent, *e, QFile::decodeName(file.c_str()), QStringLiteral("Opzioni"));
+}
+
+QString dialogFolder(Platform& platform, const ProgramState& state) {
+  const QString last = QString::fromStdString(readOptions(platform, state).lastFolder);
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
+
+QString suggestedFile(Platform& platform, const ProgramState& state, const QString& fileName) {
+  return QDir(dialogFolder(platform, state)).filePath(fileName);
+}
+
+void rememberFolder(Platform& platform, const ProgramState& state, const QString& chosenFile) {
+  options::Options o = readOptions(platform, state);
+  const std::string folder = QFileInfo(chosenFile).absolutePath().toStdString();
+  if (o.lastFolder == folder) return;
+  o.lastFolder = folder;
+  platform.files().replace(state.PercorsoProgramma + options::FileName, options::compose(o));
 }

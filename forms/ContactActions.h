@@ -26,3 +26,14 @@ void callWithPhoneApp(Platform& platform, QWidget* parent, const ProgramState& s
 // missing or unreadable) and written in one step, a failure reported.
 options::Options readOptions(Platform& platform, const ProgramState& state);
 void writeOptions(Platform& platform, QWidget* parent, const ProgramState& state, const options::Options& o);
+
+// Where the file dialogs of the exports and the import open: the folder of
+// the last file chosen in one of them (kept in the options file) while it
+// exists, else the user's Documents folder (the home folder without one),
+// never the hidden data folder.
+QString dialogFolder(Platform& platform, const ProgramState& state);
+// `fileName` ("Rubrica Due.vcf") in that folder: the dialog suggests it.
+QString suggestedFile(Platform& platform, const ProgramState& state, const QString& fileName);
+// The folder of `chosenFile` kept for the next dialog. A failure to keep it
+// only means the next dialog opens elsewhere: not worth a report.
+void rememberFolder(Platform& platform, const ProgramState& state, const QString& chosenFile);

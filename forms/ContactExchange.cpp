@@ -1,13 +1,16 @@
 #include "forms/ContactExchange.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "forms/BackupCopies.h"
+#include "forms/ContactActions.h"
 #include "forms/FormHelpers.h"
 #include "forms/ImportRun.h"
 #include "forms/Reports.h"
@@ -23,6 +26,7 @@ const QString kExportCaption = QStringLiteral("Esporta l'archivio");
 const QString kImportCaption = QStringLiteral("Importa nell'archivio");
 const QString kVCardFilter = QStringLiteral("vCard (*.vcf)");
 const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
+const QString kAnyFilter = QStringLiteral("vCard o CSV (*.vcf *.csv)");
 
 // Below this many bytes the work is too quick for a bar to be seen.
 constexpr std::size_t kProgressFrom = 200 * 1024;
@@ -62,7 +66,12 @@ QDialog* showProgress(Platform& platform, QWidget* parent, ImportRun& run, std::
   auto* stop = new QPushButton(QStringLiteral("Interrompi"), dialog);
   stop->setObjectName(QStringLiteral("InterrompiCmd"));
   QObject::connect(stop, &QPushButton::clicked, &run, [&run] { run.stop(); });
+  // Escape and the window's close button are "Interrompi" too: the reading
+  // never goes on behind a window the user has closed.
+  QObject::connect(dialog, &QDialog::rejected, &run, [&run] { run.stop(); });
   layout->addWidget(stop);
+  // Wide enough for its whole title beside the title bar's buttons.
+  dialog->setMinimumWidth(dialog->fontMetrics().horizontalAdvance(kImportCaption) + 160);
   QObject::connect(&run, &ImportRun::progressed, bar, [bar](qulonglong done, qulonglong all) {
     if (all > 0) bar->setValue(static_cast<int>(static_cast<double>(done) / static_cast<double>(all) * kProgressSteps));
   });
@@ -76,10 +85,36 @@ QDialog* showProgress(Platform& platform, QWidget* parent, ImportRun& run, std::
 
 }  // namespace
 
+void reportEmptyArchive(Platform& platform, QWidget* parent, const ProgramState& state, const QString& caption) {
+  tell(platform, parent, QString::fromUtf8("L'archivio '%1' è vuoto!").arg(archiveName(state)), MsgIcon::Exclamation,
+       caption);
+}
+
+void reportWriteFailed(Platform& platform, QWidget* parent, const Error& e, const QString& file,
+                       const QString& caption) {
+  const QFileInfo info(file);
+  const std::string name = info.fileName().toStdString();
+  const std::string folder = QDir::toNativeSeparators(info.absolutePath()).toStdString();
+  tell(platform, parent, text(exchange::writeFailedText(e, name, folder)), MsgIcon::Exclamation, caption);
+}
+
+QString exportedText(std::size_t contacts, const QString& archiveName, const QString& file) {
+  const QString count = contacts == 1 ? QStringLiteral("1 contatto") : QStringLiteral("%1 contatti").arg(contacts);
+  return QStringLiteral("Esportati %1 da '%2' in %3.").arg(count, archiveName, QDir::toNativeSeparators(file));
+}
+
 void exportArchive(ProgramState& state, Platform& platform, QWidget* parent) {
+  // Nothing to write for an empty archive, said before a file is asked for.
+  RecordTable table;
+  if (!loadArchive(state, platform, parent, kExportCaption, table)) return;
+  if (table.empty()) {
+    reportEmptyArchive(platform, parent, state, kExportCaption);
+    return;
+  }
   QString filter = kVCardFilter;
-  QString chosen = platform.saveFileName(parent, kExportCaption, kVCardFilter + QStringLiteral(";;") + kCsvFilter,
-                                         QFile::decodeName(state.PercorsoProgramma.c_str()), &filter);
+  QString chosen =
+      platform.saveFileName(parent, kExportCaption, kVCardFilter + QStringLiteral(";;") + kCsvFilter,
+                            suggestedFile(platform, state, archiveName(state) + QStringLiteral(".vcf")), &filter);
   if (chosen.isEmpty()) return;
   auto format = exchange::formatOf(path(chosen));
   if (!format) {
@@ -95,21 +130,17 @@ void exportArchive(ProgramState& state, Platform& platform, QWidget* parent) {
           QString::fromUtf8("Il file '%1' esiste già.").arg(chosen) + crlf() + QStringLiteral("Vuoi sostituirlo?"),
           MsgButtons::YesNoDefaultNo, MsgIcon::Exclamation, kExportCaption) != MsgAnswer::Yes)
     return;
-  RecordTable table;
-  if (!loadArchive(state, platform, parent, kExportCaption, table)) return;
   std::optional<Error> e;
   {
     BusyPointer busy(parent);
     e = platform.files().replace(target, exchange::exportText(platform.files(), state.FileRubrica, table, *format));
   }
   if (e) {
-    showError(platform, parent, *e, kExportCaption);
+    reportWriteFailed(platform, parent, *e, chosen, kExportCaption);
     return;
   }
-  const QString count =
-      table.size() == 1 ? QStringLiteral("1 contatto") : QStringLiteral("%1 contatti").arg(table.size());
-  tell(platform, parent, QStringLiteral("Esportati %1 da '%2' in %3.").arg(count, archiveName(state), chosen),
-       MsgIcon::Information, kExportCaption);
+  rememberFolder(platform, state, chosen);
+  tell(platform, parent, exportedText(table.size(), archiveName(state), chosen), MsgIcon::Information, kExportCaption);
 }
 
 namespace {
@@ -135,7 +166,11 @@ bool appendRead(ProgramState& state, Platform& platform, QWidget* parent, Import
     reportDamaged(platform, parent, *r.planned.damaged);
     return false;
   }
-  if (r.planned.stopped) return false;  // nothing was written
+  if (r.planned.stopped) {
+    tell(platform, parent, QString::fromUtf8("Importazione interrotta: l'archivio non è cambiato."),
+         MsgIcon::Information, kImportCaption);
+    return false;
+  }
   const std::string name = state.NomeRubrica;
   if (r.plan.records.empty()) {
     tell(platform, parent, text(exchange::nothingToImport(r.plan, name)), MsgIcon::Information, kImportCaption);
@@ -164,12 +199,13 @@ bool appendRead(ProgramState& state, Platform& platform, QWidget* parent, Import
 void importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent, std::function<void(bool)> done) {
   // One import at a time: the first one's reading is still under way.
   if (parent && parent->findChild<ImportRun*>(QStringLiteral("ImportRun"))) return;
-  QString filter = kVCardFilter;
+  // Both kinds listed from the start: a CSV file is not hidden behind the vCard filter.
+  QString filter = kAnyFilter;
   const QString chosen = platform.openFileName(
-      parent, kImportCaption,
-      QStringLiteral("vCard o CSV (*.vcf *.csv);;") + kVCardFilter + QStringLiteral(";;") + kCsvFilter,
-      QFile::decodeName(state.PercorsoProgramma.c_str()), &filter);
+      parent, kImportCaption, kAnyFilter + QStringLiteral(";;") + kVCardFilter + QStringLiteral(";;") + kCsvFilter,
+      dialogFolder(platform, state), &filter);
   if (chosen.isEmpty()) return;
+  rememberFolder(platform, state, chosen);
   const std::string source = path(chosen);
   FileStat st;
   const std::size_t size = platform.files().stat(source, st) || !st.exists ? 0 : static_cast<std::size_t>(st.length);

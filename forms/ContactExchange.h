@@ -1,10 +1,13 @@
 #pragma once
 // The menu items "Esporta..." and "Importa...": the current archive out to a
 // vCard or CSV file, and contacts from such a file appended to it.
+#include <QString>
+#include <cstddef>
 #include <functional>
 
 class QWidget;
 class Platform;
+struct Error;
 struct ProgramState;
 
 // Asks for the file, and before replacing one that exists; writes it crash-safely.
@@ -17,3 +20,12 @@ void exportArchive(ProgramState& state, Platform& platform, QWidget* parent);
 // (or the archive was loaded again after another instance changed it).
 void importIntoArchive(ProgramState& state, Platform& platform, QWidget* parent,
                        std::function<void(bool added)> done = nullptr);
+
+// What every export of the archive (vCard, CSV, PDF) says alike:
+// "L'archivio 'Rubrica' è vuoto!" when there is nothing to write,
+void reportEmptyArchive(Platform& platform, QWidget* parent, const ProgramState& state, const QString& caption);
+// the file and its folder with what to do when the file could not be written,
+void reportWriteFailed(Platform& platform, QWidget* parent, const Error& e, const QString& file,
+                       const QString& caption);
+// and what was written: "Esportati 3 contatti da 'Rubrica' in /home/anna/Documenti/Rubrica.vcf."
+QString exportedText(std::size_t contacts, const QString& archiveName, const QString& file);

@@ -61,6 +61,31 @@ class BorderedLabel : public QLabel {
   }
 };
 
+// What a run shows: the entry's name, the percentage and the bar.
+struct RunDisplay {
+  QLabel* name;
+  QLabel* percent;
+  QProgressBar* bar;
+
+  // A step of the bar: the name and the figure first, so that the bar never
+  // runs ahead of what they say.
+  void step(const RecordElenco& voce, std::int32_t i, std::int32_t n, std::int32_t passo) const {
+    name->setText(fromAnsi(voce.Nome.view()));
+    percent->setText(QString::number(static_cast<qint64>(i) * 100 / n) + QStringLiteral(" %"));
+    bar->setValue(std::min(bar->value() + passo, n));
+  }
+  // The run's end state, what the screen last shows: the last entry done and,
+  // for a run that went to its end, the whole bar and "100 %" (the steps
+  // alone stop short of them when the count is not a multiple of the step).
+  void end(const ListingTable& righe, std::int32_t fatti, std::int32_t n) const {
+    if (fatti > 0) name->setText(fromAnsi(righe[static_cast<std::size_t>(fatti - 1)].Nome.view()));
+    if (fatti == n && bar->value() != n) {
+      percent->setText(QStringLiteral("100 %"));
+      bar->setValue(n);
+    }
+  }
+};
+
 QToolButton* pictureButton(const QString& caption, QWidget* parent) {
   // The picture above its caption, as on the main window's buttons.
   auto* b = new QToolButton(parent);
@@ -324,35 +349,45 @@ void ConverFrm::ConversioneFile() {
   // Below 100 entries the whole-number step would be 0: advance at every entry.
   const std::int32_t passo = std::max<std::int32_t>(1, n / 100);
   state_.startTable(static_cast<std::size_t>(n));
-  // Every entry sets the texts and the bar; the screen shows them once a frame.
+  // The screen shows the texts and the bar once a frame, each time with the
+  // entry in hand: the name is set only for a frame, and at each step.
   FramePacer pacer({Label2, lblPercent, hProgresso});
+  const RunDisplay display{Label2, lblPercent, hProgresso};
+  // An entry's fields have fixed widths, so a few entries take well under a
+  // microsecond: the clock, a tenth of an entry's cost, is read every 8.
+  YieldClock clock(8);
   QString capTesto;
   std::string cap;
+  bool leggiCap = true;
+  std::int32_t fatti = 0;
   try {
     for (std::int32_t i = 1; i <= n; ++i) {
       const RecordElenco& voce = state_.RigheElenco[static_cast<std::size_t>(i - 1)];
       RecordRubrica& nuovo = state_.addRecord();
-      // Read anew for every entry: typing during the run counts from the next one.
-      if (CapTxt->text() != capTesto) {
+      if (leggiCap && CapTxt->text() != capTesto) {
         capTesto = CapTxt->text();
         cap = toAnsi(capTesto);
       }
+      leggiCap = false;
       listing::convertEntry(voce, cap, nuovo);
-      Label2->setText(fromAnsi(voce.Nome.view()));
-      pacer.beforeYield();
-      QCoreApplication::processEvents();
-      pacer.afterYield();
-      if (!InCorso) break;
+      fatti = i;
+      if (clock.due(i, n)) {
+        if (pacer.beforeYield()) Label2->setText(fromAnsi(voce.Nome.view()));
+        QCoreApplication::processEvents();
+        pacer.afterYield();
+        clock.yielded();
+        leggiCap = true;
+        if (!InCorso) break;
+      }
       if (i % passo == 0) {
-        // The figure first, so the bar never runs ahead of what it says.
-        lblPercent->setText(QString::number(static_cast<qint64>(i) * 100 / n) + QStringLiteral(" %"));
-        hProgresso->setValue(std::min(hProgresso->value() + passo, n));
+        display.step(voce, i, n, passo);
+        clock.stepped();
       }
     }
   } catch (const std::bad_alloc&) {
     // Out of memory ends the run; what was converted is saved.
   }
-  // What the run last showed is on the screen before the bar goes.
+  display.end(state_.RigheElenco, fatti, n);
   pacer.finish(this);
   delete hProgresso;
   hProgresso = nullptr;

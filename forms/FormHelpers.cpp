@@ -11,7 +11,9 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#ifndef RUBRICA_NO_SVG
 #include <QSvgRenderer>
+#endif
 #include <array>
 
 #include "forms/Drawing.h"
@@ -102,17 +104,35 @@ void setForeground(QWidget* w, const QColor& c) {
 namespace {
 
 QString resourcePath(int number) {
-  // The folder is listed once, with no pattern to compile: each picture's
-  // file is found by the two digits its name starts with.
-  static const QStringList files = QDir(QStringLiteral(":/resources")).entryList(QDir::Files, QDir::Name);
+  // The folder is listed once, in name order, and each picture found by its
+  // number in that list: a wildcard per picture compiled a pattern each time.
+  static const QStringList pictures =
+      QDir(QStringLiteral(":/resources")).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
   const QString prefix = QStringLiteral("%1-").arg(number, 2, 10, QLatin1Char('0'));
-  for (const QString& name : files)
-    if (name.startsWith(prefix) && name.endsWith(QLatin1String(".svg"))) return QStringLiteral(":/resources/") + name;
+  for (const QString& name : pictures)
+    if (name.startsWith(prefix) && name.endsWith(QLatin1String(kPictureSuffix + 1), Qt::CaseInsensitive) &&
+        !name.contains(QLatin1Char('@')))
+      return QStringLiteral(":/resources/") + name;
   return QString();
 }
 
 }  // namespace
 
+#ifdef RUBRICA_NO_SVG
+QPixmap resourcePixmap(int number, QSize size) {
+  const QString path = resourcePath(number);
+  const QImage picture(path);
+  if (picture.isNull()) return QPixmap();
+  if (size.isEmpty()) size = picture.size();
+  const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+  // Stretched over the size asked for, as the drawing of the SVG is.
+  QImage img = ResourceIconEngine::rasterise(path, size * dpr);
+  if (img.size() != size * dpr) img = img.scaled(size * dpr, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QPixmap pm = QPixmap::fromImage(img);
+  pm.setDevicePixelRatio(dpr);
+  return pm;
+}
+#else
 QPixmap resourcePixmap(int number, QSize size) {
   QSvgRenderer renderer(resourcePath(number));
   if (!renderer.isValid()) return QPixmap();
@@ -125,6 +145,7 @@ QPixmap resourcePixmap(int number, QSize size) {
   renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
   return pm;
 }
+#endif
 
 QIcon resourceIcon(int number) {
   // Every window asks again for the same few pictures: find each file once.

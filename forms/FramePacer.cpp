@@ -8,10 +8,11 @@ FramePacer::FramePacer(std::initializer_list<QWidget*> widgets) : widgets_(widge
   clock_.start();
 }
 
-void FramePacer::beforeYield() {
-  if (clock_.elapsed() < kFrameMs) return;
+bool FramePacer::beforeYield() {
+  if (clock_.elapsed() < kFrameMs) return false;
   resume();
   clock_.restart();
+  return true;
 }
 
 void FramePacer::afterYield() {

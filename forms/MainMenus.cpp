@@ -2,6 +2,7 @@
 
 #include <QMenuBar>
 
+#include "forms/CheckMenuItem.h"
 #include "model/ArchiveNames.h"
 
 namespace {
@@ -46,11 +47,12 @@ MainMenus buildMainMenus(QMenuBar* bar) {
   m.mnuEsporta = addItem(m.mnuContatti, "&Esporta...", "mnuEsporta", "mnuBarCerca");
   m.mnuImporta = addItem(m.mnuContatti, "&Importa...", "mnuImporta");
   m.mnuSincronizza = addItem(m.mnuContatti, "&Sincronizza...", "mnuSincronizza", "mnuBarSync");
-  m.mnuCopie = addItem(m.mnuContatti, "&Copie di sicurezza...", "mnuCopie");
+  m.mnuCopie = addItem(m.mnuContatti, "C&opie di sicurezza...", "mnuCopie");
   m.mnuTelefono = addItem(m.mnuContatti, "Chiama con l'applicazione &telefono", "mnuTelefono", "mnuBar3");
   m.mnuTelefono->setCheckable(true);
   m.mnuChiChiama = addItem(m.mnuContatti, "Mostra chi chiama (&modem)", "mnuChiChiama");
   m.mnuChiChiama->setCheckable(true);
+  exposeAsCheckItem(m.mnuTelefono);
   m.mnuInfo = addMenu(bar, "&Infos...", "mnuInfo");
   m.mnuInformazioni = addItem(m.mnuInfo, "Informazioni", "mnuInformazioni");
   return m;

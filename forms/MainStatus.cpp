@@ -43,11 +43,12 @@ void MainStatus::showArchive(const std::string& nomeRubrica) {
   ScriviStato(bar_, 1, 0, QString::fromStdString(nomeRubrica));
 }
 
-void MainStatus::showHint(QWidget* control, const std::string& nomeRubrica) {
+void MainStatus::showHint(QWidget* control, const std::string& nomeRubrica, bool phoneApp) {
   const std::string tag = control->property("Tag").toString().toStdString();
   const std::string tooltip = hints::tooltipFor(tag);
   if (!tooltip.empty()) control->setToolTip(QString::fromStdString(tooltip));
-  ScriviStato(bar_, 0, 0, QString::fromStdString(hints::hintFor(tag, nomeRubrica)));
+  const std::string hint = phoneApp && tag == "11" ? hints::phoneAppCallHint() : hints::hintFor(tag, nomeRubrica);
+  ScriviStato(bar_, 0, 0, QString::fromStdString(hint));
 }
 
 void MainStatus::destroy() {

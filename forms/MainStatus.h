@@ -15,8 +15,9 @@ class MainStatus {
   // with the greeting and the archive's name.
   void create(const std::string& nomeRubrica);
   void showArchive(const std::string& nomeRubrica);
-  // The control's hint in the first part, and its tooltip where it has one.
-  void showHint(QWidget* control, const std::string& nomeRubrica);
+  // The control's hint in the first part, and its tooltip where it has one;
+  // `phoneApp`: "Chiama" dials through the phone application, and says so.
+  void showHint(QWidget* control, const std::string& nomeRubrica, bool phoneApp = false);
   // Gone until the next create().
   void destroy();
 

@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 
@@ -33,11 +35,13 @@ NameChooser::NameChooser(QWidget* nameField)
   // Thousands of lines: measure one, not each of them.
   combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   if (auto* list = qobject_cast<QListView*>(combo_->view())) {
+    // One size for every line: the whole list is laid out in one pass, before
+    // its one paint, without asking each line for its size.
     list->setUniformItemSizes(true);
-    // Lay out the first rows at once and the rest while the user looks.
-    list->setLayoutMode(QListView::Batched);
-    list->setBatchSize(200);
   }
+  // The list's own window: closed by a key it leaves the full list closed,
+  // so the next "Elenco" opens it again.
+  combo_->view()->window()->installEventFilter(this);
   place(combo_, 0, 1230, 3240, 360);
   combo_->setFocusPolicy(Qt::NoFocus);
   combo_->stackUnder(nameField_);
@@ -56,6 +60,15 @@ NameChooser::NameChooser(QWidget* nameField)
     // The line's position as the model holds it, never read back from its text.
     emit chosen(combo_->itemData(row, ResultLinesModel::PositionRole).toInt());
   });
+}
+
+bool NameChooser::eventFilter(QObject* watched, QEvent* event) {
+  // A mouse press that closes the list (on "Elenco", say) keeps it counted
+  // open: the click that follows is the one that closes it, as before.
+  if (event->type() == QEvent::Hide && watched == combo_->view()->window() &&
+      QGuiApplication::mouseButtons() == Qt::NoButton)
+    fullListOpen_ = false;
+  return QObject::eventFilter(watched, event);
 }
 
 void NameChooser::hide() {

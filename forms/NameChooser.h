@@ -8,6 +8,7 @@
 #include "model/Record.h"
 
 class QComboBox;
+class QEvent;
 class QWidget;
 class ResultLinesModel;
 
@@ -30,6 +31,9 @@ class NameChooser : public QObject {
  signals:
   // A line was chosen: the position it names (0 when it names none).
   void chosen(int position);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void raiseWide();

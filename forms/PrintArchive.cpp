@@ -3,13 +3,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <memory>
 #include <optional>
 
+#include "forms/ContactActions.h"
+#include "forms/ContactExchange.h"
 #include "forms/PageRenderer.h"
 #include "forms/PrintOptionsDialog.h"
+#include "forms/PrintPreview.h"
 #include "forms/PrintWork.h"
 #include "forms/Reports.h"
 #include "model/Archive.h"
@@ -55,8 +57,7 @@ std::optional<PrintJob> chooseJob(ProgramState& state, Platform& platform, QWidg
     return std::nullopt;
   }
   if (*loaded == archive::LoadResult::Empty) {
-    platform.messageBox(parent, QString::fromUtf8("L'archivio '%1' è vuoto!").arg(archiveName(state)), MsgButtons::Ok,
-                        MsgIcon::Exclamation, caption);
+    reportEmptyArchive(platform, parent, state, caption);
     return std::nullopt;
   }
   platform.runModal(options);
@@ -81,36 +82,34 @@ std::optional<Error> printRange(QPrinter& printer, const PrintJob& job) {
 
 }  // namespace
 
-void printArchive(ProgramState& state, Platform& platform, QWidget* parent) {
-  PrintOptionsDialog options(PrintOptionsDialog::Purpose::Print, parent);
-  const std::optional<PrintJob> job = chooseJob(state, platform, parent, options, kStampa);
-  if (!job) return;
-  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-  prepareDevice(*printer);
-  printer->setDocName(job->archiveName);
-  if (options.choice() == PrintOptionsDialog::Choice::Preview) {
-    // Qt's preview asks for its pages on this thread and waits for them.
-    QPrintPreviewDialog preview(&*printer, parent);
-    preview.setObjectName(QStringLiteral("PrintPreviewDialog"));
-    preview.setWindowTitle(QStringLiteral("Anteprima"));
-    // The same request draws the preview and, from its print button, the
-    // printed pages.
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
-      BusyPointer busy(parent);
-      if (auto e = printRange(*target, *job)) showError(platform, parent, *e, kStampa);
-    });
-    platform.runModal(preview);
-    return;
-  }
+namespace {
+
+// The preview of the job; true when it was printed from there.
+bool previewJob(Platform& platform, QWidget* parent, QPrinter& printer, const PrintJob& job) {
+  // Qt's preview asks for its pages on this thread and waits for them; the
+  // same request draws the printed pages from its "Stampa...".
+  PrintPreview preview(
+      &printer, [&platform](QDialog& d) { platform.runModal(d); }, parent);
+  QObject::connect(&preview, &PrintPreview::paintRequested, &preview, [&](QPrinter* target) {
+    BusyPointer busy(parent);
+    if (auto e = printRange(*target, job)) showError(platform, parent, *e, kStampa);
+  });
+  platform.runModal(preview);
+  return preview.result() == QDialog::Accepted;
+}
+
+void printThroughDialog(Platform& platform, QWidget* parent, const std::shared_ptr<QPrinter>& printer,
+                        const PrintJob& job) {
   QPrintDialog dialog(&*printer, parent);
   dialog.setObjectName(QStringLiteral("PrintDialog"));
   dialog.setWindowTitle(kStampa);
-  const std::size_t pages = pageCount(*printer, *job);
+  const std::size_t pages = pageCount(*printer, job);
   dialog.setMinMax(1, static_cast<int>(pages));
+  keepOnScreen(dialog);
   platform.runModal(dialog);
   if (dialog.result() != QDialog::Accepted) return;
   // Painted on a worker: a printer may be used from one other thread.
-  auto shared = std::make_shared<PrintJob>(*job);
+  auto shared = std::make_shared<PrintJob>(job);
   PrintWork::start(
       parent, kStampa, QStringLiteral("Stampa di %1 pagine in corso…").arg(pages), false,
       [printer, shared] { return printRange(*printer, *shared); },
@@ -119,11 +118,31 @@ void printArchive(ProgramState& state, Platform& platform, QWidget* parent) {
       });
 }
 
+}  // namespace
+
+void printArchive(ProgramState& state, Platform& platform, QWidget* parent) {
+  PrintOptionsDialog options(PrintOptionsDialog::Purpose::Print, parent);
+  // The preview closed without printing goes back to the choice of records.
+  for (;;) {
+    const std::optional<PrintJob> job = chooseJob(state, platform, parent, options, kStampa);
+    if (!job) return;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    prepareDevice(*printer);
+    printer->setDocName(job->archiveName);
+    if (options.choice() != PrintOptionsDialog::Choice::Preview) {
+      printThroughDialog(platform, parent, printer, *job);
+      return;
+    }
+    if (previewJob(platform, parent, *printer, *job)) return;
+  }
+}
+
 void exportPdf(ProgramState& state, Platform& platform, QWidget* parent) {
   PrintOptionsDialog options(PrintOptionsDialog::Purpose::Pdf, parent);
   const std::optional<PrintJob> job = chooseJob(state, platform, parent, options, kEsporta);
   if (!job) return;
-  QString name = platform.saveFileName(parent, kEsporta, QStringLiteral("Documenti PDF (*.pdf)"));
+  QString name = platform.saveFileName(parent, kEsporta, QStringLiteral("Documenti PDF (*.pdf)"),
+                                       suggestedFile(platform, state, archiveName(state) + QStringLiteral(".pdf")));
   if (name.isEmpty()) return;
   if (QFileInfo(name).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0) name += QStringLiteral(".pdf");
   const std::string path = QFile::encodeName(name).toStdString();
@@ -138,8 +157,17 @@ void exportPdf(ProgramState& state, Platform& platform, QWidget* parent) {
   PrintWork::start(
       parent, kEsporta, QStringLiteral("Esportazione di %1 contatti in PDF in corso…").arg(shared->rows.size()), true,
       [shared, bytes] { return pdfBytes(*shared, *bytes); },
-      [&platform, parent, path, bytes](std::optional<Error> e) {
-        if (!e) e = platform.files().replace(path, bytes->toStdString());
-        if (e) showError(platform, parent, *e, kEsporta);
+      [&platform, &state, parent, name, path, bytes, contacts = job->rows.size()](std::optional<Error> e) {
+        if (e) {
+          showError(platform, parent, *e, kEsporta);  // the rendering itself failed
+          return;
+        }
+        if (auto written = platform.files().replace(path, bytes->toStdString())) {
+          reportWriteFailed(platform, parent, *written, name, kEsporta);
+          return;
+        }
+        rememberFolder(platform, state, name);
+        platform.messageBox(parent, exportedText(contacts, archiveName(state), name), MsgButtons::Ok,
+                            MsgIcon::Information, kEsporta);
       });
 }

@@ -47,6 +47,11 @@ printlayout::Filter PrintOptionsDialog::filter() const {
   return printlayout::Filter::All;
 }
 
+void PrintOptionsDialog::showEvent(QShowEvent* e) {
+  choice_ = Choice::Cancel;
+  QDialog::showEvent(e);
+}
+
 void PrintOptionsDialog::choose(Choice c) {
   choice_ = c;
   if (c == Choice::Cancel)

@@ -22,6 +22,10 @@ class PrintOptionsDialog : public QDialog {
   QRadioButton* customersOnly = nullptr;
   QRadioButton* suppliersOnly = nullptr;
 
+ protected:
+  // Shown again (after the preview), it starts with no choice made.
+  void showEvent(QShowEvent* e) override;
+
  private:
   void choose(Choice c);
 

@@ -2,12 +2,35 @@
 // windows ask for at start-up, as raw premultiplied ARGB32 pixels, so the
 // program shows them without parsing SVG.
 //   rasterise_icons OUTPUT_DIR NUMBER:FILE.svg:SIDE[,SIDE...] ...
+// A SIDE of "png" writes the picture as PNG at its own size and twice it.
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QSvgRenderer>
 #include <cstdio>
 
 #include "forms/ResourceIcons.h"
+
+namespace {
+
+// For a program built without Qt Svg: the picture at its own size as
+// NAME.png, and at twice that size as NAME@2x.png.
+bool writePng(const QString& out, const QString& svgPath) {
+  const QString name = QFileInfo(svgPath).completeBaseName();
+  const QSize own = QSvgRenderer(svgPath).defaultSize();
+  for (const int scale : {1, 2}) {
+    const QImage img = ResourceIconEngine::rasterise(svgPath, own * scale);
+    const QString file = out + QLatin1Char('/') + name + (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
+    if (img.isNull() || !img.save(file, "PNG")) {
+      std::fprintf(stderr, "rasterise_icons: cannot write %s\n", qPrintable(file));
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -22,6 +45,10 @@ int main(int argc, char** argv) {
     if (parts.size() != 3) return 2;
     const int number = parts[0].toInt();
     for (const QString& s : parts[2].split(QLatin1Char(','))) {
+      if (s == QLatin1String("png")) {
+        if (!writePng(out, parts[1])) return 1;
+        continue;
+      }
       const int side = s.toInt();
       const QImage img = ResourceIconEngine::rasterise(parts[1], QSize(side, side));
       // Only square pictures are kept: the program looks these up by side.

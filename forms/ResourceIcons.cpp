@@ -6,7 +6,9 @@
 #include <QResource>
 #include <QStyle>
 #include <QStyleOption>
+#ifndef RUBRICA_NO_SVG
 #include <QSvgRenderer>
+#endif
 
 QString rasterisedPath(int number, int side) {
   return QStringLiteral(":/icons/%1-%2.argb").arg(number, 2, 10, QLatin1Char('0')).arg(side);
@@ -14,6 +16,21 @@ QString rasterisedPath(int number, int side) {
 
 ResourceIconEngine::ResourceIconEngine(int number, const QString& svgPath) : number_(number), svgPath_(svgPath) {}
 
+#ifdef RUBRICA_NO_SVG
+QImage ResourceIconEngine::rasterise(const QString& svgPath, const QSize& size) {
+  QImage img(svgPath);
+  if (img.isNull()) return QImage();
+  QSize actual = img.size();
+  actual.scale(size, Qt::KeepAspectRatio);
+  if (actual.isEmpty()) return QImage();
+  if (actual.width() > img.width()) {
+    const QImage twice(svgPath.chopped(4) + QStringLiteral("@2x.png"));
+    if (!twice.isNull()) img = twice;
+  }
+  if (img.size() != actual) img = img.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+#else
 QImage ResourceIconEngine::rasterise(const QString& svgPath, const QSize& size) {
   // As the SVG icon engine draws: the picture's own proportions fitted into
   // the size, on a transparent premultiplied image.
@@ -29,6 +46,7 @@ QImage ResourceIconEngine::rasterise(const QString& svgPath, const QSize& size) 
   p.end();
   return img;
 }
+#endif
 
 QPixmap ResourceIconEngine::normalPixmap(const QSize& size) const {
   if (size.width() == size.height()) {

@@ -17,7 +17,8 @@ class ResourceIconEngine : public QIconEngine {
   QString key() const override;
   QIconEngine* clone() const override;
 
-  // The picture at this size in the normal mode, as the SVG draws it.
+  // The picture at this size in the normal mode, as the SVG draws it (or,
+  // without Qt Svg, from the nearest of its PNG copies).
   static QImage rasterise(const QString& svgPath, const QSize& size);
 
  private:
@@ -29,3 +30,12 @@ class ResourceIconEngine : public QIconEngine {
 
 // Where the build puts a picture rasterised at `side` pixels square.
 QString rasterisedPath(int number, int side);
+
+// The pictures in ":/resources": SVG, or where the program is built without
+// Qt Svg (Windows) PNG drawn from them at build time at their own size, with
+// an "@2x" copy at twice the size beside each.
+#ifdef RUBRICA_NO_SVG
+inline constexpr const char* kPictureSuffix = "*.png";
+#else
+inline constexpr const char* kPictureSuffix = "*.svg";
+#endif

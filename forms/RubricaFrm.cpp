@@ -25,6 +25,7 @@
 #include "forms/NameChooser.h"
 #include "forms/PersFrm.h"
 #include "forms/Reports.h"
+#include "forms/RecordConflict.h"
 #include "forms/RubricaMdl.h"
 #include "forms/SharedArchive.h"
 #include "model/Ansi.h"
@@ -157,6 +158,7 @@ void RubricaFrm::showArchiveState() {
 }
 
 void RubricaFrm::resetToIdle() {
+  undecided_.reset();
   chooser_->hide();
   PulisciCampi();
   StatoIniziale();
@@ -249,7 +251,9 @@ bool RubricaFrm::eventFilter(QObject* watched, QEvent* event) {
 
 void RubricaFrm::CreaBarraStato() { status_->create(state_.NomeRubrica); }
 
-void RubricaFrm::MostraSuggerimento(QWidget* control) { status_->showHint(control, state_.NomeRubrica); }
+void RubricaFrm::MostraSuggerimento(QWidget* control) {
+  status_->showHint(control, state_.NomeRubrica, m_.mnuTelefono->isChecked());
+}
 
 void RubricaFrm::CopiaScheda() {
   copyCard(platform_, c_->fieldTexts());
@@ -318,6 +322,41 @@ void RubricaFrm::addRecord() {
   PulisciCampi();
 }
 
+void RubricaFrm::saveShown() {
+  // The fields go into the archive as it is now: another instance's saves
+  // meanwhile are kept, and an edit of a record that instance also changed
+  // is put to the user.
+  const int posizione = RecordCorrente;
+  RecordEdit edit;
+  if (undecided_) {
+    edit = *undecided_;
+  } else {
+    if (posizione < 1 || static_cast<std::size_t>(posizione) > state_.Archivio.size()) return;
+    edit.action = mode() == WindowMode::Entering ? RecordEdit::Action::Append : RecordEdit::Action::Put;
+    edit.posizione = posizione;
+    edit.asRead = state_.Archivio[static_cast<std::size_t>(posizione) - 1];
+    // The blank record of "Aggiungi" is not in the file.
+    edit.countRead = state_.Archivio.size() - (edit.action == RecordEdit::Action::Append ? 1 : 0);
+  }
+  edit.edited = edit.asRead;
+  c_->storeInto(edit.edited);
+  int dove = posizione;
+  const RecordSaved saved = SalvaRecord(state_, platform_, edit, this, &dove);
+  undecided_.reset();
+  // No choice made: the typed fields stay as they are, still to be saved.
+  if (saved == RecordSaved::Undecided) {
+    undecided_ = edit;
+    return;
+  }
+  if (saved == RecordSaved::Saved) RecordCorrente = static_cast<std::int16_t>(dove);
+  if (saved == RecordSaved::KeptTheirs) {
+    RecordCorrente = static_cast<std::int16_t>(dove);
+    PulisciCampi();
+    MostraRecord(dove);
+  }
+  StatoIniziale();
+}
+
 void RubricaFrm::showEmptyArchive(const QString& firstLine) {
   platform_.messageBox(this, firstLine + crlf() + QString::fromUtf8("L'archivio 'Rubrica' è vuoto!"), MsgButtons::Ok,
                        MsgIcon::Information, QStringLiteral("Hey man,"));
@@ -341,6 +380,8 @@ void RubricaFrm::listNames() {
 }
 
 void RubricaFrm::RubricaCmd_Click(int Index) {
+  // Anything but "Salva" that leaves the entry ends an undecided one.
+  if (Index >= 1 && Index <= 7 && Index != 2) undecided_.reset();
   switch (Index) {
     case 0:  // Esci
       status_->destroy();
@@ -350,9 +391,7 @@ void RubricaFrm::RubricaCmd_Click(int Index) {
       addRecord();
       break;
     case 2:  // Salva
-      RegistraCampi(RecordCorrente);
-      SalvaRubrica(state_, platform_, this);
-      StatoIniziale();
+      saveShown();
       break;
     case 3:  // Cerca
       searchRecord();

@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "forms/ChiamaFrm.h"
 #include "forms/MainMenus.h"
+#include "model/ArchiveSession.h"
 
 class QAction;
 class QDialog;
@@ -89,6 +91,7 @@ class RubricaFrm : public QMainWindow {
   void watchArchive();
   void showEmptyArchive(const QString& firstLine);
   void addRecord();
+  void saveShown();
   // "Cerca" and "Elenco": the archive loaded, then searched or listed.
   void searchRecord();
   void listNames();
@@ -103,6 +106,9 @@ class RubricaFrm : public QMainWindow {
   std::unique_ptr<ArchiveChoice> archives_;
 
   std::int16_t RecordCorrente = 0;
+  // A "Salva" whose conflict the user left undecided: the record as first
+  // read, so that the next "Salva" asks again rather than overwrite.
+  std::optional<RecordEdit> undecided_;
   bool SaltaAttivazione = false;
   MembriChiamata chiamata_;
   bool primaAttivazione_ = true;

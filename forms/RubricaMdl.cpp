@@ -5,9 +5,27 @@
 #include "forms/BackupCopies.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
+#include "forms/RecordConflict.h"
 #include "forms/SharedArchive.h"
 #include "model/ProgramState.h"
 #include "platform/Platform.h"
+
+namespace {
+
+// Another instance changed the record to delete: both versions shown; No,
+// the default, deletes nothing.
+bool deleteTheirsToo(Platform& platform, QWidget* window, const RecordRubrica& shown, const RecordRubrica& theirs) {
+  const QString text = QString::fromUtf8("Il record da cancellare è stato modificato da un altro utente.") + crlf() +
+                       crlf() + QStringLiteral("La versione mostrata:") + crlf() +
+                       recordLines(shown).replace(QLatin1Char('\n'), crlf()) + crlf() + crlf() +
+                       QStringLiteral("La versione dell'altro utente:") + crlf() +
+                       recordLines(theirs).replace(QLatin1Char('\n'), crlf()) + crlf() + crlf() +
+                       QStringLiteral("Cancellare la versione dell'altro utente?");
+  return platform.messageBox(window, text, MsgButtons::YesNoDefaultNo, MsgIcon::Exclamation,
+                             QStringLiteral("Attenzione")) == MsgAnswer::Yes;
+}
+
+}  // namespace
 
 archive::LoadResult CaricaRubrica(ProgramState& state, Platform& platform, QWidget* window) {
   BusyPointer busy(window);
@@ -32,23 +50,40 @@ bool InitFileRub(ProgramState& state, Platform& platform, QWidget* parent) {
 
 void CancellaRecord(ProgramState& state, Platform& platform, std::int16_t indice, QWidget* window) {
   // The record on screen, as loaded before: once another instance has
-  // changed the file, the same position may hold a different record.
-  const shared::Fingerprint prima = state.archiveOnDisk;
-  const bool inTabella = indice >= 1 && static_cast<std::size_t>(indice) <= state.Archivio.size();
-  const RecordRubrica mostrato = inTabella ? state.Archivio[static_cast<std::size_t>(indice) - 1] : RecordRubrica();
-  // A failed load has been reported and left a table that is not the
-  // archive: rewriting the file from it would lose records.
-  if (CaricaRubrica(state, platform, window) == archive::LoadResult::Failed) return;
-  if (!state.stillHolds(prima, inTabella ? &mostrato : nullptr, indice)) {
-    tellRecordChanged(platform, window);
+  // changed the file, it is deleted where it lies now, and only while it
+  // is still that very record. Nothing loaded yet: the position is one of
+  // the file as it is.
+  if (state.archiveOnDisk.path != state.FileRubrica &&
+      CaricaRubrica(state, platform, window) == archive::LoadResult::Failed)
+    return;
+  if (indice < 1 || static_cast<std::size_t>(indice) > state.Archivio.size()) {
+    const Error e = makeError(errs::SubscriptOutOfRange);
+    showError(platform, window, e, QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(e));
     return;
   }
-  const bool ultimo = state.Archivio.size() == 1;
-  const ArchiveWrite w = withDayCopy(state, platform, window, [&] { return state.remove(platform.files(), indice); });
-  if (w.error && w.error->number == errs::SubscriptOutOfRange) {
-    showError(platform, window, *w.error, QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(*w.error));
-    return;
+  RecordEdit edit;
+  edit.action = RecordEdit::Action::Delete;
+  edit.posizione = indice;
+  edit.countRead = state.Archivio.size();
+  edit.asRead = state.Archivio[static_cast<std::size_t>(indice) - 1];
+  for (;;) {
+    const bool ultimo = state.Archivio.size() == 1;
+    RecordWrite rw;
+    const ArchiveWrite w = withDayCopy(state, platform, window, [&] {
+      rw = state.writeRecord(platform.files(), edit);
+      return static_cast<ArchiveWrite>(rw);
+    });
+    if (w.kind != shared::WriteOutcome::Kind::Changed) {
+      reportWrite(state, platform, window,
+                  ultimo ? QStringLiteral("Sub InitFileRub") : QStringLiteral("Sub SalvaRubrica"), w);
+      return;
+    }
+    if (rw.place.kind != RecordPlace::Kind::Changed || !deleteTheirsToo(platform, window, edit.asRead, rw.theirs)) {
+      tellRecordChanged(platform, window);
+      return;
+    }
+    edit.asRead = rw.theirs;  // the version the user has now seen
+    edit.posizione = rw.place.posizione;
+    edit.countRead = state.Archivio.size();
   }
-  reportWrite(state, platform, window, ultimo ? QStringLiteral("Sub InitFileRub") : QStringLiteral("Sub SalvaRubrica"),
-              w);
 }

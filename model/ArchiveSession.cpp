@@ -26,7 +26,7 @@ std::string changed(const std::string& name) {
 
 std::string busy(const std::string& what, const std::string& holder) {
   return what + " è in uso da " + (holder.empty() ? std::string("un altro utente") : holder) +
-         " ; riprovare tra qualche istante.";
+         "; riprovare tra qualche istante.";
 }
 
 }  // namespace archivetext
@@ -181,4 +181,79 @@ bool ArchiveSession::stillHolds(const shared::Fingerprint& before, const RecordR
   if (shared::sameFile(before, archiveOnDisk.stat)) return true;
   if (!shown || indice < 1 || static_cast<std::size_t>(indice) > Archivio.size()) return false;
   return Archivio[static_cast<std::size_t>(indice) - 1].bytes == shown->bytes;
+}
+
+namespace {
+
+// The table after `edit`, with `out` saying where the record went; false
+// (nothing to write) when that very record is no longer as it was read.
+bool applyEdit(RecordTable& t, const RecordEdit& edit, RecordWrite& out) {
+  if (edit.action == RecordEdit::Action::Append) {
+    t.push_back(edit.edited);
+    out.posizione = static_cast<int>(t.size());
+    return true;
+  }
+  out.place = locateRecord(t, edit.asRead, edit.posizione, edit.countRead);
+  if (out.place.kind == RecordPlace::Kind::Changed) out.theirs = t[static_cast<std::size_t>(out.place.posizione) - 1];
+  if (!out.place.found()) return false;
+  if (edit.action == RecordEdit::Action::Delete) return archive::removeRecord(t, out.place.posizione);
+  out.posizione = out.place.posizione;
+  t[static_cast<std::size_t>(out.posizione) - 1] = edit.edited;
+  return true;
+}
+
+}  // namespace
+
+RecordWrite ArchiveSession::writeRecord(FileSystem& fs, const RecordEdit& edit) {
+  RecordWrite out;
+  RecordTable t;
+  shared::Fingerprint seen;
+  bool refused = false;
+  const std::string path = FileRubrica;
+  // No fingerprint to match: the file is read again under the lock, so
+  // whatever another instance saved before is kept.
+  shared::Fingerprint known;
+  const shared::WriteOutcome w = shared::guardedWrite(
+      fs, path, known,
+      [&]() -> std::optional<Error> {
+        std::optional<Error> failed;
+        seen = shared::fingerprintOfReading(fs, path, [&] {
+          std::int16_t count = 0;
+          const auto r = archive::load(fs, path, t, count);
+          if (!r) failed = r.error();
+          return r.ok();
+        });
+        if (failed) return failed;
+        if (edit.action == RecordEdit::Action::Append && t.size() >= static_cast<std::size_t>(archive::MaxRecords))
+          return makeError(errs::Overflow);
+        if (!applyEdit(t, edit, out)) {
+          refused = true;
+          return Error{errs::FileChanged, archivetext::changed(NomeRubrica)};
+        }
+        std::string dati;
+        if (edit.action == RecordEdit::Action::Delete)
+          dati = archive::serialize(t);  // exactly the remaining records, as a deletion writes
+        else if (auto e = archive::saveBytes(fs, path, t, dati))
+          return e;
+        return fs.replace(path, dati);
+      },
+      lockOptions);
+  out.kind = refused ? shared::WriteOutcome::Kind::Changed : w.kind;
+  if (out.kind == shared::WriteOutcome::Kind::Changed) {
+    // The file as read under the lock becomes the open table.
+    out.error = Error{errs::FileChanged, archivetext::changed(NomeRubrica)};
+    Archivio = std::move(t);
+    if (!Archivio.empty()) NumRecord = static_cast<std::int16_t>(Archivio.size());
+    archiveOnDisk = seen;
+  } else if (out.kind == shared::WriteOutcome::Kind::Busy) {
+    out.error = Error{errs::FileBusy, archivetext::busy("L'archivio", w.holder)};
+  } else if (!out.done()) {
+    out.error = w.error ? *w.error : makeError(errs::DeviceIo);
+    forget();
+  } else {
+    Archivio = std::move(t);
+    if (!Archivio.empty()) NumRecord = static_cast<std::int16_t>(Archivio.size());
+    archiveOnDisk = known;
+  }
+  return out;
 }

@@ -13,6 +13,7 @@
 #include "model/Error.h"
 #include "model/GuardedWrite.h"
 #include "model/Record.h"
+#include "model/RecordPlace.h"
 
 class FileSystem;
 
@@ -31,6 +32,26 @@ struct ArchiveWrite {
   std::optional<Error> error;
 
   bool done() const { return kind == shared::WriteOutcome::Kind::Done; }
+};
+
+// One record's change as the window holds it: the record the user started
+// from and what they made of it.
+struct RecordEdit {
+  enum class Action { Put, Append, Delete };
+  Action action = Action::Put;
+  int posizione = 0;          // from 1, in the table as it was read
+  std::size_t countRead = 0;  // records in that table
+  RecordRubrica asRead;       // the record there then (Put, Delete)
+  RecordRubrica edited;       // what the user made of it (Put, Append)
+};
+
+// A record's write: Changed when that very record was changed or deleted by
+// another instance (then `place` says which, `theirs` is their version when
+// changed, and nothing was written).
+struct RecordWrite : ArchiveWrite {
+  RecordPlace place;
+  RecordRubrica theirs;
+  int posizione = 0;  // where the record lies in the table written (Put, Append)
 };
 
 // The fields keep the program's own names and stay public, so that a test
@@ -71,6 +92,11 @@ struct ArchiveSession {
   // The file becomes `table` whole, only while it is still the one `from`
   // was taken of; when done the session holds `table`.
   ArchiveWrite replace(FileSystem& fs, const shared::Fingerprint& from, RecordTable table);
+  // One record's change applied to the file as it is now, read again under
+  // the lock: an edit or a deletion of a record another instance left as it
+  // was (at its place or moved), an addition always. The session then holds
+  // the file as written; after a refusal, as it was read under the lock.
+  RecordWrite writeRecord(FileSystem& fs, const RecordEdit& edit);
   // The table written whole to another file (`path`) under that file's lock,
   // replacing whatever it held; over the current archive the fingerprint follows.
   // `options` in place of the session's own (copies kept first, say).
@@ -104,7 +130,7 @@ namespace archivetext {
 // "L'archivio 'Rubrica' è stato modificato da un altro utente." (without the
 // name when it is empty).
 std::string changed(const std::string& name);
-// "L'archivio è in uso da PC2 ; riprovare tra qualche istante." `what`
+// "L'archivio è in uso da PC2; riprovare tra qualche istante." `what`
 // names the file ("L'archivio", "Il file 'Intest.Dat'").
 std::string busy(const std::string& what, const std::string& holder);
 }  // namespace archivetext

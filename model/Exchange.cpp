@@ -153,10 +153,29 @@ shared::WriteOutcome appendAndSave(FileSystem& fs, const std::string& archivePat
 }
 
 std::string question(const contact::ImportPlan& p, const std::string& archiveName) {
-  std::string s =
-      "Importare " + count(p.records.size(), "contatto", "contatti") + " in '" + archiveName + "'? " + details(p);
-  if (!p.ignoredColumns.empty()) s += "\r\n" + ignored(p);
-  return s + notes(p, "\r\n");
+  // One sentence for each part that is not imported as it is, only those that apply.
+  const auto part = [](std::size_t n, const char* one, const char* many) {
+    return n == 0 ? std::string() : " " + std::to_string(n) + " " + (n == 1 ? one : many) + ".";
+  };
+  std::string s = "Importare " + count(p.records.size(), "contatto", "contatti") + " in '" + archiveName + "'?";
+  s += part(p.alreadyPresent, "è già presente e non sarà importato", "sono già presenti e non saranno importati");
+  s += part(p.duplicates, "è ripetuto nel file e sarà importato una volta sola",
+            "sono ripetuti nel file e saranno importati una volta sola");
+  s += part(p.withoutName, "non ha né nome né numero e non sarà importato",
+            "non hanno né nome né numero e non saranno importati");
+  s += part(p.namedAfterOther, "non ha nome e prenderà quello dell'organizzazione, dell'e-mail o del numero",
+            "non hanno nome e prenderanno quello dell'organizzazione, dell'e-mail o del numero");
+  s += part(p.cut, "ha testi più lunghi dei campi, che saranno tagliati",
+            "hanno testi più lunghi dei campi, che saranno tagliati");
+  const std::string limit = "oltre il limite di " + std::to_string(archive::MaxRecords) + " record";
+  s += part(p.leftOut, ("è " + limit + " e non sarà importato").c_str(),
+            ("sono " + limit + " e non saranno importati").c_str());
+  std::string more = ignored(p) + notes(p, "\r\n");
+  if (!more.empty()) {
+    if (!p.ignoredColumns.empty()) more[0] = 'C';  // "colonne ignorate" opens a line of its own
+    s += "\r\n" + (more.rfind("\r\n", 0) == 0 ? more.substr(2) : more);
+  }
+  return s;
 }
 
 std::string report(const contact::ImportPlan& p, const std::string& archiveName) {
@@ -174,6 +193,37 @@ std::string nothingToImport(const contact::ImportPlan& p, const std::string& arc
 
 std::string damagedText(const FormatError& e) {
   return "Il file è danneggiato alla riga " + std::to_string(e.line) + ": " + e.what + ".";
+}
+
+std::string writeFailedText(const Error& e, const std::string& fileName, const std::string& folder) {
+  std::string why;
+  switch (e.number) {
+    case errs::PermissionDenied:
+      why = "la cartella è in sola lettura. Sceglierne un'altra.";
+      break;
+    case errs::DiskFull:
+      why = "il disco è pieno. Liberare spazio o scegliere un'altra cartella.";
+      break;
+    case errs::PathNotFound:
+    case errs::FileNotFound:
+      why = "la cartella non esiste. Sceglierne un'altra.";
+      break;
+    case errs::PathFileAccess:
+      why = "con quel nome c'è già una cartella o una periferica. Scegliere un altro nome.";
+      break;
+    case errs::BadFileName:
+      why = "il nome del file non è valido. Sceglierne un altro.";
+      break;
+    case errs::DeviceIo:
+    case errs::DeviceUnavailable:
+      why = "il disco non risponde. Controllare che sia collegato o scegliere un'altra cartella.";
+      break;
+    default:
+      why = "errore N.ro " + std::to_string(e.number) + " (" + e.description +
+            "). Riprovare o scegliere un'altra cartella.";
+      break;
+  }
+  return "Impossibile scrivere '" + fileName + "' in '" + folder + "': " + why;
 }
 
 }  // namespace exchange

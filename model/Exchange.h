@@ -54,7 +54,7 @@ shared::WriteOutcome appendAndSave(FileSystem& fs, const std::string& archivePat
                                    const shared::LockOptions& options = {});
 
 // The texts the user reads (UTF-8); `archiveName` is the archive's display name.
-// "Importare 120 contatti in 'Rubrica Due'? 3 già presenti, 1 senza nome"
+// "Importare 35 contatti in 'Rubrica Due'? 2 sono già presenti e non saranno importati."
 std::string question(const contact::ImportPlan& plan, const std::string& archiveName);
 // The same facts as one line, once the import is done.
 std::string report(const contact::ImportPlan& plan, const std::string& archiveName);
@@ -62,5 +62,11 @@ std::string report(const contact::ImportPlan& plan, const std::string& archiveNa
 std::string nothingToImport(const contact::ImportPlan& plan, const std::string& archiveName);
 // "Il file è danneggiato alla riga 12: ..."
 std::string damagedText(const FormatError& e);
+
+// A file of ours that could not be written, named with its folder, with
+// what went wrong and what to do (UTF-8): "Impossibile scrivere
+// 'contatti.vcf' in '/media/chiave': la cartella è in sola lettura.
+// Sceglierne un'altra." By the error's number; an unknown one keeps its own text.
+std::string writeFailedText(const Error& e, const std::string& fileName, const std::string& folder);
 
 }  // namespace exchange

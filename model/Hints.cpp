@@ -50,6 +50,8 @@ std::string hintFor(const std::string& tag, const std::string& nomeRubrica) {
   return h;
 }
 
+std::string phoneAppCallHint() { return "Chiama: con l'applicazione telefono"; }
+
 std::string tooltipFor(const std::string& tag) {
   const auto it = table().find(tag);
   return it == table().end() ? std::string() : std::string(it->second.tooltip);

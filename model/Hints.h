@@ -6,6 +6,9 @@
 namespace hints {
 // UTF-8; the empty text for a Tag without a hint. Tag "7" names the archive.
 std::string hintFor(const std::string& tag, const std::string& nomeRubrica);
+// The hint of "Chiama" (Tag "11") when calls go through the system's phone
+// application: the seed's modem hint would tell the wrong way.
+std::string phoneAppCallHint();
 // The tooltip the hint routine gives, or the empty text.
 std::string tooltipFor(const std::string& tag);
 }  // namespace hints

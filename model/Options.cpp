@@ -22,6 +22,7 @@ bool usableCommand(const std::string& c) {
     if (ch < 0x20 || ch > 0x7E) return false;
   return true;
 }
+constexpr const char* kLastFolder = "UltimaCartella";
 
 }  // namespace
 
@@ -40,6 +41,7 @@ Options parse(const std::string& text) {
     if (name == kCopiesFolder) o.copiesFolder = value;
     if (name == kShowCaller) o.showCaller = value == "1";
     if (name == kCallerIdCommand && usableCommand(value)) o.callerIdCommand = value;
+    if (name == kLastFolder) o.lastFolder = line.substr(eq + 1);  // a folder may end in a blank
   }
   return o;
 }
@@ -52,6 +54,9 @@ std::string compose(const Options& o) {
   if (o.showCaller) text += std::string(kShowCaller) + "=1\r\n";
   if (o.callerIdCommand != Options().callerIdCommand)
     text += std::string(kCallerIdCommand) + "=" + o.callerIdCommand + "\r\n";
+  // A folder name that would break the line is not kept: the dialogs then start in the default one.
+  if (!o.lastFolder.empty() && o.lastFolder.find_first_of("\r\n") == std::string::npos)
+    text += std::string(kLastFolder) + "=" + o.lastFolder + "\r\n";
   return text;
 }
 

@@ -15,6 +15,7 @@ struct Options {
 
   bool showCaller = false;                    // the modem's caller ID watched while idle
   std::string callerIdCommand = "AT+VCID=1";  // sent once to turn the modem's caller ID on
+  std::string lastFolder;         // where the last file of an export or import was; empty: none yet
 };
 
 // Unknown lines and values are ignored, a missing file gives the defaults.

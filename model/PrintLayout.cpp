@@ -82,13 +82,14 @@ const std::vector<Column>& columns() {
   // Shares from the widest text each column takes at the table's size.
   static const std::vector<Column> c = {
       {"Cognome e nome", RecordRubrica::Nominativo, 24.5},
-      {"Indirizzo", RecordRubrica::Indirizzo, 24.5},
+      {"Indirizzo", RecordRubrica::Indirizzo, 24},
       {"C.A.P.", RecordRubrica::Cap, 5.5},
       {"Citt\xE0", RecordRubrica::Citta, 15.5},
       {"Prov.", RecordRubrica::Prov, 4.7},
       {"Telefono", RecordRubrica::Telefono, 10.6},
       {"Fax/Cellulare", RecordRubrica::Fax, 11},
-      {"C/F", RecordRubrica::Tipo, 3.7},
+      // "C" or "F" below a header that says what they are, spelt out in the page's foot.
+      {"Tipo", RecordRubrica::Tipo, 4.2},
   };
   return c;
 }
@@ -143,6 +144,8 @@ Pages paginate(std::size_t rows, double roomForRows, double rowHeight) {
     p.pages.push_back({first, std::min(perPage, rows - first)});
   return p;
 }
+
+std::string kindLegend() { return "Tipo: C = cliente, F = fornitore"; }
 
 std::string pageLabel(std::size_t page, std::size_t pageCount) {
   return "Pagina " + std::to_string(page) + " di " + std::to_string(pageCount);

@@ -71,6 +71,9 @@ struct Pages {
 };
 Pages paginate(std::size_t rows, double roomForRows, double rowHeight);
 
+// What "C" and "F" of the "Tipo" column stand for, in each page's foot.
+std::string kindLegend();
+
 // "Pagina N di M".
 std::string pageLabel(std::size_t page, std::size_t pageCount);
 

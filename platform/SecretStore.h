@@ -14,6 +14,11 @@ QString keyFor(const QString& server, const QString& user);
 std::optional<QString> read(const QString& key);
 // False when no store took it.
 bool write(const QString& key, const QString& password);
+#ifdef _WIN32
+// Forgets the password: the Windows credential store keeps it across runs
+// (its tests clean up with this).
+bool remove(const QString& key);
+#endif
 
 }  // namespace secretstore
 

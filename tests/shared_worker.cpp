@@ -3,6 +3,8 @@
 // and prints one line per outcome on standard output.
 //   add FILE NAME           load, add a record NAME, save
 //   delete FILE INDEX       delete the record at INDEX
+//   put FILE INDEX NAME     load, make the record at INDEX "NAME" (address
+//                           "VIA NAME"), save
 //   hold FILE MS            take the lock of FILE, print "held", keep it MS
 //   stress FILE ID MS SEED  for MS milliseconds: load, add "W<ID>-<n>", save;
 //                           prints "done NAME", "refused NAME", "busy NAME"
@@ -24,6 +26,10 @@ namespace {
 void setUp(ProgramState& s, const std::string& file) {
   s.FileRubrica = file;
   s.NomeRubrica = "Rubrica";
+  // The program folder is the archive's, as for the instance under test:
+  // its copies go there, never into the folder the test runs in.
+  const auto slash = file.find_last_of('/');
+  if (slash != std::string::npos) s.PercorsoProgramma = file.substr(0, slash + 1);
 }
 
 void say(const std::string& what, const std::string& name) {
@@ -83,6 +89,14 @@ int main(int argc, char** argv) {
   if (cmd == "delete") {
     CancellaRecord(s, fake, static_cast<std::int16_t>(std::stoi(argv[3])), nullptr);
     say(fake.messages.empty() ? "done" : "failed", argv[3]);
+    return 0;
+  }
+  if (cmd == "put" && argc >= 5) {
+    const auto at = static_cast<std::size_t>(std::stoi(argv[3]));
+    const bool loaded = CaricaRubrica(s, fake, nullptr) == archive::LoadResult::Loaded;
+    if (!loaded || at < 1 || at > s.Archivio.size()) return 3;
+    s.Archivio[at - 1] = makeRecord(argv[4], std::string("VIA ") + argv[4]);
+    say(outcome(SalvaRubrica(s, fake), fake, s), argv[4]);
     return 0;
   }
   if (cmd == "hold") {

@@ -222,6 +222,23 @@ class TestAccessibility : public QObject {
     QCOMPARE(m.fake.opened.size(), std::size_t(2));
     QCOMPARE(m.fake.opened[0], std::string("mailto:") + costanti::PostaAutore);
   }
+
+  // The phone-application item: a check item whose state a screen reader
+  // reads, ticked or not, and that ticks it when pressed.
+  void phoneItemIsACheckItem() {
+    MainWindowFixture m;
+    QAction* item = m.action(QStringLiteral("mnuTelefono"));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+    QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::CheckBox);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Chiama con l'applicazione telefono"));
+    QVERIFY(a->state().checkable);
+    QVERIFY(!a->state().checked);
+    QVERIFY(a->parent() && a->parent()->role() == QAccessible::PopupMenu);
+    a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(item->isChecked());
+    QVERIFY(a->state().checked);
+  }
 };
 
 QTEST_MAIN(TestAccessibility)

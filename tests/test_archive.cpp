@@ -10,6 +10,7 @@
 #include "model/Backups.h"
 #include "model/ArchiveSession.h"
 #include "model/ProgramState.h"
+#include "model/RecordPlace.h"
 
 class TestArchive : public QObject {
   Q_OBJECT
@@ -194,6 +195,42 @@ class TestArchive : public QObject {
     QCOMPARE(readBytes(s.FileRubrica), recordsBytes(expected));
   }
 
+  // Where the record an edit started from lies now. `now` is the archive as
+  // letters (one record each), the record was `was` at `posizione` of `countRead`.
+  void locateRecord_data() {
+    QTest::addColumn<QByteArray>("now");
+    QTest::addColumn<char>("was");
+    QTest::addColumn<int>("posizione");
+    QTest::addColumn<int>("countRead");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("at");
+    const int same = int(RecordPlace::Kind::Same), moved = int(RecordPlace::Kind::Moved),
+              changed = int(RecordPlace::Kind::Changed), deleted = int(RecordPlace::Kind::Deleted);
+    QTest::newRow("untouched") << QByteArray("ABC") << 'B' << 2 << 3 << same << 2;
+    QTest::newRow("another added one") << QByteArray("ABCD") << 'B' << 2 << 3 << same << 2;
+    QTest::newRow("another one changed") << QByteArray("AXC") << 'C' << 3 << 3 << same << 3;
+    QTest::newRow("moved by a deletion") << QByteArray("AEC") << 'E' << 4 << 4 << moved << 2;
+    QTest::newRow("changed") << QByteArray("AXC") << 'B' << 2 << 3 << changed << 2;
+    QTest::newRow("deleted, last moved in") << QByteArray("AC") << 'B' << 2 << 3 << deleted << 0;
+    QTest::newRow("deleted, was last") << QByteArray("AB") << 'C' << 3 << 3 << deleted << 0;
+    QTest::newRow("archive emptied") << QByteArray() << 'A' << 1 << 1 << deleted << 0;
+    // Found twice elsewhere: which one is the user's cannot be told.
+    QTest::newRow("copies elsewhere") << QByteArray("BXB") << 'B' << 2 << 3 << changed << 2;
+    QTest::newRow("copies, shrunk") << QByteArray("BB") << 'B' << 3 << 3 << deleted << 0;
+    QTest::newRow("same position wins over a copy") << QByteArray("BB") << 'B' << 2 << 2 << same << 2;
+  }
+  void locateRecord() {
+    QFETCH(QByteArray, now);
+    QFETCH(char, was);
+    QFETCH(int, posizione);
+    QFETCH(int, countRead);
+    RecordTable t;
+    for (char c : now) t.push_back(makeRecord(std::string(1, c)));
+    const RecordPlace p = ::locateRecord(t, makeRecord(std::string(1, was)), posizione, std::size_t(countRead));
+    QTEST(int(p.kind), "kind");
+    QTEST(p.posizione, "at");
+  }
+
   void deletion_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("index");
@@ -348,7 +385,7 @@ class TestArchive : public QObject {
     const ArchiveWrite busy = a.remove(fs, 1);
     QCOMPARE(busy.kind, shared::WriteOutcome::Kind::Busy);
     QCOMPARE(busy.error->number, errs::FileBusy);
-    QCOMPARE(busy.error->description, std::string("L'archivio è in uso da ALTROPC ; riprovare tra qualche istante."));
+    QCOMPARE(busy.error->description, std::string("L'archivio è in uso da ALTROPC; riprovare tra qualche istante."));
     QCOMPARE(readBytes(a.FileRubrica), recordsBytes(lettere(2)));
     // The table lacks a record the file holds: no later write goes ahead on it.
     std::filesystem::remove(shared::lockPathFor(a.FileRubrica));

@@ -86,7 +86,7 @@ class TestCommandLine : public QObject {
     const Run r = run({"--import", f.file("b.csv"), "--archive", "2"}, f.path, true, answer.toStdString());
     QCOMPARE(r.status, std::optional<int>(status));
     QVERIFY2(QString::fromStdString(r.out).startsWith(
-                 QString::fromUtf8("Importare 1 contatto in 'Rubrica Due'? 0 già presenti, 0 senza nome [s/N] ")),
+                 QString::fromUtf8("Importare 1 contatto in 'Rubrica Due'? [s/N] ")),
              r.out.c_str());
     QCOMPARE(readBytes(f.file("Rubrica2.dat")).size(), std::size_t(records) * RecordRubrica::Size);
   }

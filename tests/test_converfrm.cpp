@@ -289,7 +289,7 @@ class TestConverFrm : public QObject {
     QCOMPARE(fx.out(), std::string("keep"));
     QCOMPARE(fx.fake.messages.size(), std::size_t(1));
     QCOMPARE(fx.fake.messages[0].text,
-             QString::fromUtf8("L'archivio è in uso da ALTROPC ; riprovare tra qualche istante."));
+             QString::fromUtf8("L'archivio è in uso da ALTROPC; riprovare tra qualche istante."));
     QCOMPARE(readBytes(lock), shared::lockText(other));
   }
 

@@ -18,7 +18,8 @@ class TestConversione : public QObject {
     QTest::addColumn<QString>("lastPercent");
     QTest::newRow("100: step 1") << 100 << true << 100 << 1 << "1 %" << 100 << "100 %";
     QTest::newRow("250: step 2") << 250 << true << 250 << 2 << "0 %" << 250 << "100 %";
-    QTest::newRow("201: ends at 200 and 99 %") << 201 << true << 201 << 2 << "0 %" << 200 << "99 %";
+    QTest::newRow("201: the steps end at 200, the run at 201 and 100 %")
+        << 201 << true << 201 << 2 << "0 %" << 201 << "100 %";
     QTest::newRow("40, first 100: every entry") << 40 << false << 40 << 1 << "2 %" << 40 << "100 %";
     QTest::newRow("40, all: every entry") << 40 << true << 40 << 1 << "2 %" << 40 << "100 %";
     QTest::newRow("150, first 100") << 150 << false << 100 << 1 << "1 %" << 100 << "100 %";
@@ -40,13 +41,14 @@ class TestConversione : public QObject {
     fx.go();
 
     QCOMPARE(fx.bars, 1);
-    QCOMPARE(static_cast<int>(fx.passi.size()), converted / step);
+    // One move a step, and one more to the end when the steps stop short of it.
+    QCOMPARE(static_cast<int>(fx.passi.size()), (converted + step - 1) / step);
     QCOMPARE(fx.passi.front().percent, firstPercent);
     QCOMPARE(fx.passi.back().value, lastValue);
     QCOMPARE(fx.passi.back().percent, lastPercent);
     for (std::size_t k = 0; k < fx.passi.size(); ++k) {
       const Passo& p = fx.passi[k];
-      const int i = static_cast<int>(k + 1) * step;  // the entry of this step
+      const int i = std::min(static_cast<int>(k + 1) * step, converted);  // the entry of this step
       QCOMPARE(p.entries, i);
       QCOMPARE(p.value, i);
       QCOMPARE(p.maximum, converted);
@@ -67,10 +69,17 @@ class TestConversione : public QObject {
   }
 
   // The screen follows the run once a frame, never once an entry, and what
-  // the run last showed is on the screen when it ends.
+  // the run last showed is on the screen when it ends: its end state, also
+  // when the steps of the bar stop short of the last entry.
+  void paintedOncePerFrame_data() {
+    QTest::addColumn<int>("entries");
+    QTest::newRow("the last step is the last entry") << 3000;
+    QTest::newRow("the last step is 3000") << 3001;
+  }
   void paintedOncePerFrame() {
+    QFETCH(int, entries);
     ConverFixture fx;
-    fx.listing(3000);
+    fx.listing(entries);
     fx.names(QStringLiteral("elenco.txt"), QStringLiteral("out.dat"));
     fx.all();
     fx.dipinto = Dipinto{};
@@ -80,10 +89,10 @@ class TestConversione : public QObject {
     const qint64 ms = orologio.elapsed();
     QVERIFY2(fx.dipinto.label2Paints <= ms / 16 + 2,
              qPrintable(QStringLiteral("%1 paints in %2 ms").arg(fx.dipinto.label2Paints).arg(ms)));
-    QCOMPARE(fx.dipinto.label2, shownName(3000));
+    QCOMPARE(fx.dipinto.label2, shownName(entries));
     QCOMPARE(fx.dipinto.percent, QStringLiteral("100 %"));
-    QCOMPARE(fx.dipinto.bar, 3000);
-    QCOMPARE(fx.out(), convertedBytes(3000));
+    QCOMPARE(fx.dipinto.bar, entries);
+    QCOMPARE(fx.out(), convertedBytes(entries));
   }
 
   // A UTF-8 listing is stored in Windows-1252, as a 1252 listing of the same text.

@@ -58,7 +58,7 @@ class TestCopieFrm : public QObject {
   void menuItem() {
     MainWindowFixture m;
     QAction* item = m.action(QStringLiteral("mnuCopie"));
-    QCOMPARE(item->text(), QStringLiteral("&Copie di sicurezza..."));
+    QCOMPARE(item->text(), QStringLiteral("C&opie di sicurezza..."));
     QVERIFY(m.child<QMenu>(QStringLiteral("mnuContatti"))->actions().contains(item));
     item->trigger();
     QCOMPARE(m.fake.modals, std::vector<QString>{QStringLiteral("CopieFrm")});

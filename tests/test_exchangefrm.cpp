@@ -10,7 +10,9 @@
 #include "ExchangeSupport.h"
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
+#include "UserHome.h"
 #include "forms/ImportRun.h"
+#include "model/Exchange.h"
 
 namespace {
 
@@ -76,6 +78,15 @@ class TestExchangeFrm : public QObject {
              (QStringList{"mnuPers", "mnuConversione", "mnuBar0", "mnuElenco", "mnuBar2", "mnuEraseRub"}));
     const QStringList contatti = names("mnuContatti");
     QVERIFY(contatti.indexOf(QStringLiteral("mnuEsporta")) + 1 == contatti.indexOf(QStringLiteral("mnuImporta")));
+    QSet<QChar> keys;
+    for (QAction* a : m.frm->menuBar()->findChild<QMenu*>(QStringLiteral("mnuContatti"))->actions()) {
+      if (a->isSeparator()) continue;
+      const int amp = a->text().indexOf(QLatin1Char('&'));
+      QVERIFY2(amp >= 0, qPrintable(a->text()));
+      const QChar key = a->text().at(amp + 1).toLower();
+      QVERIFY2(!keys.contains(key), qPrintable(a->text()));  // one key, one item
+      keys.insert(key);
+    }
     for (const char* item : {"mnuEsporta", "mnuImporta", "mnuSincronizza", "mnuTelefono"}) {
       QAction* a = m.action(QString::fromLatin1(item));
       QVERIFY2(contatti.contains(a->objectName()), item);
@@ -126,10 +137,104 @@ class TestExchangeFrm : public QObject {
 
   void noExtensionTakesTheFilters() {
     MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
     m.fake.saveNames = {QString::fromStdString(m.folder.file("senza"))};
     m.action(QStringLiteral("mnuEsporta"))->trigger();
-    QVERIFY(readBytes(m.folder.file("senza.vcf")).empty());  // an empty archive: an empty vCard file
-    QVERIFY(QFile::exists(QString::fromStdString(m.folder.file("senza.vcf"))));
+    QVERIFY(readBytes(m.folder.file("senza.vcf")).rfind("BEGIN:VCARD\r\n", 0) == 0);
+  }
+
+  // An empty archive (no file, or a file without a whole record): said, and
+  // no file asked for nor written, whichever export.
+  void anEmptyArchiveExportsNothing_data() {
+    QTest::addColumn<QByteArray>("archive");
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("81 bytes") << QByteArray(81, 'A');
+  }
+  void anEmptyArchiveExportsNothing() {
+    QFETCH(QByteArray, archive);
+    MainWindowFixture m;
+    if (!archive.isEmpty()) writeBytes(m.archive(), archive.toStdString());
+    m.fake.saveNames = {QString::fromStdString(m.folder.file("vuoto.vcf"))};
+    m.action(QStringLiteral("mnuEsporta"))->trigger();
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].text, QString::fromUtf8("L'archivio 'Rubrica' è vuoto!"));
+    QCOMPARE(m.fake.messages[0].caption, kExport);
+    QVERIFY(m.fake.fileDialogs.empty());
+    QVERIFY(!QFile::exists(QString::fromStdString(m.folder.file("vuoto.vcf"))));
+  }
+
+  // The dialogs open in the Documents folder with a name after the archive,
+  // then where the last file was; never in the program's data folder.
+  void dialogsOpenInDocumentsThenTheLastFolder() {
+    UserHome home;
+    MainWindowFixture m;
+    m.archiveItem(1)->trigger();  // "Rubrica Due"
+    writeBytes(m.archive("Rubrica2.dat"), recordsBytes({fullRecord({"A"})}));
+    const QString elsewhere = QString::fromStdString(m.folder.file("altrove"));
+    QDir().mkpath(elsewhere);
+    m.fake.saveNames = {elsewhere + QStringLiteral("/uscita.csv")};
+    m.action(QStringLiteral("mnuEsporta"))->trigger();
+    QCOMPARE(m.fake.fileDialogs.size(), std::size_t(1));
+    QCOMPARE(m.fake.fileDialogs[0].folder, home.documents + QStringLiteral("/Rubrica Due.vcf"));
+    QCOMPARE(m.fake.fileDialogs[0].selectedFilter, QStringLiteral("vCard (*.vcf)"));
+    QVERIFY(QFile::exists(elsewhere + QStringLiteral("/uscita.csv")));
+    // The import starts there, listing both kinds of file.
+    m.action(QStringLiteral("mnuImporta"))->trigger();
+    QCOMPARE(m.fake.fileDialogs.size(), std::size_t(2));
+    QCOMPARE(m.fake.fileDialogs[1].kind, QStringLiteral("open"));
+    QCOMPARE(m.fake.fileDialogs[1].folder, elsewhere);
+    QCOMPARE(m.fake.fileDialogs[1].selectedFilter, QStringLiteral("vCard o CSV (*.vcf *.csv)"));
+    QVERIFY(QString::fromStdString(readBytes(m.folder.file("Opzioni.ini")))
+                .contains(QStringLiteral("UltimaCartella=") + elsewhere + QStringLiteral("\r\n")));
+    // A folder since removed: Documents again.
+    QDir(elsewhere).removeRecursively();
+    m.action(QStringLiteral("mnuEsporta"))->trigger();
+    QCOMPARE(m.fake.fileDialogs.back().folder, home.documents + QStringLiteral("/Rubrica Due.vcf"));
+  }
+
+  // A file that cannot be written: its name and folder, and what to do.
+  void aFailedExportNamesTheFileAndTheFolder() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
+    FailingFileSystem failing;
+    failing.failReplace = makeError(errs::PermissionDenied);
+    m.fake.fileSystem = &failing;
+    const QString folder = QString::fromStdString(m.folder.path).chopped(1);
+    m.fake.saveNames = {folder + QStringLiteral("/contatti.vcf")};
+    m.action(QStringLiteral("mnuEsporta"))->trigger();
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].text,
+             QString::fromUtf8("Impossibile scrivere 'contatti.vcf' in '%1': la cartella è in sola lettura. "
+                               "Sceglierne un'altra.")
+                 .arg(folder));
+    QCOMPARE(m.fake.messages[0].icon, MsgIcon::Exclamation);
+    QCOMPARE(m.fake.messages[0].caption, kExport);
+  }
+
+  // The text of a failed write by the error, in the model.
+  void writeFailedTexts_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("70") << errs::PermissionDenied
+                        << QString::fromUtf8("la cartella è in sola lettura. Sceglierne un'altra.");
+    QTest::newRow("61") << errs::DiskFull
+                        << QString::fromUtf8("il disco è pieno. Liberare spazio o scegliere un'altra cartella.");
+    QTest::newRow("76") << errs::PathNotFound << QString::fromUtf8("la cartella non esiste. Sceglierne un'altra.");
+    QTest::newRow("75") << errs::PathFileAccess
+                        << QString::fromUtf8(
+                               "con quel nome c'è già una cartella o una periferica. Scegliere un altro nome.");
+    QTest::newRow("57") << errs::DeviceIo
+                        << QString::fromUtf8(
+                               "il disco non risponde. Controllare che sia collegato o scegliere un'altra cartella.");
+    QTest::newRow("other") << errs::FileExists
+                           << QString::fromUtf8(
+                                  "errore N.ro 58 (File già esistente). Riprovare o scegliere un'altra cartella.");
+  }
+  void writeFailedTexts() {
+    QFETCH(int, number);
+    QFETCH(QString, why);
+    QCOMPARE(QString::fromStdString(exchange::writeFailedText(makeError(number), "contatti.vcf", "/media/chiave")),
+             QStringLiteral("Impossibile scrivere 'contatti.vcf' in '/media/chiave': ") + why);
   }
 
   void importAsksThenAppends() {
@@ -143,7 +248,8 @@ class TestExchangeFrm : public QObject {
     QCOMPARE(m.fake.fileDialogs[0].caption, kImport);
     QCOMPARE(m.fake.messages.size(), std::size_t(2));
     QCOMPARE(m.fake.messages[0].text,
-             QString::fromUtf8("Importare 2 contatti in 'Rubrica'? 1 già presenti, 1 senza nome"));
+             QString::fromUtf8("Importare 2 contatti in 'Rubrica'? 1 è già presente e non sarà importato. "
+                               "1 non ha né nome né numero e non sarà importato."));
     QCOMPARE(m.fake.messages[0].caption, kImport);
     QCOMPARE(m.fake.messages[1].text,
              QString::fromUtf8("Importati 2 contatti in 'Rubrica': 1 già presenti, 1 senza nome"));
@@ -213,13 +319,21 @@ class TestExchangeFrm : public QObject {
       if (auto* stop = m.frm->findChild<QPushButton*>(QStringLiteral("InterrompiCmd"))) stop->click();
     });
     importNow(m);
-    QVERIFY(m.fake.messages.empty());
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].text, QString::fromUtf8("Importazione interrotta: l'archivio non è cambiato."));
     QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));
   }
 
+  void readingRunsOffTheWindowThread_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Interrompi") << false;
+    QTest::newRow("Escape") << true;
+  }
   void readingRunsOffTheWindowThread() {
     // The window's thread goes on with its events while the file is read,
-    // and "Interrompi" pressed meanwhile leaves the archive as it was.
+    // and "Interrompi" (or Escape) pressed meanwhile leaves the archive as
+    // it was, with no question afterwards.
+    QFETCH(bool, escape);
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes({fullRecord({"A"})}));
     writeBytes(m.folder.file("molti.vcf"), cards(5000));
@@ -236,10 +350,19 @@ class TestExchangeFrm : public QObject {
     QVERIFY(gated.readOn != QThread::currentThread());
     auto* stop = m.frm->findChild<QPushButton*>(QStringLiteral("InterrompiCmd"));
     QVERIFY(stop);
-    stop->click();
+    auto* progress = m.frm->findChild<QDialog*>(QStringLiteral("ImportProgress"));
+    QVERIFY(progress);
+    // Its whole title fits.
+    QVERIFY(progress->width() > progress->fontMetrics().horizontalAdvance(progress->windowTitle()) + 100);
+    if (escape)
+      QTest::keyClick(progress, Qt::Key_Escape);
+    else
+      stop->click();
     gated.open = true;
     QTRY_VERIFY_WITH_TIMEOUT(!m.frm->findChild<QObject*>(QStringLiteral("ImportRun")), 60000);
-    QVERIFY(m.fake.messages.empty());
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].text, QString::fromUtf8("Importazione interrotta: l'archivio non è cambiato."));
+    QCOMPARE(m.fake.messages[0].caption, kImport);
     QCOMPARE(readBytes(m.archive()), recordsBytes({fullRecord({"A"})}));
     QVERIFY(!m.frm->findChild<QDialog*>(QStringLiteral("ImportProgress")));
   }

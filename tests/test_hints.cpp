@@ -63,6 +63,18 @@ class TestHints : public QObject {
     if (!tooltip.isEmpty()) QCOMPARE(w->toolTip(), tooltip);
   }
 
+  // With the phone application chosen, "Chiama" says which way it dials; with the modem the seed's hint.
+  void chiamaHintFollowsTheWayOfDialling() {
+    MainWindowFixture m;
+    m.action(QStringLiteral("mnuTelefono"))->trigger();
+    moveOver(m.cmd(11));
+    QCOMPARE(m.status(0), QStringLiteral("Chiama: con l'applicazione telefono"));
+    QCOMPARE(m.cmd(11)->toolTip(), QStringLiteral("Chiama"));
+    m.action(QStringLiteral("mnuTelefono"))->trigger();
+    moveOver(m.cmd(11));
+    QCOMPARE(m.status(0), QString::fromUtf8("Effettua chiamata telefonica (se è presente il Modem...)"));
+  }
+
   void elencoHintNamesTheArchive() {
     MainWindowFixture m;
     m.archiveItem(1)->trigger();

@@ -111,9 +111,11 @@ class TestImport : public QObject {
     QCOMPARE(p.cut, std::size_t(1));
     QCOMPARE(p.leftOut, std::size_t(0));
     QCOMPARE(QString::fromStdString(exchange::question(p, "Rubrica Due")),
-             QString::fromUtf8("Importare 3 contatti in 'Rubrica Due'? 2 già presenti, 1 senza nome, "
-                               "1 doppione nel file, 1 chiamato come l'organizzazione, l'e-mail o il numero "
-                               "(non aveva nome), 1 tagliato alla larghezza dei campi"));
+             QString::fromUtf8("Importare 3 contatti in 'Rubrica Due'? 2 sono già presenti e non saranno importati. "
+                               "1 è ripetuto nel file e sarà importato una volta sola. "
+                               "1 non ha né nome né numero e non sarà importato. "
+                               "1 non ha nome e prenderà quello dell'organizzazione, dell'e-mail o del numero. "
+                               "1 ha testi più lunghi dei campi, che saranno tagliati."));
   }
 
   void limit() {
@@ -140,7 +142,20 @@ class TestImport : public QObject {
     p.alreadyPresent = 3;
     p.withoutName = 1;
     QCOMPARE(QString::fromStdString(exchange::question(p, "Rubrica Due")),
-             QString::fromUtf8("Importare 120 contatti in 'Rubrica Due'? 3 già presenti, 1 senza nome"));
+             QString::fromUtf8("Importare 120 contatti in 'Rubrica Due'? 3 sono già presenti e non saranno importati. "
+                               "1 non ha né nome né numero e non sarà importato."));
+    p.alreadyPresent = 1;
+    p.withoutName = 0;
+    p.leftOut = 2;
+    p.ignoredColumns = {"Notes"};
+    QCOMPARE(QString::fromStdString(exchange::question(p, "Rubrica Due")),
+             QString::fromUtf8("Importare 120 contatti in 'Rubrica Due'? 1 è già presente e non sarà importato. "
+                               "2 sono oltre il limite di 32767 record e non saranno importati.\r\n"
+                               "Colonne ignorate: Notes"));
+    p.leftOut = 0;
+    p.withoutName = 1;
+    p.alreadyPresent = 3;
+    p.ignoredColumns.clear();
     p.ignoredColumns = {"Notes", "Birthday"};
     QCOMPARE(QString::fromStdString(exchange::report(p, "Rubrica Due")),
              QString::fromUtf8("Importati 120 contatti in 'Rubrica Due': 3 già presenti, 1 senza nome; "

@@ -254,6 +254,45 @@ class TestPrint : public QObject {
     QCOMPARE(checked, 4);
   }
 
+  // A cell's text keeps the shaper's kerning however it is drawn: seen once,
+  // seen again (from the kept glyphs) or next to a different text.
+  void cellsKeepTheirKerning() {
+    RecordTable t;
+    for (int i = 0; i < 3; ++i) {
+      t.push_back(makeRecord(i == 0 ? "AVAVAVA" : "NOME " + std::to_string(i), "VIA ROMA", "", 'T', 'C'));
+      t.back().set(RecordRubrica::Citta, "AVAVAVA");
+    }
+    settings::Lines s;
+    s.fill("0");
+    const PrintJob job = makePrintJob(t, printlayout::Filter::All, s, QStringLiteral("Rubrica"));
+    QByteArray bytes;
+    QVERIFY(!pdfBytes(job, bytes));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("k.pdf"));
+    writeBytes(path.toStdString(), bytes.toStdString());
+
+    QPdfWriter writer(dir.filePath(QStringLiteral("probe.pdf")));
+    prepareDevice(writer);
+    QFont f(QStringLiteral("Arial"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(7.5);
+    const QFontMetricsF fm(f, &writer);
+    const QString word = QStringLiteral("AVAVAVA");
+    const double toPoints = 72.0 / writer.logicalDpiX();
+    const double kerned = fm.horizontalAdvance(word) * toPoints;
+    double apart = 0;
+    for (const QChar c : word) apart += fm.horizontalAdvance(QString(c)) * toPoints;
+    QVERIFY2(apart - kerned > 1, "the font kerns AV");  // else this test shows nothing
+    int seen = 0;
+    for (const PdfWord& w : PdfFile{path}.words()) {
+      if (w.text != word) continue;
+      ++seen;
+      QVERIFY2(std::abs((w.xMax - w.xMin) - kerned) < (apart - kerned) / 4,
+               qPrintable(QStringLiteral("%1 wide, kerned %2, apart %3").arg(w.xMax - w.xMin).arg(kerned).arg(apart)));
+    }
+    QCOMPARE(seen, 4);
+  }
+
   void pageCountAgreesWithThePdf() {
     RecordTable t;
     for (int i = 0; i < 1000; ++i) t.push_back(makeRecord("NOME " + std::to_string(i)));

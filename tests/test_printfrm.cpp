@@ -3,37 +3,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressDialog>
 
 #include "MainWindowFixture.h"
 #include "PdfReader.h"
+#include "PrintFixture.h"
+#include "UserHome.h"
 #include "forms/PrintOptionsDialog.h"
 
 namespace {
-
-// The main window over a folder holding this archive and letterhead.
-struct PrintFixture : MainWindowFixture {
-  explicit PrintFixture(const std::string& archive, const std::string& line9 = "2") : MainWindowFixture(false) {
-    if (!archive.empty()) writeBytes(this->archive(), archive);
-    writeBytes(folder.file("Intest.Dat"), sampleSettings(line9));
-    frm->show();
-    QCoreApplication::processEvents();
-  }
-  QString pdf(const char* name) const { return QString::fromStdString(folder.file(name)); }
-  // The rendering runs on a worker: until it has ended and its outcome is in.
-  void settle() const { QTRY_VERIFY_WITH_TIMEOUT(!frm->findChild<QObject*>(QStringLiteral("PrintWork")), 60000); }
-  // The options window: pick the records, press a button.
-  void choose(const char* radio, const char* button) {
-    fake.modalScripts.push_back([radio, button](QDialog& d) {
-      QVERIFY(qobject_cast<PrintOptionsDialog*>(&d));
-      d.findChild<QRadioButton*>(QString::fromLatin1(radio))->click();
-      QTest::mouseClick(d.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
-    });
-  }
-};
 
 std::string sample() { return recordsBytes(sampleArchive()); }
 
@@ -72,7 +51,12 @@ class TestPrintFrm : public QObject {
     m.settle();
     QCOMPARE(m.fake.saveNameCalls.size(), std::size_t(1));
     QCOMPARE(m.fake.saveNameCalls[0].first, QStringLiteral("Esporta PDF"));
-    QVERIFY(m.fake.messages.empty());
+    // Confirmed as the other exports are.
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages[0].icon, MsgIcon::Information);
+    QCOMPARE(m.fake.messages[0].text, QStringLiteral("Esportati %1 contatti da 'Rubrica' in %2.")
+                                          .arg(sampleNames(Kind(kind)).size())
+                                          .arg(m.pdf("elenco.pdf")));
     const PdfFile pdf{m.pdf("elenco.pdf")};
     const QString text = pdf.layoutText();
     QString why;
@@ -80,6 +64,8 @@ class TestPrintFrm : public QObject {
     if (kind == int(Kind::All)) {
       QCOMPARE(pdf.pages(), 3);
       QVERIFY(text.contains(QStringLiteral("Pagina 1 di 3")));
+      QCOMPARE(text.count(QStringLiteral("Tipo")), 6);  // the header whole, and the legend, on each page
+      QCOMPARE(text.count(QStringLiteral("Tipo: C = cliente, F = fornitore")), 3);  // in every page's foot
     }
     // Line 9 says 2: the letterhead on the right.
     double x0 = 0, x1 = 0;
@@ -103,7 +89,7 @@ class TestPrintFrm : public QObject {
     m.fake.answers.push_back(yes ? MsgAnswer::Yes : MsgAnswer::No);
     m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
     m.settle();
-    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QCOMPARE(m.fake.messages.size(), std::size_t(yes ? 2 : 1));  // the question, then what was written
     QCOMPARE(m.fake.messages[0].buttons, MsgButtons::YesNoDefaultNo);
     QVERIFY(m.fake.messages[0].text.contains(QString::fromUtf8("esiste già")));
     if (yes)
@@ -128,7 +114,8 @@ class TestPrintFrm : public QObject {
     timer.start(1);
     m.settle();
     QVERIFY(ticks > 0);
-    QVERIFY(m.fake.messages.empty());
+    QCOMPARE(m.fake.messages.size(), std::size_t(1));
+    QVERIFY(m.fake.messages[0].text.startsWith(QStringLiteral("Esportati 6000 contatti ")));
     QVERIFY(PdfFile{m.pdf("grande.pdf")}.pages() > 100);
   }
 
@@ -162,8 +149,26 @@ class TestPrintFrm : public QObject {
     m.settle();
     QCOMPARE(m.fake.messages.size(), std::size_t(2));
     QCOMPARE(m.fake.messages[1].caption, QStringLiteral("Esporta PDF"));
-    QVERIFY(m.fake.messages[1].text.startsWith(QStringLiteral("Errore N.ro 61 ")));
+    QCOMPARE(m.fake.messages[1].text,
+             QString::fromUtf8("Impossibile scrivere 'vecchio.pdf' in '%1': il disco è pieno. Liberare spazio o "
+                               "scegliere un'altra cartella.")
+                 .arg(QString::fromStdString(m.folder.path).chopped(1)));
     QCOMPARE(readBytes(m.pdf("vecchio.pdf").toStdString()), std::string("old"));
+  }
+
+  // The file dialog opens in Documents suggesting "Rubrica.pdf", then where the last PDF went.
+  void pdfDialogStartsInDocuments() {
+    UserHome home;
+    PrintFixture m(sample());
+    m.choose("allRecords", "exportButton");
+    m.fake.saveNames.push_back(m.pdf("elenco.pdf"));
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    m.settle();
+    m.choose("allRecords", "exportButton");
+    m.action(QStringLiteral("mnuEsportaPdf"))->trigger();
+    QCOMPARE(m.fake.fileDialogs.size(), std::size_t(2));
+    QCOMPARE(m.fake.fileDialogs[0].folder, home.documents + QStringLiteral("/Rubrica.pdf"));
+    QCOMPARE(m.fake.fileDialogs[1].folder, m.pdf("Rubrica.pdf"));
   }
 
   void cancelledAnywhereWritesNothing() {
@@ -247,22 +252,6 @@ class TestPrintFrm : public QObject {
     QCOMPARE(m.fake.messages[0].caption, QStringLiteral("Stampa"));
     QVERIFY(m.fake.messages[0].text.startsWith(QStringLiteral("Errore N.ro 68 ")));
     QVERIFY(!QFileInfo::exists(out));
-  }
-
-  void previewShowsThePages() {
-    PrintFixture m(sample());
-    m.choose("allRecords", "previewButton");
-    int pages = -1;
-    QString title;
-    m.fake.modalScripts.push_back([&](QDialog& d) {
-      title = d.windowTitle();
-      if (auto* w = d.findChild<QPrintPreviewWidget*>()) pages = w->pageCount();
-    });
-    m.action(QStringLiteral("mnuStampa"))->trigger();
-    m.settle();
-    QCOMPARE(title, QStringLiteral("Anteprima"));
-    QCOMPARE(pages, 3);
-    QVERIFY(m.fake.messages.empty());
   }
 };
 

@@ -263,6 +263,12 @@ class TestPrintLayout : public QObject {
     QCOMPARE(sum, 510.0);
     QCOMPARE(QString::fromStdString(ansi::decode(printlayout::columns()[3].title)), QString::fromUtf8("Città"));
   }
+
+  // The kind's column says what it holds, and its letters are spelt out.
+  void kindColumnIsExplained() {
+    QCOMPARE(printlayout::columns().back().title, std::string("Tipo"));
+    QCOMPARE(printlayout::kindLegend(), std::string("Tipo: C = cliente, F = fornitore"));
+  }
 };
 
 QTEST_MAIN(TestPrintLayout)

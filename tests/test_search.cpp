@@ -155,6 +155,25 @@ class TestSearch : public QObject {
     QCOMPARE(m.enabled(), QStringLiteral("EE-E---EE--E"));
   }
 
+  // Closed with Escape, the full list opens again at the next "Elenco".
+  void fullListOpensAgainAfterEscape() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes(people()));
+    m.click(7);
+    QVERIFY(m.combo()->view()->isVisible());
+    QTest::keyClick(m.combo()->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!m.combo()->view()->isVisible());
+    QVERIFY(!m.chooser()->fullListOpen());
+    m.click(7);
+    QVERIFY(m.chooser()->fullListOpen());
+    QVERIFY(m.combo()->view()->isVisible());
+    QVERIFY(inFront(m));
+    QCOMPARE(items(m.combo()).size(), 4);
+    m.click(7);  // and the click after that closes it
+    QVERIFY(!m.chooser()->fullListOpen());
+    QVERIFY(!inFront(m));
+  }
+
   void hiddenListOffersNoChoice_data() {
     QTest::addColumn<bool>("add");  // else: another archive
     QTest::newRow("Aggiungi") << true;

@@ -1,6 +1,7 @@
 // Two or more instances on one folder, each a real process over the real
 // file system: no save reported as done is lost, a refused one says why and
 // loads again, and the lock file never outlives a save.
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QtTest>
 #include <filesystem>
@@ -40,6 +41,25 @@ std::vector<std::string> namesIn(const std::string& bytes) {
     out.push_back(r.text(RecordRubrica::Nominativo));
   }
   return out;
+}
+
+// Each record of the file as "NAME|ADDRESS".
+std::vector<std::string> entriesIn(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at + RecordRubrica::Size <= bytes.size(); at += RecordRubrica::Size) {
+    RecordRubrica r;
+    std::memcpy(r.bytes.data(), bytes.data() + at, RecordRubrica::Size);
+    out.push_back(r.text(RecordRubrica::Nominativo) + "|" + r.text(RecordRubrica::Indirizzo));
+  }
+  return out;
+}
+
+using Entries = std::vector<std::string>;
+
+// The choice window's pane of one version.
+QString pane(QDialog& d, const char* name) {
+  auto* p = d.findChild<QPlainTextEdit*>(QString::fromUtf8(name));
+  return p ? p->toPlainText() : QStringLiteral("no pane");
 }
 
 // Files of the folder other than the archive itself: locks, temporaries.
@@ -121,9 +141,9 @@ class TestSharedArchive : public QObject {
   }
 
   // Through the real window: the status bar tells of another instance's
-  // save without touching the entry under way; that entry's "Salva" is
-  // refused, the archive reloaded, the typed text left on screen read-only.
-  void windowTellsOfAnotherSaveAndKeepsTheEntry() {
+  // save without touching the entry under way; that entry's "Salva" then
+  // goes into the archive as the other instance left it.
+  void windowSavesBesideAnotherSave() {
     MainWindowFixture m;
     writeBytes(m.archive(), recordsBytes(named({"ROSSI", "VERDI"})));
     m.fake.inputs.push_back(QStringLiteral("VERDI"));
@@ -140,12 +160,128 @@ class TestSharedArchive : public QObject {
     QVERIFY(!m.fieldsReadOnly());
 
     m.click(2);  // Salva
-    QCOMPARE(m.fake.messages.size(), std::size_t(1));
-    QVERIFY(m.fake.messages[0].text.startsWith(QString::fromUtf8("L'archivio 'Rubrica' è stato modificato")));
-    QCOMPARE(namesIn(readBytes(m.archive())), (std::vector<std::string>{"ROSSI", "VERDI", "BIANCHI"}));
-    QCOMPARE(m.txt(1)->text(), QStringLiteral("VIA NUOVA"));
+    QVERIFY(m.fake.messages.empty());
+    QVERIFY(m.fake.modals.empty());
+    QCOMPARE(entriesIn(readBytes(m.archive())), (Entries{"ROSSI|", "VERDI|VIA NUOVA", "BIANCHI|VIA BIANCHI"}));
     QVERIFY(m.fieldsReadOnly());
     QCOMPARE(m.status(1), QStringLiteral("Rubrica"));
+    QCOMPARE(leftovers(m.folder.path), std::vector<std::string>());
+  }
+
+  // "Aggiungi" adds to the archive as it is now, whoever added meanwhile.
+  void windowAddsBesideAnotherAdd() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes(named({"ROSSI", "VERDI"})));
+    m.click(1);  // Aggiungi
+    QTest::keyClicks(m.txt(0), "neri");
+    QCOMPARE(otherInstance({"add", QString::fromStdString(m.archive()), "BIANCHI"}), QStringList{"done BIANCHI"});
+    m.click(2);
+    QVERIFY(m.fake.messages.empty());
+    QCOMPARE(entriesIn(readBytes(m.archive())), (Entries{"ROSSI|", "VERDI|", "BIANCHI|VIA BIANCHI", "NERI|"}));
+  }
+
+  // A deletion elsewhere moved the record on screen: it is saved where it lies now.
+  void windowSavesAMovedRecord() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes(named({"A", "B", "C", "D", "E"})));
+    m.fake.inputs.push_back(QStringLiteral("E"));
+    m.click(3);
+    m.click(5);
+    QTest::keyClicks(m.txt(1), "via e");
+    QCOMPARE(otherInstance({"delete", QString::fromStdString(m.archive()), "2"}), QStringList{"done 2"});
+    m.click(2);
+    QVERIFY(m.fake.messages.empty());
+    QVERIFY(m.fake.modals.empty());
+    QCOMPARE(entriesIn(readBytes(m.archive())), (Entries{"A|", "E|VIA E", "C|", "D|"}));
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(2));
+  }
+
+  // The very record changed (or deleted) by the other instance: both
+  // versions shown, and the user's choice is what is written.
+  void windowAsksWhenTheSameRecordChanged_data() {
+    QTest::addColumn<bool>("deletedThere");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Entries>("expected");
+    QTest::newRow("changed, mine") << false << "SalvaMiaCmd" << Entries{"ROSSI|", "VERDI|VIA NUOVA"};
+    QTest::newRow("changed, theirs") << false << "TieniAltraCmd" << Entries{"ROSSI|", "VERDI B|VIA VERDI B"};
+    QTest::newRow("changed, as new") << false << "SalvaNuovoCmd"
+                                     << Entries{"ROSSI|", "VERDI B|VIA VERDI B", "VERDI|VIA NUOVA"};
+    QTest::newRow("deleted, mine") << true << "SalvaMiaCmd" << Entries{"ROSSI|", "VERDI|VIA NUOVA"};
+    QTest::newRow("deleted, theirs") << true << "TieniAltraCmd" << Entries{"ROSSI|"};
+  }
+  void windowAsksWhenTheSameRecordChanged() {
+    QFETCH(bool, deletedThere);
+    QFETCH(QString, button);
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes(named({"ROSSI", "VERDI"})));
+    m.fake.inputs.push_back(QStringLiteral("VERDI"));
+    m.click(3);
+    m.click(5);
+    QTest::keyClicks(m.txt(1), "via nuova");
+    const QString file = QString::fromStdString(m.archive());
+    if (deletedThere)
+      QCOMPARE(otherInstance({"delete", file, "2"}), QStringList{"done 2"});
+    else
+      QCOMPARE(otherInstance({"put", file, "2", "VERDI B"}), QStringList{"done VERDI B"});
+
+    // First closed with Escape: nothing written, the typed fields still there to save.
+    QString mine, theirs, told;
+    m.fake.modalScripts.push_back([&](QDialog& d) {
+      mine = pane(d, "MiaVersioneTxt");
+      theirs = pane(d, "AltraVersioneTxt");
+      auto* said = d.findChild<QLabel*>(QStringLiteral("ConflictLbl"));
+      told = said ? said->text() : QString();
+      QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    m.click(2);
+    QCOMPARE(m.fake.modals, std::vector<QString>{QStringLiteral("RecordConflictDlg")});
+    QVERIFY(mine.contains(QStringLiteral("Indirizzo: VIA NUOVA")));
+    QCOMPARE(told, QString::fromUtf8("Il record 'VERDI' che si sta salvando è stato %1 da un altro utente dopo che "
+                                     "è stato letto qui. Scegliere quale versione tenere.")
+                       .arg(deletedThere ? QStringLiteral("cancellato") : QStringLiteral("modificato")));
+    QCOMPARE(theirs, deletedThere ? QStringLiteral("(cancellato)")
+                                  : QStringLiteral("Nominativo: VERDI B\nIndirizzo: VIA VERDI B"));
+    const std::string afterB = readBytes(m.archive());
+    QCOMPARE(m.txt(1)->text(), QStringLiteral("VIA NUOVA"));
+    QVERIFY(!m.fieldsReadOnly());
+
+    m.fake.modalScripts.push_back(
+        [&](QDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton); });
+    m.click(2);
+    QCOMPARE(m.fake.modals.size(), std::size_t(2));
+    QVERIFY(m.fake.messages.empty());
+    QTEST(entriesIn(readBytes(m.archive())), "expected");
+    if (button == QStringLiteral("TieniAltraCmd")) {
+      QCOMPARE(readBytes(m.archive()), afterB);
+      QCOMPARE(m.txt(1)->text(), deletedThere ? QString() : QStringLiteral("VIA VERDI B"));
+    }
+    QVERIFY(m.fieldsReadOnly());
+    QCOMPARE(leftovers(m.folder.path), std::vector<std::string>());
+  }
+
+  // "Cancella" of a record the other instance changed: asked, No by default.
+  void deleteOfARecordChangedElsewhere_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<Entries>("expected");
+    QTest::newRow("No") << false << Entries{"ROSSI|", "VERDI B|VIA VERDI B"};
+    QTest::newRow("Yes") << true << Entries{"ROSSI|"};
+  }
+  void deleteOfARecordChangedElsewhere() {
+    QFETCH(bool, yes);
+    Instance a;
+    writeBytes(a.state.FileRubrica, recordsBytes(named({"ROSSI", "VERDI"})));
+    QCOMPARE(CaricaRubrica(a.state, a.fake, nullptr), archive::LoadResult::Loaded);
+    QCOMPARE(otherInstance({"put", QString::fromStdString(a.state.FileRubrica), "2", "VERDI B"}),
+             QStringList{"done VERDI B"});
+    a.fake.answers.push_back(yes ? MsgAnswer::Yes : MsgAnswer::No);
+    CancellaRecord(a.state, a.fake, 2, nullptr);
+    QVERIFY(!a.fake.messages.empty());
+    QCOMPARE(a.fake.messages[0].buttons, MsgButtons::YesNoDefaultNo);
+    QVERIFY(a.fake.messages[0].text.contains(QStringLiteral("Nominativo: VERDI\r\n")));
+    QVERIFY(a.fake.messages[0].text.contains(QStringLiteral("Indirizzo: VIA VERDI B")));
+    QCOMPARE(a.fake.messages.size(), std::size_t(yes ? 1 : 2));
+    QTEST(entriesIn(readBytes(a.state.FileRubrica)), "expected");
+    QCOMPARE(entriesIn(recordsBytes(a.state.Archivio)), entriesIn(readBytes(a.state.FileRubrica)));
   }
 
   // The real watcher tells of every save, each one a replace by rename.
@@ -174,18 +310,26 @@ class TestSharedArchive : public QObject {
     const std::string afterB = readBytes(a.state.FileRubrica);
     QCOMPARE(namesIn(afterB), (std::vector<std::string>{"A", "E", "C", "D"}));
 
-    // "Cancella" of the old record 5: it is gone from position 5.
+    // "Cancella" of the old record 5: it is deleted where it lies now.
     CancellaRecord(a.state, a.fake, 5, nullptr);
-    QCOMPARE(a.fake.messages.size(), std::size_t(1));
-    QCOMPARE(a.last(), QString::fromUtf8("Il record da cancellare è stato modificato o cancellato da un altro "
-                                         "utente: non è stato cancellato nulla.\r\nL'archivio è stato ricaricato."));
-    QCOMPARE(readBytes(a.state.FileRubrica), afterB);
+    QVERIFY(a.fake.messages.empty());
+    QCOMPARE(namesIn(readBytes(a.state.FileRubrica)), (std::vector<std::string>{"A", "D", "C"}));
+    writeBytes(a.state.FileRubrica, afterB);
 
     // "Modifica" and "Salva" of the old record 5 on the old table.
     a.state = asLoaded;
     a.state.Archivio[4] = makeRecord("E CORRETTO");
     QVERIFY(!SalvaRubrica(a.state, a.fake));
     QCOMPARE(a.last(), changedText(a.state));
+    QCOMPARE(readBytes(a.state.FileRubrica), afterB);
+
+    // A record deleted elsewhere: nothing deleted, the user told.
+    a.state = asLoaded;
+    a.fake.messages.clear();
+    CancellaRecord(a.state, a.fake, 2, nullptr);
+    QCOMPARE(a.fake.messages.size(), std::size_t(1));
+    QCOMPARE(a.last(), QString::fromUtf8("Il record da cancellare è stato modificato o cancellato da un altro "
+                                         "utente: non è stato cancellato nulla.\r\nL'archivio è stato ricaricato."));
     QCOMPARE(readBytes(a.state.FileRubrica), afterB);
 
     // Record 3 did not move: deleting it from the old view is sound.
@@ -300,7 +444,7 @@ class TestSharedArchive : public QObject {
     QVERIFY(!SalvaRubrica(a.state, a.fake));
     QVERIFY(t.elapsed() >= 2900);
     QCOMPARE(a.last(), QString::fromUtf8("L'archivio è in uso da ") + QString::fromStdString(thisHost()) +
-                           QStringLiteral(" ; riprovare tra qualche istante."));
+                           QStringLiteral("; riprovare tra qualche istante."));
     QCOMPARE(readBytes(a.state.FileRubrica), before);
     // The settings file waits for its own lock only.
     SalvaFileIntest(a.state, a.fake, "x");

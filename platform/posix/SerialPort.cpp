@@ -123,33 +123,33 @@ std::optional<Error> drainWithin(int fd, Clock::time_point deadline) {
 #endif
 }
 
-}  // namespace
-
-std::optional<Error> writeSerial(const std::string& portName, const std::string& bytes) {
+// Opens the port named `portName` (`flags`: O_WRONLY or O_RDWR): never as the
+// controlling terminal, no wait for a carrier, and only when it is a
+// character device, so a regular file, folder or pipe named by mistake is
+// not even opened and nothing of it can change. The descriptor or -1.
+int openPort(const std::string& portName, int flags, std::optional<Error>& error) {
   const std::string path = serialDevicePath(portName);
-  if (path.empty()) return makeError(errs::BadFileName);
-  const Clock::time_point deadline = Clock::now() + kTempoMassimo;
-
-  // Only a character device is a port: a regular file, folder or pipe named
-  // by mistake is not even opened, so nothing of it can change.
+  if (path.empty()) return error = makeError(errs::BadFileName), -1;
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISCHR(st.st_mode)) return makeError(errs::DeviceUnavailable);
-
-  // Never the controlling terminal, and no wait for a carrier on open.
+  if (::stat(path.c_str(), &st) == 0 && !S_ISCHR(st.st_mode)) return error = makeError(errs::DeviceUnavailable), -1;
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd = ::open(path.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return openError(errno);
+  if (fd < 0) return error = openError(errno), -1;
   // The name may have changed since the look above.
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
     ::close(fd);
-    return makeError(errs::DeviceUnavailable);
+    return error = makeError(errs::DeviceUnavailable), -1;
   }
+  return fd;
+}
 
-  // A terminal may translate line ends on output (LF to CR LF): the modem
-  // must get the command's bytes as they are, so output processing is off
-  // for the write. Speed, parity and stop bits stay as they were.
+// A terminal may translate line ends on output (LF to CR LF): the modem
+// must get the command's bytes as they are, so output processing is off
+// for the write and put back afterwards. Speed, parity and stop bits stay
+// as they were.
+std::optional<Error> writeUntranslated(int fd, const std::string& bytes, Clock::time_point deadline) {
   termios saved{};
   const bool tty = ::isatty(fd) && ::tcgetattr(fd, &saved) == 0;
   std::optional<Error> result;
@@ -164,25 +164,26 @@ std::optional<Error> writeSerial(const std::string& portName, const std::string&
     if (!result) result = drained;
     if (saved.c_oflag & OPOST) ::tcsetattr(fd, TCSANOW, &saved);
   }
+  return result;
+}
+
+}  // namespace
+
+std::optional<Error> writeSerial(const std::string& portName, const std::string& bytes) {
+  const Clock::time_point deadline = Clock::now() + kTempoMassimo;
+  std::optional<Error> result;
+  const int fd = openPort(portName, O_WRONLY, result);
+  if (fd < 0) return result;
+  result = writeUntranslated(fd, bytes, deadline);
   if (::close(fd) != 0 && errno != EINTR && !result) result = makeError(errs::DeviceIo);
   return result;
 }
 
 std::optional<Error> SerialLine::open(const std::string& portName) {
   close();
-  const std::string path = serialDevicePath(portName);
-  if (path.empty()) return makeError(errs::BadFileName);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISCHR(st.st_mode)) return makeError(errs::DeviceUnavailable);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return openError(errno);
-  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
-    ::close(fd);
-    return makeError(errs::DeviceUnavailable);
-  }
+  std::optional<Error> error;
+  const int fd = openPort(portName, O_RDWR, error);
+  if (fd < 0) return error;
   handle_ = fd;
   return std::nullopt;
 }
@@ -195,25 +196,7 @@ void SerialLine::close() {
 
 std::optional<Error> SerialLine::write(const std::string& bytes) {
   if (handle_ == kNone) return makeError(errs::DeviceUnavailable);
-  const int fd = static_cast<int>(handle_);
-  const Clock::time_point deadline = Clock::now() + kTempoMassimo;
-  // As for the calls: no line-end translation for this write, the terminal's
-  // settings put back afterwards.
-  termios saved{};
-  const bool tty = ::isatty(fd) && ::tcgetattr(fd, &saved) == 0;
-  std::optional<Error> result;
-  if (tty && (saved.c_oflag & OPOST)) {
-    termios raw = saved;
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    if (::tcsetattr(fd, TCSANOW, &raw) != 0) result = makeError(errs::DeviceIo);
-  }
-  if (!result) result = writeAll(fd, bytes, deadline);
-  if (tty) {
-    const std::optional<Error> drained = drainWithin(fd, deadline);
-    if (!result) result = drained;
-    if (saved.c_oflag & OPOST) ::tcsetattr(fd, TCSANOW, &saved);
-  }
-  return result;
+  return writeUntranslated(static_cast<int>(handle_), bytes, Clock::now() + kTempoMassimo);
 }
 
 Result<std::string> SerialLine::readAvailable() {

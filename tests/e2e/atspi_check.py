@@ -5,6 +5,8 @@ usage: atspi_check.py status PART TEXT         part PART of the status bar reads
        atspi_check.py fields TITLE NAME...     the window TITLE has a field named NAME for each NAME
        atspi_check.py text TITLE NAME TEXT     the field NAME of window TITLE holds TEXT
        atspi_check.py press TITLE NAME         presses the button NAME of window TITLE
+       atspi_check.py checkitem NAME STATE     the menu item NAME is a check item, "checked" or "unchecked"
+       atspi_check.py toggle NAME              does the first action of the item NAME (ticks or unticks it)
 Each check retries for up to ten seconds; the exit status tells the result.
 """
 import sys
@@ -83,12 +85,45 @@ def press(title, name):
     return False, "no button " + name
 
 
+def item(name):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != "Rubrica Clienti e Fornitori":
+            continue
+        for n in nodes(app):
+            if n.name == name:
+                return n
+    return None
+
+
+# Qt shows a ticked item as a check box (this Qt has no check menu item role).
+CHECK_ROLES = ("check menu item", "check box")
+
+
+def checkitem(name, state):
+    n = item(name)
+    if n is None:
+        return False, "no menu item " + name
+    checked = n.getState().contains(pyatspi.STATE_CHECKED)
+    got = "checked" if checked else "unchecked"
+    return n.getRoleName() in CHECK_ROLES and got == state, "%s, %s" % (n.getRoleName(), got)
+
+
+def toggle(name):
+    n = item(name)
+    if n is None:
+        return False, "no menu item " + name
+    n.queryAction().doAction(0)
+    return True, ""
+
+
 def main(argv):
     checks = {
         "status": lambda a: status(int(a[0]), a[1]),
         "fields": lambda a: fields(a[0], a[1:]),
         "text": lambda a: text(a[0], a[1], a[2]),
         "press": lambda a: press(a[0], a[1]),
+        "checkitem": lambda a: checkitem(a[0], a[1]),
+        "toggle": lambda a: toggle(a[0]),
     }
     what = "no check"
     for _ in range(50):

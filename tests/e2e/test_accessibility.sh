@@ -32,6 +32,18 @@ xdotool mousemove $((WX + 133)) $((WY + MENU + 26)); sleep 0.3
 xdotool mousemove $((WX + 134)) $((WY + MENU + 27))
 $CHECK status 0 "Cerca nell'archivio il record specificato" || fail "hint not read"
 
+# The phone-application item is a check item that tells its state; ticked,
+# the hint of "Chiama" says which way it dials.
+PHONE="Chiama con l'applicazione telefono"
+$CHECK checkitem "$PHONE" unchecked || fail "the phone item is not an unticked check item"
+$CHECK toggle "$PHONE" || fail "the phone item could not be ticked"
+$CHECK checkitem "$PHONE" checked || fail "the ticked phone item does not say so"
+wait_until grep -q 'ChiamaConApplicazioneTelefono=1' "$WORK/Opzioni.ini" || fail "the tick was not kept"
+xdotool mousemove $((WX + 228)) $((WY + MENU + 183)); sleep 0.3
+xdotool mousemove $((WX + 229)) $((WY + MENU + 184))
+$CHECK status 0 "Chiama: con l'applicazione telefono" || fail "the hint of Chiama does not say how it dials"
+$CHECK toggle "$PHONE" && $CHECK checkitem "$PHONE" unchecked || fail "the phone item could not be unticked"
+
 # The "File" menu opened by the mouse (with no window manager the window is
 # never active, so Alt+F cannot reach it); then the keyboard: right to
 # "Strumenti", its items.
