@@ -57,6 +57,24 @@ bool isSyncCommand(int argc, char** argv) {
   return false;
 }
 
+namespace {
+
+// The result line, then one line on standard error for each conflict, cut
+// number and refused address; the exit status says how complete the sync was.
+int reportDone(const syncrun::Report& r) {
+  std::printf("%s\n", syncrun::resultLine(r).c_str());
+  for (const syncplan::Conflict& c : r.conflicts)
+    std::fprintf(stderr, "Conflitto: %s (%s)\n", synctext::nameOf(c).c_str(), synctext::kindOf(c.kind).c_str());
+  for (const std::string& n : r.cutNumbers) std::fprintf(stderr, "Numero troppo lungo, tagliato: %s\n", n.c_str());
+  for (const std::string& href : r.refused)
+    std::fprintf(stderr, "Indirizzo fuori dalla rubrica, rifiutato: %s\n", href.c_str());
+  if (!r.conflicts.empty()) return 2;
+  // Done only in part: a script must not take it for a full sync.
+  return r.notSent > 0 || !r.refused.empty() ? 4 : 0;
+}
+
+}  // namespace
+
 int runSyncCommand(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const Arguments args = parse(argc, argv);
@@ -112,13 +130,5 @@ int runSyncCommand(int argc, char** argv) {
     if (!result.untrustedFingerprint.isEmpty()) text += "\nAccettare il certificato dalla finestra Sincronizzazione.";
     return failWith(text);
   }
-  std::printf("%s\n", syncrun::resultLine(r).c_str());
-  for (const syncplan::Conflict& c : r.conflicts)
-    std::fprintf(stderr, "Conflitto: %s (%s)\n", synctext::nameOf(c).c_str(), synctext::kindOf(c.kind).c_str());
-  for (const std::string& n : r.cutNumbers) std::fprintf(stderr, "Numero troppo lungo, tagliato: %s\n", n.c_str());
-  for (const std::string& href : r.refused)
-    std::fprintf(stderr, "Indirizzo fuori dalla rubrica, rifiutato: %s\n", href.c_str());
-  if (!r.conflicts.empty()) return 2;
-  // Done only in part: a script must not take it for a full sync.
-  return r.notSent > 0 || !r.refused.empty() ? 4 : 0;
+  return reportDone(r);
 }

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::cout << "\n32767 records: program, plain read plus write of the same bytes, ratio (target within 5x)\n";
+  std::cout << "\n32767 records: program, plain read plus write of the same bytes, ratio (target: 3x)\n";
   for (const char* what : {"Export", "Import"}) {
     for (const char* arg : {"0", "1"}) {
       const std::string program = std::string("BM_") + what + "/" + arg;

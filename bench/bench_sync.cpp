@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "FakeCardServer.h"
+#include "FakeContactStore.h"
 #include "RadicaleServer.h"
 #include "TestSupport.h"
 #include "model/Archive.h"
@@ -118,7 +118,7 @@ void BM_InMemory(benchmark::State& state) {
   for (auto _ : state) {
     TestFolder dir;
     OsFileSystem fs;
-    FakeCardServer server;
+    FakeContactStore server;
     const RecordTable table = archiveOf(archive::MaxRecords);
     const std::string archive = dir.file("Rubrica.dat");
     writeBytes(archive, recordsBytes(table));

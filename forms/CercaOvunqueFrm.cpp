@@ -67,21 +67,8 @@ CercaOvunqueFrm::CercaOvunqueFrm(ProgramState& state, Platform& platform, QWidge
 
 CercaOvunqueFrm::~CercaOvunqueFrm() = default;
 
-void CercaOvunqueFrm::buildControls() {
-  auto* etichetta = new QLabel(QStringLiteral("&Testo da cercare:"), this);
-  etichetta->setObjectName(QStringLiteral("CercaLbl"));
-  place(etichetta, 120, 150, 2000, 255);
-  CercaTxt = new QLineEdit(this);
-  CercaTxt->setObjectName(QStringLiteral("CercaTxt"));
-  place(CercaTxt, 2160, 105, 4920, 315);
-  CercaTxt->setAccessibleName(QStringLiteral("Testo da cercare"));
-  CercaTxt->setAccessibleDescription(
-      QString::fromUtf8("Parole di nome, indirizzo, città, e-mail o cifre del telefono; Invio mostra il contatto"));
-  CercaTxt->setMaxLength(200);
-  etichetta->setBuddy(CercaTxt);
-  CercaTxt->installEventFilter(this);
-  connect(CercaTxt, &QLineEdit::textChanged, this, [this] { CercaTxt_Change(); });
-
+// The list of matches, its model and how it looks.
+void CercaOvunqueFrm::buildList() {
   trovati_ = new Trovati(state_.Archivio, this);
   // A table of rows of one height: a new list of matches costs the rows on
   // screen, not a layout of every row (as a tree view's would).
@@ -114,6 +101,24 @@ void CercaOvunqueFrm::buildControls() {
   RisultatiLst->horizontalHeader()->resizeSection(1, px(1800));
   RisultatiLst->installEventFilter(this);
   connect(RisultatiLst, &QTableView::doubleClicked, this, [this] { MostraCmd_Click(); });
+}
+
+void CercaOvunqueFrm::buildControls() {
+  auto* etichetta = new QLabel(QStringLiteral("&Testo da cercare:"), this);
+  etichetta->setObjectName(QStringLiteral("CercaLbl"));
+  place(etichetta, 120, 150, 2000, 255);
+  CercaTxt = new QLineEdit(this);
+  CercaTxt->setObjectName(QStringLiteral("CercaTxt"));
+  place(CercaTxt, 2160, 105, 4920, 315);
+  CercaTxt->setAccessibleName(QStringLiteral("Testo da cercare"));
+  CercaTxt->setAccessibleDescription(
+      QString::fromUtf8("Parole di nome, indirizzo, città, e-mail o cifre del telefono; Invio mostra il contatto"));
+  CercaTxt->setMaxLength(200);
+  etichetta->setBuddy(CercaTxt);
+  CercaTxt->installEventFilter(this);
+  connect(CercaTxt, &QLineEdit::textChanged, this, [this] { CercaTxt_Change(); });
+
+  buildList();
 
   TrovatiLbl = new QLabel(this);
   TrovatiLbl->setObjectName(QStringLiteral("TrovatiLbl"));

@@ -43,6 +43,7 @@ class CercaOvunqueFrm : public ProgramDialog {
 
  private:
   void buildControls();
+  void buildList();
 
   ProgramState& state_;
   Platform& platform_;

@@ -8,14 +8,14 @@
 #include "forms/ContactExchange.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
-#include "model/Card.h"
+#include "model/ClipboardText.h"
 #include "model/ProgramState.h"
 #include "model/SafeTarget.h"
 #include "model/TelAddress.h"
 #include "platform/Platform.h"
 
 void copyCard(Platform& platform, const std::array<std::string, 9>& campi) {
-  platform.setClipboardText(QString::fromStdString(card::build(campi)));
+  platform.setClipboardText(QString::fromStdString(clipboardtext::build(campi)));
 }
 
 void openAddress(Platform& platform, QWidget* parent, const ProgramState& state, const QString& testo, bool mail) {

@@ -324,23 +324,30 @@ bool ConverFrm::createBar() {
   return true;
 }
 
+// The busy pointer, an empty table and the bar along the bottom; false (told)
+// when the bar cannot be made.
+bool ConverFrm::startRun() {
+  setCursor(Qt::WaitCursor);
+  state_.startTable(0);
+  if (!createBar()) {
+    platform_.messageBox(this, QStringLiteral("Uh oh..."), MsgButtons::Ok, MsgIcon::None, QString());
+    unsetCursor();
+    return false;
+  }
+  InCorso = true;
+  barraTop_ = height() - kBarHeight;
+  barraLeft_ = 0;
+  Form_Resize();
+  return true;
+}
+
 void ConverFrm::ConversioneFile() {
   if (running()) {
     // The stop: the running loop sees it after its yield and ends the run.
     InCorso = false;
     return;
   }
-  setCursor(Qt::WaitCursor);
-  state_.startTable(0);
-  if (!createBar()) {
-    platform_.messageBox(this, QStringLiteral("Uh oh..."), MsgButtons::Ok, MsgIcon::None, QString());
-    unsetCursor();
-    return;
-  }
-  InCorso = true;
-  barraTop_ = height() - kBarHeight;
-  barraLeft_ = 0;
-  Form_Resize();
+  if (!startRun()) return;
 
   // Never beyond the entries read, whatever the count says.
   const std::int32_t n = std::min<std::int32_t>(NumDaConvertire, static_cast<std::int32_t>(state_.RigheElenco.size()));

@@ -63,6 +63,7 @@ class ConverFrm : public ProgramDialog {
   void done(int r) override;
 
  private:
+  bool startRun();
   void buildControls();
   // The "Converti:" frame: all records or the first 100.
   void buildChoice();

@@ -48,11 +48,15 @@ bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) 
 }
 
 // Name and telephone, the two texts that make a contact already present.
-const std::string& key(const RecordRubrica& r, std::string& k) {
-  k.assign(r.textView(RecordRubrica::Nominativo));
-  k += '\0';
-  k += r.textView(RecordRubrica::Telefono);
-  return k;
+std::size_t keyHash(const RecordRubrica& r) {
+  const std::size_t a = std::hash<std::string_view>()(r.textView(RecordRubrica::Nominativo));
+  const std::size_t b = std::hash<std::string_view>()(r.textView(RecordRubrica::Telefono));
+  return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+}
+
+bool sameKey(const RecordRubrica& a, const RecordRubrica& b) {
+  return a.textView(RecordRubrica::Nominativo) == b.textView(RecordRubrica::Nominativo) &&
+         a.textView(RecordRubrica::Telefono) == b.textView(RecordRubrica::Telefono);
 }
 
 }  // namespace
@@ -88,12 +92,13 @@ bool upperCased(Field f) {
          f.offset == RecordRubrica::Citta.offset || f.offset == RecordRubrica::Prov.offset;
 }
 
-// What the field is given for a text from another program.
-std::string fitted(Field f, std::string_view text) {
+// What the field is given for a text from another program: the text itself
+// but for numbers and provinces, which are made in `room`.
+std::string_view fitted(Field f, std::string_view text, std::string& room) {
   if (f.offset == RecordRubrica::Telefono.offset || f.offset == RecordRubrica::Fax.offset)
-    return phone::fit(text, f.width);
-  if (f.offset == RecordRubrica::Prov.offset) return provinces::codeOf(text);
-  return std::string(text);
+    return room = phone::fit(text, f.width);
+  if (f.offset == RecordRubrica::Prov.offset) return room = provinces::codeOf(text);
+  return text;
 }
 
 }  // namespace
@@ -108,7 +113,8 @@ bool namesCustomer(const std::string& category) {
 
 std::string fieldBytes(Field f, std::string_view utf8Text) {
   RecordRubrica r;
-  putField(r, f, fitted(f, utf8Text), upperCased(f));
+  std::string room;
+  putField(r, f, fitted(f, utf8Text, room), upperCased(f));
   return std::string(r.bytes.data() + f.offset, f.width);
 }
 
@@ -123,8 +129,9 @@ RecordRubrica toRecord(const Contact& c, Fitting& fitting) {
   using R = RecordRubrica;
   RecordRubrica r;
   fitting = Fitting{};
+  std::string room;
   auto put = [&](Field f, std::string_view text) {
-    const bool cut = putField(r, f, fitted(f, text), upperCased(f));
+    const bool cut = putField(r, f, fitted(f, text, room), upperCased(f));
     fitting.cut = fitting.cut || cut;
     return cut;
   };
@@ -160,31 +167,41 @@ void noteCutNumbers(const Contact& c, const RecordRubrica& r, std::vector<std::s
       out.push_back(shown + " (" + std::string(trimSpace(*n)) + ")");
 }
 
-Planner::Planner(const RecordTable& archive, ImportPlan& plan) : plan_(plan) {
+bool Planner::holds(const Index& index, std::size_t hash, const RecordTable& table, const RecordRubrica& r) {
+  for (auto [at, end] = index.equal_range(hash); at != end; ++at)
+    if (sameKey(table[at->second], r)) return true;
+  return false;
+}
+
+Planner::Planner(const RecordTable& archive, ImportPlan& plan) : archive_(archive), plan_(plan) {
   present_.reserve(archive.size());
-  for (const RecordRubrica& r : archive) present_.insert(key(r, key_));
+  for (std::size_t i = 0; i < archive.size(); ++i) present_.emplace(keyHash(archive[i]), i);
   room_ = archive.size() < static_cast<std::size_t>(archive::MaxRecords) ? archive::MaxRecords - archive.size() : 0;
+  added_.reserve(room_);  // never rehashed while the file is read
 }
 
 void Planner::add(const Contact& c) {
   Fitting fitting;
   const RecordRubrica r = toRecord(c, fitting);
-  if (r.textView(RecordRubrica::Nominativo).empty()) {
+  const bool named = !r.textView(RecordRubrica::Nominativo).empty();
+  const std::size_t hash = named ? keyHash(r) : 0;
+  if (!named) {
     ++plan_.withoutName;
-  } else if (present_.count(key(r, key_))) {
+  } else if (holds(present_, hash, archive_, r)) {
     ++plan_.alreadyPresent;
-  } else if (added_.count(key_)) {
+  } else if (holds(added_, hash, plan_.records, r)) {
     ++plan_.duplicates;
   } else if (plan_.records.size() >= room_) {
     ++plan_.leftOut;
   } else {
-    added_.insert(key_);
+    added_.emplace(hash, plan_.records.size());
     plan_.records.push_back(r);
     plan_.cut += fitting.cut ? 1 : 0;
     plan_.namedAfterOther += fitting.nameBorrowed ? 1 : 0;
-    const std::string shown = ansi::decode(std::string(r.textView(RecordRubrica::Nominativo)));
     if (fitting.numberCut) noteCutNumbers(c, r, plan_.cutNumbers);
-    if (fitting.provinceUnknown) plan_.unknownProvinces.push_back(shown + " (" + std::string(trimSpace(c.region)) + ")");
+    if (fitting.provinceUnknown)
+      plan_.unknownProvinces.push_back(ansi::decode(std::string(r.textView(RecordRubrica::Nominativo))) + " (" +
+                                       std::string(trimSpace(c.region)) + ")");
   }
 }
 

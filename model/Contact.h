@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "model/Record.h"
@@ -57,10 +57,15 @@ class Planner {
   void add(const Contact& c);
 
  private:
+  // Records by the hash of their name and telephone, each with its place in
+  // its table; the texts themselves are compared in the records, never copied.
+  using Index = std::unordered_multimap<std::size_t, std::size_t>;
+  static bool holds(const Index& index, std::size_t hash, const RecordTable& table, const RecordRubrica& r);
+
+  const RecordTable& archive_;
   ImportPlan& plan_;
-  std::unordered_set<std::string> present_, added_;
+  Index present_, added_;
   std::size_t room_;
-  std::string key_;
 };
 
 // The plan for appending `contacts` to `archive`; false when stopped.

@@ -107,7 +107,7 @@ std::string write(const RecordTable& table) {
   return out;
 }
 
-char detectSeparator(const std::string& s) {
+char detectSeparator(std::string_view s) {
   // The one the header line uses most, outside quotes.
   int counts[3] = {0, 0, 0};
   const char seps[3] = {';', ',', '\t'};
@@ -120,7 +120,7 @@ char detectSeparator(const std::string& s) {
   return counts[2] > counts[1] ? '\t' : ',';
 }
 
-std::optional<FormatError> parse(const std::string& s, char separator, const RowHandler& handle) {
+std::optional<FormatError> parse(std::string_view s, char separator, const RowHandler& handle) {
   int line = 1, quoteLine = 0;
   Row row;
   row.fields.resize(16);

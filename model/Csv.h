@@ -4,6 +4,7 @@
 // exports of the usual mail programs and web services.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/Contact.h"
@@ -50,8 +51,8 @@ struct Row {
 using RowHandler = std::function<void(const Row& row)>;
 
 // The separator (";", "," or tab) the header line uses most.
-char detectSeparator(const std::string& text);
+char detectSeparator(std::string_view text);
 // Every row that holds anything, in order; an error for unbalanced quotes.
-std::optional<FormatError> parse(const std::string& text, char separator, const RowHandler& handle);
+std::optional<FormatError> parse(std::string_view text, char separator, const RowHandler& handle);
 
 }  // namespace csv

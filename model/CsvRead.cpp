@@ -52,7 +52,8 @@ bool supplierIn(const std::string& categories) {
   return false;
 }
 
-Contact toContact(const std::vector<Column>& cols, const Row& row) {
+// Into `c`, whose strings keep their room from row to row.
+void toContact(const std::vector<Column>& cols, const Row& row, Contact& c) {
   std::array<std::string_view, TargetCount> best;
   std::array<int, TargetCount> rank;
   rank.fill(1 << 20);
@@ -82,9 +83,14 @@ Contact toContact(const std::vector<Column>& cols, const Row& row) {
       if (col.target == Phone) moreNumbers = rest;
     }
   }
-  Contact c;
   // Family name first, as the archive keeps names; the display name only without them.
-  c.name = trim(std::string(best[Last]) + " " + trim(std::string(best[First]) + " " + std::string(best[Middle])));
+  c.name.clear();
+  for (const std::string_view part : {best[Last], best[First], best[Middle]}) {
+    const std::string_view t = trimView(part);
+    if (t.empty()) continue;
+    if (!c.name.empty()) c.name += ' ';
+    c.name += t;
+  }
   if (c.name.empty()) c.name = best[Name];
   c.organisation = best[Company];
   c.street = best[Street];
@@ -96,12 +102,11 @@ Contact toContact(const std::vector<Column>& cols, const Row& row) {
   if (c.mobile.empty() && !moreNumbers.empty()) c.mobile = moreNumbers.front();
   c.email = best[Email];
   c.web = best[Web];
-  const std::string dial = normal(std::string(best[Dial]));
+  const std::string dial = best[Dial].empty() ? std::string() : normal(std::string(best[Dial]));
   // Without a "Chiama" column the call dials the telephone, as a new record does.
   c.dialMobile = !dial.empty() && !(dial == "telefono" || dial == "t" || dial == "phone" || dial == "telephone");
-  const std::string kind = normal(std::string(best[Kind]));
+  const std::string kind = best[Kind].empty() ? std::string() : normal(std::string(best[Kind]));
   c.supplier = kind == "f" || contact::namesSupplier(kind) || supplierIn(std::string(best[Categories]));
-  return c;
 }
 
 FormatError failure(int line, const char* what) { return FormatError{line, what}; }
@@ -129,9 +134,14 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
         1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(nul), '\n')),
         "il file non è un file di testo");
   const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  const std::string text = utf8::fromUnknown(bom ? std::string_view(bytes).substr(3) : std::string_view(bytes));
+  // Read in place when it is UTF-8 already (as most files are): no copy of the whole file.
+  const std::string_view body = std::string_view(bytes).substr(bom ? 3 : 0);
+  const bool isUtf8 = utf8::isValid(body);
+  const std::string decoded = isUtf8 ? std::string() : utf8::fromUnknown(body);
+  const std::string_view text = isUtf8 ? body : std::string_view(decoded);
   std::vector<Column> cols;
   bool header = true, hasName = false, stopped = false;
+  Contact contact;
   int headerLine = 1;
   const auto e = parse(text, detectSeparator(text), [&](const Row& row) {
     if (header) {
@@ -143,7 +153,8 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
       });
     } else if (hasName && !stopped) {
       // The offset in the text read, close enough to the file's for a progress bar.
-      stopped = !sink(toContact(cols, row), row.offset);
+      toContact(cols, row, contact);
+      stopped = !sink(contact, row.offset);
     }
   });
   if (e) return failure(e->line, e->what.c_str());

@@ -1,6 +1,7 @@
 #include "model/SyncRun.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "model/Archive.h"
 #include "model/ArchiveSession.h"
@@ -13,7 +14,9 @@ namespace {
 // now; after this many rounds the rest waits for the next sync.
 constexpr int kRounds = 3;
 
-syncplan::Listing fullListing(const SyncState& state, const cardserver::Listing& got) {
+using Clock = std::chrono::steady_clock;
+
+syncplan::Listing fullListing(const SyncState& state, const contactstore::Listing& got) {
   if (got.complete) return got.cards;
   syncplan::Listing l;
   for (const SyncEntry& e : state.entries) l[e.href] = e.etag;
@@ -23,7 +26,7 @@ syncplan::Listing fullListing(const SyncState& state, const cardserver::Listing&
 }
 
 struct Round {
-  CardServer& server;
+  ContactStore& server;
   FileSystem& fs;
   const Options& opt;
   Report& rep;
@@ -40,38 +43,66 @@ struct Round {
   void noteRefused(const std::vector<std::string>& hrefs);
   std::optional<Error> writeArchive(const RecordTable& next);
   bool run();
-  bool keepsEmptySide(SyncState& st, const RecordTable& table, cardserver::Listing& got, syncplan::Listing& listing,
+  bool keepsEmptySide(SyncState& st, const RecordTable& table, contactstore::Listing& got, syncplan::Listing& listing,
                       bool& mirror);
   bool confirmed(const syncplan::Plan& plan, const RecordTable& table);
-  bool write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optional<Error>& error);
+  bool write(const syncplan::Plan& plan, const SyncState& st, const RecordTable& table, syncplan::Outcome& out,
+             std::optional<Error>& error);
 };
 
-bool Round::write(const syncplan::Plan& plan, syncplan::Outcome& out, std::optional<Error>& error) {
-  const std::size_t total = plan.uploads.size() + plan.serverDeletes.size();
+// The state as the answers so far leave it, written again once the time
+// since the last write is many times what that write took: an interrupted
+// run leaves at most a few answers unrecorded, and a large state is not
+// rewritten after every card.
+struct Keeper {
+  Round& round;
+  const SyncState& st;
+  const RecordTable& table;
+  const syncplan::Plan& plan;
+  const syncplan::Outcome& out;
+  std::optional<Error> error;
+  Clock::time_point last = Clock::now();
+  Clock::duration took{};
+
+  void answered() {
+    if (error || Clock::now() - last < took * 20) return;
+    const Clock::time_point begin = Clock::now();
+    error = round.saveState(syncplan::nextState(st, table, plan, out));
+    last = Clock::now();
+    took = last - begin;
+  }
+};
+
+bool Round::write(const syncplan::Plan& plan, const SyncState& st, const RecordTable& table, syncplan::Outcome& out,
+                  std::optional<Error>& error) {
+  const std::size_t uploads = plan.uploads.size(), total = uploads + plan.serverDeletes.size();
   std::size_t done = 0;
-  out.uploaded.assign(plan.uploads.size(), std::nullopt);
+  out.uploaded.assign(uploads, std::nullopt);
   out.deleted.assign(plan.serverDeletes.size(), false);
-  for (std::size_t i = 0; i < plan.uploads.size(); ++i) {
-    const syncplan::Upload& u = plan.uploads[i];
-    const auto r = server.put(u.href, u.card, u.ifMatch);
-    if (!r) return error = r.error(), false;
-    if (r->outcome == cardserver::Written::Changed)
+  Keeper keeper{*this, st, table, plan, out, std::nullopt};
+  const auto at = [&](std::size_t i) {
+    if (i < uploads) return contactstore::Write{plan.uploads[i].href, plan.uploads[i].card, plan.uploads[i].ifMatch};
+    const syncplan::ServerDelete& d = plan.serverDeletes[i - uploads];
+    return contactstore::Write{d.href, std::nullopt, d.etag};
+  };
+  // Each answer is recorded as it comes, also those still coming after a failure.
+  const auto answered = [&](std::size_t i, const Result<contactstore::WriteResult>& r) {
+    if (!r) {
+      if (!error) error = r.error();
+    } else if (r->outcome == contactstore::Written::Changed) {
       retry = true, ++changed;
-    else
+    } else if (i < uploads) {
       out.uploaded[i] = r->etag, ++rep.sent;
+    } else {
+      out.deleted[i - uploads] = true, ++rep.deleted;
+    }
     if (opt.progress) opt.progress(++done, total);
-  }
-  for (std::size_t i = 0; i < plan.serverDeletes.size(); ++i) {
-    const syncplan::ServerDelete& d = plan.serverDeletes[i];
-    const auto r = server.remove(d.href, d.etag);
-    if (!r) return error = r.error(), false;
-    if (r->outcome == cardserver::Written::Changed)
-      retry = true, ++changed;
-    else
-      out.deleted[i] = true, ++rep.deleted;
-    if (opt.progress) opt.progress(++done, total);
-  }
-  return true;
+    if (r) keeper.answered();
+    return !error && !keeper.error;
+  };
+  if (auto e = server.writeAll(total, at, answered)) error = *e;
+  if (!error && keeper.error) error = keeper.error;
+  return !error;
 }
 
 // The state with its fingerprint, to be written over only while unchanged.
@@ -120,7 +151,7 @@ std::optional<Error> Round::writeArchive(const RecordTable& next) {
 
 // An emptied side (a server reset, a new account, an archive erased) is
 // never mirrored without the user's word: false stops the sync unchanged.
-bool Round::keepsEmptySide(SyncState& st, const RecordTable& table, cardserver::Listing& got,
+bool Round::keepsEmptySide(SyncState& st, const RecordTable& table, contactstore::Listing& got,
                            syncplan::Listing& listing, bool& mirror) {
   std::size_t localBefore = 0;
   for (const SyncEntry& e : st.entries) localBefore += e.local ? 1 : 0;
@@ -165,7 +196,7 @@ bool Round::run() {
   const auto listed = server.list(st.token);
   if (!listed) return rep.error = listed.error(), false;
   noteRefused(listed->refused);
-  cardserver::Listing got = *listed;
+  contactstore::Listing got = *listed;
   syncplan::Listing listing = fullListing(st, got);
   bool mirror = false;
   if (!keepsEmptySide(st, table, got, listing, mirror)) return false;
@@ -173,7 +204,7 @@ bool Round::run() {
   const auto fetched = server.fetch(syncplan::toFetch(table, st, matches, listing));
   if (!fetched) return rep.error = fetched.error(), false;
   syncplan::Fetched cards;
-  for (const cardserver::Card& c : *fetched) cards[c.href] = {c.etag, c.text, cardtext::toRecord(c.text)};
+  for (const contactstore::Card& c : *fetched) cards[c.href] = {c.etag, c.text, cardtext::toRecord(c.text)};
   const syncplan::NewUid uid = opt.newUid ? opt.newUid : syncplan::NewUid(cardtext::newUid);
   const syncplan::Plan plan = syncplan::decide(table, st, matches, listing, cards, opt.choices, uid);
   if (!mirror && !confirmed(plan, table)) return rep.declined = true, false;
@@ -182,7 +213,7 @@ bool Round::run() {
 
   syncplan::Outcome out;
   std::optional<Error> error;
-  if (!write(plan, out, error)) {
+  if (!write(plan, st, table, out, error)) {
     // What the server took is remembered, so the next sync does not send it twice.
     if (auto e = saveState(syncplan::nextState(st, table, plan, out))) return rep.error = *e, false;
     return rep.error = error, false;
@@ -216,7 +247,7 @@ std::string plural(int n, const char* one, const char* many) { return std::to_st
 
 }  // namespace
 
-Report run(CardServer& server, FileSystem& fs, const Options& options) {
+Report run(ContactStore& server, FileSystem& fs, const Options& options) {
   Report rep;
   shared::LockOptions wait;
   wait.retryMs = options.lockWaitMs;

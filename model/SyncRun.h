@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/CardServer.h"
+#include "model/ContactStore.h"
 #include "model/FileSystem.h"
 #include "model/SyncPlan.h"
 #include "model/SyncTexts.h"
@@ -50,7 +50,7 @@ struct Report {
   std::vector<std::string> refused;  // hrefs the server listed outside the address book, left alone
 };
 
-Report run(CardServer& server, FileSystem& fs, const Options& options);
+Report run(ContactStore& server, FileSystem& fs, const Options& options);
 
 // "12 inviati, 3 ricevuti, 1 eliminato, 0 conflitti", plus what was not
 // sent, the cards left on the server, the addresses refused and the numbers

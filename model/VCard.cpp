@@ -1,7 +1,6 @@
 #include "model/VCard.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -167,6 +166,21 @@ static void appendCard(std::string& out, const RecordRubrica& r, const std::stri
   out += "END:VCARD\r\n";
 }
 
+// Room for the whole file at once: the fixed text of a card, its fields
+// twice over (a name is written twice; escapes and UTF-8 take more bytes),
+// so the text is never moved while it grows. Pages never written cost nothing.
+static std::size_t sizeFor(const RecordTable& table) {
+  std::size_t n = 0;
+  for (const RecordRubrica& r : table) {
+    n += 320;
+    for (const Field f :
+         {RecordRubrica::Nominativo, RecordRubrica::Indirizzo, RecordRubrica::Cap, RecordRubrica::Citta,
+          RecordRubrica::Prov, RecordRubrica::Telefono, RecordRubrica::Fax, RecordRubrica::EMail, RecordRubrica::Web})
+      n += 2 * r.textView(f).size();
+  }
+  return n;
+}
+
 std::string writeCard(const RecordRubrica& r) {
   std::string out;
   appendCard(out, r, uid(r, 0));
@@ -175,27 +189,37 @@ std::string writeCard(const RecordRubrica& r) {
 
 std::string write(const RecordTable& table, const std::vector<std::string>& uids) {
   std::string out;
-  out.reserve(table.size() * 360);
+  out.reserve(sizeFor(table));
   std::unordered_set<std::string> used;
   std::unordered_map<std::string_view, unsigned> seen;  // records of each name so far
-  used.reserve(table.size());
+  // Without UIDs of the last sync each (name, occurrence) is drawn once, so
+  // the UIDs differ as their 122 bits do: only given ones need the check.
+  const bool check = !uids.empty();
+  if (check) used.reserve(table.size());
+  seen.reserve(table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
     const RecordRubrica& r = table[i];
     std::string id = i < uids.size() ? uids[i] : std::string();
     unsigned& n = seen[r.textView(RecordRubrica::Nominativo)];
-    while (id.empty() || used.count(id)) id = uid(r, n++);
-    used.insert(id);
+    while (id.empty() || (check && used.count(id))) id = uid(r, n++);
+    if (check) used.insert(id);
     appendCard(out, r, id);
   }
   return out;
 }
 
 std::string uuidText(std::uint64_t a, std::uint64_t b, unsigned version) {
-  char s[48];
-  std::snprintf(s, sizeof s, "urn:uuid:%08x-%04x-%01x%03x-%04x-%012llx", static_cast<unsigned>(a >> 32),
-                static_cast<unsigned>((a >> 16) & 0xFFFF), version & 0xF, static_cast<unsigned>(a & 0xFFF),
-                static_cast<unsigned>(0x8000 | ((b >> 48) & 0x3FFF)),
-                static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
+  // urn:uuid:8-4-4-4-12 hex digits, written by hand: this runs once per card.
+  static const char kHex[] = "0123456789abcdef";
+  std::string s = "urn:uuid:xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
+  const auto put = [&](std::size_t at, std::uint64_t v, int digits) {
+    for (int i = digits - 1; i >= 0; --i, v >>= 4) s[at + static_cast<std::size_t>(i)] = kHex[v & 0xF];
+  };
+  put(9, a >> 32, 8);
+  put(18, (a >> 16) & 0xFFFF, 4);
+  put(23, ((version & 0xF) << 12) | (a & 0xFFF), 4);
+  put(28, 0x8000 | ((b >> 48) & 0x3FFF), 4);
+  put(33, b & 0xFFFFFFFFFFFFULL, 12);
   return s;
 }
 

@@ -176,6 +176,9 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
       toContact(card, contact);
       if (!sink(contact, lines.offset())) return std::nullopt;
       inside = false;
+      // Only this card's values looked at them: the file's memory stays flat.
+      joined.clear();
+      owned.clear();
     } else if (p.kind == Kind::Version) {
       card.version21 = trimView(raw) == "2.1";
     } else if (!skipData && p.kind != Kind::Other) {

@@ -31,8 +31,14 @@ std::size_t findUnquoted(std::string_view s, char what, std::size_t from) {
 
 namespace {
 
-bool isQuotedPrintable(std::string_view text) {
-  return upper(std::string(text.substr(0, findUnquoted(text, ':')))).find("QUOTED-PRINTABLE") != std::string::npos;
+// Looked for in every line's head (up to its ":", npos when none yet):
+// compared in place, without a copy.
+bool isQuotedPrintable(std::string_view text, std::size_t colon) {
+  constexpr std::string_view kName = "QUOTED-PRINTABLE";
+  const std::string_view head = text.substr(0, colon);
+  for (std::size_t at = 0; at + kName.size() <= head.size(); ++at)
+    if ((head[at] | 0x20) == 'q' && sameText(head.substr(at, kName.size()), kName)) return true;
+  return false;
 }
 
 void addTypes(Property& p, std::string_view value) {
@@ -136,8 +142,9 @@ bool Unfolder::next(Line& line) {
   // The encoding is named before the value's ":"; it is looked for once per
   // content line (and again only while that ":" has not come), so a long
   // value costs no rescans.
-  bool headDone = findUnquoted(line.text, ':') != std::string_view::npos;
-  bool qp = isQuotedPrintable(line.text);
+  std::size_t colon = findUnquoted(line.text, ':');
+  bool headDone = colon != std::string_view::npos;
+  bool qp = isQuotedPrintable(line.text, colon);
   for (;;) {
     const bool softBreak = qp && line.text.back() == '=';
     std::string_view more;
@@ -159,8 +166,9 @@ bool Unfolder::next(Line& line) {
     line.text = j;
     // A head longer than any real one is not looked at again.
     if (!headDone && j.size() < 4096) {
-      headDone = findUnquoted(line.text, ':') != std::string_view::npos;
-      qp = isQuotedPrintable(line.text);
+      colon = findUnquoted(line.text, ':');
+      headDone = colon != std::string_view::npos;
+      qp = isQuotedPrintable(line.text, colon);
     }
   }
   return true;

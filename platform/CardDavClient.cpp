@@ -1,5 +1,7 @@
 #include "platform/CardDavClient.h"
 
+#include <map>
+
 #include "platform/DavXml.h"
 
 namespace {
@@ -93,14 +95,14 @@ static Error outside(const std::string& href) {
   return Error{0, "Indirizzo di un contatto fuori dalla rubrica, non usato: " + href};
 }
 
-Result<cardserver::Listing> CardDavClient::list(const std::string& token) {
+Result<contactstore::Listing> CardDavClient::list(const std::string& token) {
   bool unsupported = false;
   auto byReport = bySyncCollection(token, unsupported);
   if (!unsupported) return byReport;
   return byPropfind();
 }
 
-Result<cardserver::Listing> CardDavClient::bySyncCollection(const std::string& token, bool& unsupported) {
+Result<contactstore::Listing> CardDavClient::bySyncCollection(const std::string& token, bool& unsupported) {
   const QByteArray body =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:sync-collection xmlns:D=\"DAV:\"><D:sync-token>" +
       davxml::escape(QString::fromStdString(token)).toUtf8() +
@@ -117,7 +119,7 @@ Result<cardserver::Listing> CardDavClient::bySyncCollection(const std::string& t
   }
   const MultiStatus ms = davxml::parse(r.body);
   if (!ms.valid) return Error{0, "Risposta del server non leggibile (sync-collection)"};
-  cardserver::Listing l;
+  contactstore::Listing l;
   l.complete = token.empty();
   l.token = ms.syncToken.toStdString();
   const QString self = pathOf(collection_);
@@ -134,12 +136,12 @@ Result<cardserver::Listing> CardDavClient::bySyncCollection(const std::string& t
   return l;
 }
 
-Result<cardserver::Listing> CardDavClient::byPropfind() {
+Result<contactstore::Listing> CardDavClient::byPropfind() {
   const HttpResponse r = http_.send(request("PROPFIND", collection_, "1", propfind("<D:getetag/><D:resourcetype/>")));
   if (!isMultiStatus(r)) return failure(r);
   const MultiStatus ms = davxml::parse(r.body);
   if (!ms.valid) return Error{0, "Risposta del server non leggibile (PROPFIND)"};
-  cardserver::Listing l;
+  contactstore::Listing l;
   for (const DavResponse& d : ms.responses) {
     if (d.resourceTypes.contains(QStringLiteral("collection")) || !d.props.contains(QStringLiteral("getetag")))
       continue;
@@ -151,8 +153,8 @@ Result<cardserver::Listing> CardDavClient::byPropfind() {
   return l;
 }
 
-Result<std::vector<cardserver::Card>> CardDavClient::fetch(const std::vector<std::string>& hrefs) {
-  std::vector<cardserver::Card> out;
+Result<std::vector<contactstore::Card>> CardDavClient::fetch(const std::vector<std::string>& hrefs) {
+  std::vector<contactstore::Card> out;
   std::size_t batch = kFetchBatch;
   for (std::size_t from = 0; from < hrefs.size();) {
     const std::size_t to = std::min(hrefs.size(), from + batch);
@@ -181,31 +183,64 @@ Result<std::vector<cardserver::Card>> CardDavClient::fetch(const std::vector<std
   return out;
 }
 
-Result<cardserver::WriteResult> CardDavClient::put(const std::string& href, const std::string& card,
-                                                   const std::string& ifMatch) {
-  const auto url = at(href);
-  if (!url) return outside(href);
-  HttpRequest req{"PUT", *url, {}, QByteArray::fromStdString(card)};
-  req.setHeader("Content-Type", "text/vcard; charset=utf-8");
-  if (ifMatch.empty())
-    req.setHeader("If-None-Match", "*");
-  else
-    req.setHeader("If-Match", QByteArray::fromStdString(ifMatch));
-  const HttpResponse r = http_.send(req);
-  if (r.status == 412) return cardserver::WriteResult{cardserver::Written::Changed, {}};
-  if (r.status < 200 || r.status >= 300) return failure(r);
-  return cardserver::WriteResult{cardserver::Written::Done, r.header("etag").toStdString()};
+// With an empty URL when the card lies outside the book: the transport then sends nothing.
+HttpRequest CardDavClient::writeRequest(const contactstore::Write& w) const {
+  const auto url = at(w.href);
+  HttpRequest req{w.card ? "PUT" : "DELETE", url ? *url : QUrl(), {}, {}};
+  if (w.card) {
+    req.body = QByteArray::fromStdString(*w.card);
+    req.setHeader("Content-Type", "text/vcard; charset=utf-8");
+    if (w.condition.empty())
+      req.setHeader("If-None-Match", "*");
+    else
+      req.setHeader("If-Match", QByteArray::fromStdString(w.condition));
+  } else if (!w.condition.empty()) {
+    req.setHeader("If-Match", QByteArray::fromStdString(w.condition));
+  }
+  return req;
 }
 
-Result<cardserver::WriteResult> CardDavClient::remove(const std::string& href, const std::string& etag) {
-  const auto url = at(href);
-  if (!url) return outside(href);
-  HttpRequest req{"DELETE", *url, {}, {}};
-  if (!etag.empty()) req.setHeader("If-Match", QByteArray::fromStdString(etag));
-  const HttpResponse r = http_.send(req);
-  if (r.status == 412) return cardserver::WriteResult{cardserver::Written::Changed, {}};
-  if (r.status == 404 || (r.status >= 200 && r.status < 300)) return cardserver::WriteResult{};
+Result<contactstore::WriteResult> CardDavClient::written(const contactstore::Write& w, const HttpResponse& r) const {
+  if (!at(w.href)) return outside(w.href);
+  if (r.status == 412) return contactstore::WriteResult{contactstore::Written::Changed, {}};
+  if (w.card) {
+    if (r.status < 200 || r.status >= 300) return failure(r);
+    return contactstore::WriteResult{contactstore::Written::Done, r.header("etag").toStdString()};
+  }
+  if (r.status == 404 || (r.status >= 200 && r.status < 300)) return contactstore::WriteResult{};
   return failure(r);
+}
+
+Result<contactstore::WriteResult> CardDavClient::put(const std::string& href, const std::string& card,
+                                                   const std::string& ifMatch) {
+  const contactstore::Write w{href, card, ifMatch};
+  if (!at(href)) return outside(href);
+  return written(w, http_.send(writeRequest(w)));
+}
+
+Result<contactstore::WriteResult> CardDavClient::remove(const std::string& href, const std::string& etag) {
+  const contactstore::Write w{href, std::nullopt, etag};
+  if (!at(href)) return outside(href);
+  return written(w, http_.send(writeRequest(w)));
+}
+
+std::optional<Error> CardDavClient::writeAll(std::size_t count, const WriteAt& write, const Written& done) {
+  // Only the writes out on the network are kept, each until its answer.
+  std::map<std::size_t, contactstore::Write> out;
+  http_.sendAll(
+      count,
+      [&](std::size_t i) {
+        const contactstore::Write& w = out[i] = write(i);
+        return writeRequest(w);
+      },
+      [&](std::size_t i, const HttpResponse& r) {
+        const auto w = out.find(i);
+        const bool more = done(i, written(w->second, r));
+        out.erase(w);
+        return more;
+      },
+      kWritesInFlight);
+  return std::nullopt;
 }
 
 namespace {

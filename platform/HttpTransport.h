@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <cstddef>
+#include <functional>
 
 struct HttpRequest {
   QByteArray method;
@@ -43,6 +45,18 @@ inline bool sameOrigin(const QUrl& a, const QUrl& b) {
 
 class HttpTransport {
  public:
+  using RequestAt = std::function<HttpRequest(std::size_t index)>;
+  // Called as each answer comes, in the order they come; false sends no
+  // more, while the requests already out are still answered.
+  using Answered = std::function<bool(std::size_t index, const HttpResponse& response)>;
+
   virtual ~HttpTransport() = default;
   virtual HttpResponse send(const HttpRequest& request) = 0;
+  // `count` requests, up to `inFlight` of them out at once where the
+  // transport can; each request is made only when it is about to go.
+  virtual void sendAll(std::size_t count, const RequestAt& request, const Answered& answered, int inFlight) {
+    (void)inFlight;
+    for (std::size_t i = 0; i < count; ++i)
+      if (!answered(i, send(request(i)))) return;
+  }
 };

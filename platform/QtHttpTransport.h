@@ -1,5 +1,5 @@
 #pragma once
-// HTTP over Qt Network, one request at a time on a local event loop: basic
+// HTTP over Qt Network on a local event loop, one request at a time or a few at once: basic
 // authentication, the system's certificates, a certificate that does not
 // verify refused unless its fingerprint was accepted. Requests go to one
 // server only (its scheme, host and port), redirects are followed only
@@ -7,6 +7,10 @@
 // memory, and the timeout counts silence, not the whole exchange.
 #include <QNetworkAccessManager>
 #include <QStringList>
+#include <functional>
+
+class QEventLoop;
+class QNetworkReply;
 
 #include "platform/HttpTransport.h"
 
@@ -18,13 +22,20 @@ class QtHttpTransport : public HttpTransport {
 
   QtHttpTransport(const QString& user, const QString& password, const QStringList& acceptedFingerprints);
   HttpResponse send(const HttpRequest& request) override;
+  // Up to `inFlight` at once on the manager's kept-alive connections, all on one local event loop.
+  void sendAll(std::size_t count, const RequestAt& request, const Answered& answered, int inFlight) override;
   void setTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
   // The server every request must go to; until set, the first request's.
   void setServer(const QUrl& server) { origin_ = server; }
   void setResponseLimit(qint64 bytes) { limit_ = bytes; }
 
  private:
+  struct Exchange;
   HttpResponse once(const HttpRequest& request);
+  bool follows(HttpRequest& r, HttpResponse& answer) const;
+  QNetworkReply* start(const HttpRequest& request, HttpResponse& answer);
+  void finish(QNetworkReply* reply, HttpResponse& answer, bool timedOut) const;
+  void launch(Exchange& x, QEventLoop& loop, const std::function<void(Exchange&)>& ended);
 
   QNetworkAccessManager manager_;
   QByteArray authorization_;

@@ -25,6 +25,17 @@ class DavConnection::Watching : public HttpTransport {
     if (!a.untrustedFingerprint.isEmpty()) refused = a.untrustedFingerprint;
     return a;
   }
+  // Once interrupted nothing more goes out; what is out is still answered.
+  void sendAll(std::size_t count, const RequestAt& request, const Answered& answered, int inFlight) override {
+    if (count == 0 || (cancel && cancel->load())) return;
+    inner_.sendAll(
+        count, request,
+        [&](std::size_t i, const HttpResponse& a) {
+          if (!a.untrustedFingerprint.isEmpty()) refused = a.untrustedFingerprint;
+          return answered(i, a) && !(cancel && cancel->load());
+        },
+        inFlight);
+  }
   QString refused;
   const std::atomic<bool>* cancel = nullptr;
 
@@ -39,7 +50,7 @@ DavConnection::~DavConnection() = default;
   return CardDavClient::discover(*http_, start);
 }
 
-CardServer& DavConnection::book(const QUrl& collection) {
+ContactStore& DavConnection::book(const QUrl& collection) {
   client_ = std::make_unique<CardDavClient>(*http_, collection);
   return *client_;
 }
@@ -77,32 +88,42 @@ class NetworkConnection : public DavConnection {
 
 // Refuses every call once the user has interrupted: the run then ends as
 // after a failure, keeping what the server already took.
-class Stoppable : public CardServer {
+class Stoppable : public ContactStore {
  public:
-  Stoppable(CardServer& inner, const Cancel* cancel) : inner_(inner), cancel_(cancel) {}
+  Stoppable(ContactStore& inner, const Cancel* cancel) : inner_(inner), cancel_(cancel) {}
   bool stopped() const { return cancel_ && cancel_->load(); }
 
-  ::Result<cardserver::Listing> list(const std::string& token) override {
+  ::Result<contactstore::Listing> list(const std::string& token) override {
     if (stopped()) return interrupted();
     return inner_.list(token);
   }
-  ::Result<std::vector<cardserver::Card>> fetch(const std::vector<std::string>& hrefs) override {
+  ::Result<std::vector<contactstore::Card>> fetch(const std::vector<std::string>& hrefs) override {
     if (stopped()) return interrupted();
     return inner_.fetch(hrefs);
   }
-  ::Result<cardserver::WriteResult> put(const std::string& href, const std::string& card,
+  ::Result<contactstore::WriteResult> put(const std::string& href, const std::string& card,
                                         const std::string& ifMatch) override {
     if (stopped()) return interrupted();
     return inner_.put(href, card, ifMatch);
   }
-  ::Result<cardserver::WriteResult> remove(const std::string& href, const std::string& etag) override {
+  ::Result<contactstore::WriteResult> remove(const std::string& href, const std::string& etag) override {
     if (stopped()) return interrupted();
     return inner_.remove(href, etag);
+  }
+  std::optional<Error> writeAll(std::size_t count, const WriteAt& write, const Written& written) override {
+    if (stopped()) return interrupted();
+    bool more = true;
+    auto e = inner_.writeAll(count, write, [&](std::size_t i, const ::Result<contactstore::WriteResult>& r) {
+      more = written(i, r);
+      return more && !stopped();
+    });
+    if (!e && more && stopped()) e = interrupted();
+    return e;
   }
 
  private:
   static Error interrupted() { return Error{0, InterruptedText}; }
-  CardServer& inner_;
+  ContactStore& inner_;
   const Cancel* cancel_;
 };
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/CardServer.h"
+#include "model/ContactStore.h"
 #include "model/FileSystem.h"
 #include "model/SyncRun.h"
 #include "model/SyncSettings.h"
@@ -25,7 +25,7 @@ class Connection {
   // The address books found from the server's address.
   virtual ::Result<std::vector<AddressBook>> discover(const QUrl& start) = 0;
   // The address book at this full address; valid as long as the connection.
-  virtual CardServer& book(const QUrl& collection) = 0;
+  virtual ContactStore& book(const QUrl& collection) = 0;
   // The last certificate that did not verify and was not accepted, if any.
   virtual QString refusedCertificate() const = 0;
   // Once set, no further request goes out: also inside one step of many requests.
@@ -38,7 +38,7 @@ class DavConnection : public Connection {
   explicit DavConnection(HttpTransport& http);
   ~DavConnection() override;
   ::Result<std::vector<AddressBook>> discover(const QUrl& start) override;
-  CardServer& book(const QUrl& collection) override;
+  ContactStore& book(const QUrl& collection) override;
   QString refusedCertificate() const override;
   void stopWhen(const std::atomic<bool>* cancel) override;
 

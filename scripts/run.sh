@@ -10,7 +10,9 @@ PREFIX="${PREFIX:-$HOME/.local}"
 # A private runtime folder for Qt when XDG_RUNTIME_DIR is not set.
 source "$ROOT/scripts/runtime-dir.sh"
 BUILD_TARGETS="rubrica program_data" WITH_WINDOWS=0 source "$ROOT/scripts/setup.sh"
-cmake --install "$BUILD_DIR" --prefix "$PREFIX" --strip >/dev/null
+# The program and its desktop files; the software centre's screenshots
+# (a component of their own) would land among the user's files.
+cmake --install "$BUILD_DIR" --prefix "$PREFIX" --strip --component Unspecified >/dev/null
 echo "Installed: $PREFIX/bin/rubrica (menu entry, icons and man page under $PREFIX/share)"
 case ":$PATH:" in
   *":$PREFIX/bin:"*) ;;

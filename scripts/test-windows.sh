@@ -11,13 +11,7 @@ BUILD="${WIN_BUILD_DIR:-$ROOT/build-win}"
 
 say() { echo "test-windows: $*"; }
 
-# Debian's wine64 package keeps its loader in /usr/lib/wine; the `wine`
-# package, when installed, adds wrappers on PATH.
-WINE="$(command -v wine64 || true)"
-[ -n "$WINE" ] || { [ -x /usr/lib/wine/wine64 ] && WINE=/usr/lib/wine/wine64; } || true
-WINESERVER="$(command -v wineserver64 || true)"
-[ -n "$WINESERVER" ] || { [ -x /usr/lib/wine/wineserver64 ] && WINESERVER=/usr/lib/wine/wineserver64; } ||
-  WINESERVER="$(command -v wineserver || true)"
+source "$ROOT/scripts/find-wine.sh"
 if [ -z "$WINE" ] || [ -z "$WINESERVER" ]; then
   say "skipped: Wine is not installed (Debian package wine64)"
   exit 0

@@ -5,11 +5,7 @@
 
 say() { echo "check-windows: $*"; }
 
-WINE="$(command -v wine64 || true)"
-[ -n "$WINE" ] || { [ -x /usr/lib/wine/wine64 ] && WINE=/usr/lib/wine/wine64; } || true
-WINESERVER="$(command -v wineserver64 || true)"
-[ -n "$WINESERVER" ] || { [ -x /usr/lib/wine/wineserver64 ] && WINESERVER=/usr/lib/wine/wineserver64; } ||
-  WINESERVER="$(command -v wineserver || true)"
+source "$(dirname "${BASH_SOURCE[0]}")/find-wine.sh"
 if [ -z "$WINE" ] || [ -z "$WINESERVER" ]; then
   say "skipped: Wine is not installed (Debian package wine64)"
   exit 0

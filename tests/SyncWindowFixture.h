@@ -14,7 +14,7 @@
 #include <memory>
 #include <set>
 
-#include "FakeCardServer.h"
+#include "FakeContactStore.h"
 #include "FakePlatform.h"
 #include "RecordSpecs.h"
 #include "TestSupport.h"
@@ -46,16 +46,16 @@ class MemoryPasswords : public PasswordKeeper {
 // The address book in memory behind the dialog's connection.
 class FakeConnection : public syncservice::Connection {
  public:
-  FakeConnection(FakeCardServer& s, QString refused) : server_(s), refused_(std::move(refused)) {}
+  FakeConnection(FakeContactStore& s, QString refused) : server_(s), refused_(std::move(refused)) {}
   ::Result<std::vector<AddressBook>> discover(const QUrl&) override {
     if (!refused_.isEmpty()) return Error{0, "Certificato non verificato"};
     return std::vector<AddressBook>{{QStringLiteral("/ab/"), QStringLiteral("Ufficio")}};
   }
-  CardServer& book(const QUrl&) override { return server_; }
+  ContactStore& book(const QUrl&) override { return server_; }
   QString refusedCertificate() const override { return refused_; }
 
  private:
-  FakeCardServer& server_;
+  FakeContactStore& server_;
   QString refused_;
 };
 
@@ -79,7 +79,7 @@ class SyncWindowFixture : public QObject {
  protected:
   TestFolder* dir_ = nullptr;
   FakePlatform* platform_ = nullptr;
-  FakeCardServer* server_ = nullptr;
+  FakeContactStore* server_ = nullptr;
   MemoryPasswords* passwords_ = nullptr;
   ProgramState state_;
   QString certificate_;  // refused until accepted, when set
@@ -125,7 +125,7 @@ class SyncWindowFixture : public QObject {
     dir_ = new TestFolder;
     platform_ = new FakePlatform;
     platform_->folder = dir_->path;
-    server_ = new FakeCardServer;
+    server_ = new FakeContactStore;
     passwords_ = new MemoryPasswords;
     certificate_.clear();
     state_ = ProgramState{};

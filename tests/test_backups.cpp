@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "BackupSupport.h"
-#include "FakeCardServer.h"
+#include "FakeContactStore.h"
 #include "RecordSpecs.h"
 #include "TestSupport.h"
 #include "model/Archive.h"
@@ -339,7 +339,7 @@ class TestBackups : public QObject {
     QFETCH(bool, copyFails);
     TestFolder f;
     OsFileSystem fs;
-    FakeCardServer server;
+    FakeContactStore server;
     const std::string archive = f.file("Rubrica.dat");
     writeBytes(archive, recordsBytes({rec("ROSSI|06|A")}));
     int asked = 0;

@@ -235,7 +235,7 @@ class TestCardDavClient : public QObject {
     QString got;
     if (!r)
       got = QStringLiteral("error %1").arg(r.error().number);
-    else if (r->outcome == cardserver::Written::Changed)
+    else if (r->outcome == contactstore::Written::Changed)
       got = QStringLiteral("changed");
     else
       got = QStringLiteral("done ") + QString::fromStdString(r->etag);
@@ -328,9 +328,9 @@ class TestCardDavClient : public QObject {
     http.steps = {{"DELETE", "/contacts/a.vcf", 404, {}}, {"DELETE", "/contacts/b.vcf", 412, {}}};
     CardDavClient client(http, kBook);
     const auto gone = client.remove("/dav/u/contacts/a.vcf", "\"1\"");
-    QVERIFY(gone && gone->outcome == cardserver::Written::Done);
+    QVERIFY(gone && gone->outcome == contactstore::Written::Done);
     const auto changed = client.remove("/dav/u/contacts/b.vcf", "\"1\"");
-    QVERIFY(changed && changed->outcome == cardserver::Written::Changed);
+    QVERIFY(changed && changed->outcome == contactstore::Written::Changed);
     QCOMPARE(http.header(1, "If-Match"), QByteArray("\"1\""));
   }
 };

@@ -2,7 +2,7 @@
 // user's choice, the deletion guard, failures halfway, cards changed meanwhile.
 #include <QtTest>
 
-#include "FakeCardServer.h"
+#include "FakeContactStore.h"
 #include "RecordSpecs.h"
 #include "TestSupport.h"
 #include "model/Archive.h"
@@ -21,7 +21,7 @@ std::string nextUid() { return "urn:uuid:n" + std::to_string(++counter); }
 struct Sync {
   TestFolder dir;
   OsFileSystem fs;
-  FakeCardServer server;
+  FakeContactStore server;
   const std::string archive = dir.file("Rubrica.dat");
   syncrun::Options o{archive, dir.file("Rubrica.sync"), "/ab/", {}, nullptr, nullptr, nextUid, nullptr, nullptr};
   explicit Sync(const std::string& bytes) { writeBytes(archive, bytes); }
@@ -140,7 +140,7 @@ class TestSyncRun : public QObject {
     const std::string bytes = recordsBytes(table({"A|1|", "B|2|"}));
     Sync s(bytes);
     s.o.collection = "https://a.example/ab/";
-    FakeCardServer second;
+    FakeContactStore second;
     QVERIFY(!s.run().error);
     // The same path on another server: its empty book says nothing of deletions here.
     s.o.collection = "https://b.example/ab/";

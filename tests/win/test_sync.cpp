@@ -1,7 +1,7 @@
 // The sync's files on Windows paths: the settings beside the archives, the
 // state written in one step, and a whole run against an address book in
 // memory that fails halfway and then resumes.
-#include "../FakeCardServer.h"
+#include "../FakeContactStore.h"
 #include "MiniTest.h"
 #include "WinSupport.h"
 #include "model/Archive.h"
@@ -46,7 +46,7 @@ TEST_CASE(settingsFileRoundTripOnWindows) {
 TEST_CASE(anInterruptedRunResumesOnWindows) {
   TempFolder dir;
   OsFileSystem fs;
-  FakeCardServer server;
+  FakeContactStore server;
   const std::string archive = dir.path() + "Rubrica.dat";
   const std::string bytes = archive::serialize({record("A", "1"), record("B", "2"), record("C", "3")});
   writeBytes(archive, bytes);

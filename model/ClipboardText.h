@@ -3,11 +3,11 @@
 #include <array>
 #include <string>
 
-namespace card {
+namespace clipboardtext {
 
 // The nine field texts in the order of the main window's fields: name,
 // street, postal code, city, province, telephone, fax, e-mail, web. Works on
 // UTF-8 and on Windows-1252 text alike: only blanks (0x20) are trimmed.
 std::string build(const std::array<std::string, 9>& fields);
 
-}  // namespace card
+}  // namespace clipboardtext

@@ -1,9 +1,9 @@
-#include "model/Card.h"
+#include "model/ClipboardText.h"
 
 #include "model/Constants.h"
 #include "model/Record.h"
 
-namespace card {
+namespace clipboardtext {
 
 namespace {
 
@@ -36,4 +36,4 @@ std::string build(const std::array<std::string, 9>& f) {
   return out;
 }
 
-}  // namespace card
+}  // namespace clipboardtext

@@ -5,7 +5,7 @@
 #include <QMimeData>
 
 #include "MainWindowFixture.h"
-#include "model/Card.h"
+#include "model/ClipboardText.h"
 #include "platform/QtPlatform.h"
 
 using Fields = std::array<std::string, 9>;
@@ -17,7 +17,7 @@ const std::string kFirma = "Rubrica Clienti e Fornitori by gr-soft";
 
 }  // namespace
 
-class TestCard : public QObject {
+class TestClipboardText : public QObject {
   Q_OBJECT
  private slots:
   void build_data() {
@@ -69,7 +69,7 @@ class TestCard : public QObject {
   void build() {
     QFETCH(Fields, fields);
     QFETCH(QByteArray, card);
-    QCOMPARE(QByteArray::fromStdString(card::build(fields)), card);
+    QCOMPARE(QByteArray::fromStdString(clipboardtext::build(fields)), card);
   }
 
   // Button 8 copies what the fields show, typed and not yet saved.
@@ -112,5 +112,5 @@ class TestCard : public QObject {
   }
 };
 
-QTEST_MAIN(TestCard)
-#include "test_card.moc"
+QTEST_MAIN(TestClipboardText)
+#include "test_clipboardtext.moc"

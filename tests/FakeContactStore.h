@@ -7,9 +7,9 @@
 #include <map>
 #include <thread>
 
-#include "model/CardServer.h"
+#include "model/ContactStore.h"
 
-class FakeCardServer : public CardServer {
+class FakeContactStore : public ContactStore {
  public:
   struct Stored {
     std::string etag, text;
@@ -29,37 +29,37 @@ class FakeCardServer : public CardServer {
     return cards[href].etag;
   }
 
-  Result<cardserver::Listing> list(const std::string&) override {
+  Result<contactstore::Listing> list(const std::string&) override {
     answerSlowly();
     if (down) return unreachable();
-    cardserver::Listing l;
+    contactstore::Listing l;
     for (const auto& [href, c] : cards) l.cards[href] = c.etag;
     l.token = "t" + std::to_string(serial_);
     return l;
   }
-  Result<std::vector<cardserver::Card>> fetch(const std::vector<std::string>& hrefs) override {
+  Result<std::vector<contactstore::Card>> fetch(const std::vector<std::string>& hrefs) override {
     answerSlowly();
     if (down) return unreachable();
-    std::vector<cardserver::Card> out;
+    std::vector<contactstore::Card> out;
     for (const std::string& h : hrefs)
       if (cards.count(h)) out.push_back({h, cards[h].etag, cards[h].text});
     return out;
   }
-  Result<cardserver::WriteResult> put(const std::string& href, const std::string& card,
+  Result<contactstore::WriteResult> put(const std::string& href, const std::string& card,
                                       const std::string& ifMatch) override {
     if (auto e = failing()) return *e;
     if (beforeWrite) beforeWrite(href);
     const bool there = cards.count(href) > 0;
     if ((ifMatch.empty() && there) || (!ifMatch.empty() && (!there || cards[href].etag != ifMatch)))
-      return cardserver::WriteResult{cardserver::Written::Changed, {}};
-    return cardserver::WriteResult{cardserver::Written::Done, store(href, card)};
+      return contactstore::WriteResult{contactstore::Written::Changed, {}};
+    return contactstore::WriteResult{contactstore::Written::Done, store(href, card)};
   }
-  Result<cardserver::WriteResult> remove(const std::string& href, const std::string& etag) override {
+  Result<contactstore::WriteResult> remove(const std::string& href, const std::string& etag) override {
     if (auto e = failing()) return *e;
     if (beforeWrite) beforeWrite(href);
-    if (cards.count(href) && cards[href].etag != etag) return cardserver::WriteResult{cardserver::Written::Changed, {}};
+    if (cards.count(href) && cards[href].etag != etag) return contactstore::WriteResult{contactstore::Written::Changed, {}};
     cards.erase(href);
-    return cardserver::WriteResult{};
+    return contactstore::WriteResult{};
   }
 
  private:
