@@ -12,7 +12,7 @@ namespace {
 const ExtraFeatures* linkedFeatures = nullptr;
 
 // Next to the program (a portable copy, Windows), then where the build and
-// the installation put it beside the program's bin folder (lib/rubrica/modules).
+// the installation put it beside the program's bin folder (lib/TRIPLET/rubrica).
 QLibrary* load(const QString& name, QString* why) {
   // Loaded for the whole run, never unloaded: plain pointers in static
   // storage, so nothing of them is destroyed before the program ends.

@@ -227,7 +227,7 @@ stage() {
   rm -rf "$OUT/stage"; mkdir -p "$st/plugins/platforms" "$st/plugins/tls" "$st/plugins/styles" "$st/translations"
   cp "$OUT/build/app/rubrica.exe" "$st/"
   # Beside it, the modules it loads on first use (the printing, the sync, the options).
-  cp "$OUT/build/lib/rubrica/modules/"rubrica_*.dll "$st/"
+  cp "$OUT/build/lib/rubrica/"rubrica_*.dll "$st/"
   cp "$QT_PREFIX/plugins/platforms/qwindows.dll" "$st/plugins/platforms/"
   # HTTPS to the address-book server goes through Windows' own TLS.
   cp "$QT_PREFIX/plugins/tls/qschannelbackend.dll" "$st/plugins/tls/"

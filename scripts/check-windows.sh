@@ -37,6 +37,10 @@ stop_wine
 say "installed in $(( $(date +%s) - start )) s"
 [ -f "$PROGDIR/bin/rubrica.exe" ] || fail "no Program Files\\Rubrica\\bin\\rubrica.exe"
 [ -f "$PROGDIR/bin/qt.conf" ] || fail "no qt.conf beside the program"
+# The modules it loads on first use (the options, the printing, the sync).
+for module in rubrica_extra.dll rubrica_options.dll; do
+  [ -f "$PROGDIR/bin/$module" ] || fail "no $module beside the installed program"
+done
 [ -f "$PROGDIR/uninstall.exe" ] || fail "no uninstaller"
 [ -f "$MENUDIR/Rubrica.lnk" ] || fail "no Start-menu entry"
 [ -f "$MENUDIR/Disinstalla Rubrica.lnk" ] || fail "no Start-menu entry for the uninstaller"
@@ -65,6 +69,8 @@ python3 "$ROOT/tests/exchange/make_archive.py" "$APPDATA/Rubrica3.dat"
 LIN="$RUN/linux"
 mkdir -p "$LIN"
 cp "$LINUX_RUBRICA" "$LIN/rubrica"
+# Beside it, the modules it loads for its options.
+cp "$(dirname "$LINUX_RUBRICA")"/../lib/*/rubrica/rubrica_* "$LIN/"
 cp "$APPDATA/Rubrica3.dat" "$LIN/"
 (cd "$LIN" && env -u DISPLAY QT_QPA_PLATFORM=offscreen ./rubrica --export "$LIN/contatti.vcf" --archive 3 >/dev/null) ||
   fail "the Linux export failed"

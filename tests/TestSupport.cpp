@@ -73,7 +73,7 @@ std::optional<Error> FailingFileSystem::remove(const std::string& path) {
 
 bool copyProgram(const QString& program, const QString& destination) {
   if (!QFile::copy(program, destination)) return false;
-  const QDir modules(QFileInfo(program).dir().filePath(QStringLiteral("../lib/rubrica/modules")));
+  const QDir modules(QFileInfo(program).dir().filePath(QStringLiteral(RUBRICA_MODULE_DIR)));
   for (const QString& name : modules.entryList(QDir::Files))
     if (!QFile::copy(modules.filePath(name), QFileInfo(destination).dir().filePath(name))) return false;
   return true;

@@ -11,7 +11,7 @@ WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 cp "$PROGRAM" "$WORK/rubrica"
 # Beside it, the modules it loads for its options, the printing and the sync.
-cp "$(dirname "$PROGRAM")"/../lib/rubrica/modules/rubrica_* "$WORK/"
+cp "$(dirname "$PROGRAM")"/../lib/*/rubrica/rubrica_* "$WORK/"
 cd "$WORK"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -17,6 +17,8 @@ APP_ID="$(cached RUBRICA_APP_ID)"
 cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 2>&1 ||
   { cat "$WORK/cpack.log"; fail "cpack -G DEB failed"; }
 ARCH="$(dpkg --print-architecture)"
+# The private folder of the modules the program loads on first use.
+MULTIARCH="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 DEB="$WORK/out/rubrica_${VERSION}_${ARCH}.deb"
 [ -f "$DEB" ] || fail "no $DEB (made: $(ls "$WORK/out"))"
 
@@ -42,8 +44,8 @@ dpkg-deb -c "$DEB" >"$WORK/contents.txt"
 awk '$1 !~ /^d/ { print $6 }' "$WORK/contents.txt" | sort >"$WORK/files.txt"
 {
   echo ./usr/bin/rubrica
-  echo ./usr/lib/rubrica/modules/rubrica_extra.so
-  echo ./usr/lib/rubrica/modules/rubrica_options.so
+  echo "./usr/lib/$MULTIARCH/rubrica/rubrica_extra.so"
+  echo "./usr/lib/$MULTIARCH/rubrica/rubrica_options.so"
   echo "./usr/share/applications/$APP_ID.desktop"
   echo ./usr/share/doc/rubrica/changelog.gz
   echo ./usr/share/doc/rubrica/copyright
@@ -61,7 +63,7 @@ grep -q '^-rwxr-xr-x root/root .* \./usr/bin/rubrica$' "$WORK/contents.txt" || f
 dpkg-deb -x "$DEB" "$WORK/root"
 R="$WORK/root/usr/share"
 # The installed program finds its modules (its options are read by it).
-"$WORK/root/usr/bin/rubrica" --help >/dev/null || fail "the installed program does not find its modules in /usr/lib/rubrica/modules"
+"$WORK/root/usr/bin/rubrica" --help >/dev/null || fail "the installed program does not find its modules in /usr/lib/$MULTIARCH/rubrica"
 META="$R/metainfo/$APP_ID.metainfo.xml"
 desktop-file-validate "$R/applications/$APP_ID.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$META" || fail "appstreamcli validate"
