@@ -4,7 +4,8 @@
 # the program starts from its Start-menu entry and shows its window, a record
 # typed and saved there lands byte for byte in %APPDATA%\Rubrica\Rubrica.dat,
 # --export and --pdf of a seeded archive give the bytes and the text of the
-# Linux build, and the uninstaller leaves the user's files.
+# Linux build, a number handed over by --caller is shown in the open window,
+# and the uninstaller leaves the user's files.
 # Needs Xvfb, xdotool, xclip and poppler-utils; skips (exit 0) without Wine.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -86,6 +87,20 @@ pdftotext -enc UTF-8 "$RUN/elenco.pdf" "$RUN/elenco.txt" || fail "pdftotext cann
 for text in 'CITTÀ DI PROVA' 'ÀÈÌÒÙ ÇÑ ŠŽŸ ŒÆØ ÂÊÎÔÛ' 'ROSSI MARIO' 'BIANCHI'; do
   grep -qF "$text" "$RUN/elenco.txt" || fail "the PDF's text lacks '$text'"
 done
+pass
+
+step "a call handed to the open window is shown there (its channel's module loaded)"
+"$WINE" start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Rubrica\Rubrica.lnk' >>"$RUN/wine.log" 2>&1 &
+wait_window 'Rubrica Clienti e Fornitori'
+MAIN="$FOUND"
+# The window opens its channel once its first frame is painted.
+sleep 2
+timeout 120 "$WINE" "$EXE" --caller 0832123456 --archive 3 >"$RUN/caller.txt" 2>>"$RUN/wine.log" ||
+  fail "rubrica.exe --caller failed: $(cat "$RUN/caller.txt")"
+grep -q '^MOSTRATO .*ROSSI MARIO' "$RUN/caller.txt" || fail "the window's answer: $(cat "$RUN/caller.txt")"
+main_window "$MAIN"
+close_window "$MAIN"
+stop_wine
 pass
 
 step "the portable copy runs from its folder and keeps its files there"
