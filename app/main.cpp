@@ -7,6 +7,7 @@
 #include "app/LookupCommand.h"
 #include "forms/CallerDisplay.h"
 #include "forms/CallerService.h"
+#include "forms/DeferredIconStyle.h"
 #include "forms/ExtraFeatures.h"
 #include "forms/FormHelpers.h"
 #include "forms/PrintTranslation.h"
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   // The windows are designed for the classic 8-point dialog font.
   QApplication::setFont(programFont());
+#ifndef Q_OS_WIN
+  // The desktop's own style, with the menu bar's overflow arrow read when drawn, not at start.
+  QApplication::setStyle(new DeferredIconStyle);
+#endif
 
   ProgramState state;
   QtPlatform platform;
