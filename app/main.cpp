@@ -10,6 +10,7 @@
 #include "forms/DeferredIconStyle.h"
 #include "forms/ExtraFeatures.h"
 #include "forms/FormHelpers.h"
+#include "forms/LayoutReport.h"
 #include "forms/PrintTranslation.h"
 #include "forms/RubricaFrm.h"
 #include "model/Constants.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   // The desktop's own style, with the menu bar's overflow arrow read when drawn, not at start.
   QApplication::setStyle(new DeferredIconStyle);
 #endif
+  installLayoutReport();
 
   ProgramState state;
   QtPlatform platform;

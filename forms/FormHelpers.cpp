@@ -63,6 +63,36 @@ void ImpostaCursore(QWidget* control, const ProgramState& state) {
 
 bool EsisteFile(Platform& platform, const std::string& path) { return platform.files().exists(path); }
 
+namespace {
+
+// On Windows the outlines are drawn as designed, without hinting: the
+// widths are then those of the same font on Linux, where the windows are
+// laid out, and Wine's hinted drawing of Liberation Sans at 8 points loses
+// its thinnest strokes (the capital I).
+void drawUnhintedOnWindows(QFont& f) {
+#ifdef Q_OS_WIN
+  f.setHintingPreference(QFont::PreferNoHinting);
+#else
+  Q_UNUSED(f);
+#endif
+}
+
+QStringList sansFamilies() {
+#ifdef Q_OS_WIN
+  // Windows' "MS Sans Serif" is a bitmap font, which Qt takes at its
+  // 10-point size, too wide for the captions: its scalable successor, which
+  // Windows puts in its place for dialogs, then Arial and its metric twin
+  // Liberation Sans (the Linux font, as Wine offers it).
+  return {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+          QStringLiteral("Tahoma")};
+#else
+  return {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+          QStringLiteral("sans-serif")};
+#endif
+}
+
+}  // namespace
+
 QFont fontCourier(double points) {
   QFont f;
   f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
@@ -70,14 +100,15 @@ QFont fontCourier(double points) {
   f.setStyleHint(QFont::Monospace);
   f.setFixedPitch(true);
   f.setPointSizeF(points);
+  drawUnhintedOnWindows(f);
   return f;
 }
 
 QFont fontSans(double points, bool bold, bool italic) {
   QFont f;
-  f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                 QStringLiteral("sans-serif")});
+  f.setFamilies(sansFamilies());
   f.setStyleHint(QFont::SansSerif);
+  drawUnhintedOnWindows(f);
   f.setPointSizeF(points);
   f.setBold(bold);
   f.setItalic(italic);

@@ -51,7 +51,8 @@ class BusyPointer {
 
 // "Courier New", falling back to a metric-compatible monospace.
 QFont fontCourier(double points);
-// "MS Sans Serif", falling back to the system's sans-serif.
+// "MS Sans Serif" (on Windows its scalable successor), falling back to the
+// system's sans-serif.
 QFont fontSans(double points, bool bold = false, bool italic = false);
 // The classic 8-point dialog font the windows are designed for.
 inline QFont programFont() { return fontSans(8.25); }

@@ -39,7 +39,7 @@ SUDO=""
 
 PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   dpkg-dev cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-svg-dev qtkeychain-qt6-dev libgl-dev
-  qt6-translations-l10n nsis zip unzip perl python3 wine64 fonts-wine xvfb xdotool xclip x11-utils poppler-utils)
+  qt6-translations-l10n nsis zip unzip perl python3 wine64 fonts-wine xvfb xdotool xclip x11-utils imagemagick poppler-utils)
 
 install_packages() {
   local missing=()

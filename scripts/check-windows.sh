@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Checks under Wine what scripts/build-windows.sh made, as a user on Windows
 # would meet it: the installer installs silently into a fresh Wine prefix,
-# the program starts from its Start-menu entry and shows its window, a record
-# typed and saved there lands byte for byte in %APPDATA%\Rubrica\Rubrica.dat,
+# the program file carries its icon, the program starts from its Start-menu
+# entry and shows its window, a record typed and saved there lands byte for
+# byte in %APPDATA%\Rubrica\Rubrica.dat, the main window, the settings and
+# the sync dialog have the places and sizes of the Linux build's with every
+# caption whole (pictures of both in build-windows/screenshots/),
 # --export and --pdf of a seeded archive give the bytes and the text of the
 # Linux build, a number handed over by --caller is shown in the open window,
 # and the uninstaller leaves the user's files.
-# Needs Xvfb, xdotool, xclip and poppler-utils; skips (exit 0) without Wine.
+# Needs Xvfb, xdotool, xclip, ImageMagick and poppler-utils; skips (exit 0) without Wine.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OUT="$ROOT/build-windows"
@@ -43,6 +46,11 @@ for module in rubrica_extra.dll rubrica_options.dll; do
   [ -f "$PROGDIR/bin/$module" ] || fail "no $module beside the installed program"
 done
 [ -f "$PROGDIR/uninstall.exe" ] || fail "no uninstaller"
+# The icon Explorer and the Start menu show, at the sides they ask for.
+icons="$(python3 "$ROOT/scripts/program-icon.py" "$PROGDIR/bin/rubrica.exe")" || fail "rubrica.exe's icon: $icons"
+for side in 16 24 32 48 256; do
+  grep -qx "$side x $side, 32 bits, PNG $side x $side" <<<"$icons" || fail "rubrica.exe's icon has no $side x $side image"
+done
 [ -f "$MENUDIR/Rubrica.lnk" ] || fail "no Start-menu entry"
 [ -f "$MENUDIR/Disinstalla Rubrica.lnk" ] || fail "no Start-menu entry for the uninstaller"
 "$WINE" reg query "$UNINSTALL_KEY" /v UninstallString >"$RUN/reg.txt" 2>&1 || fail "no uninstall registry entry"
@@ -63,6 +71,32 @@ wait_until size_is "$APPDATA/Rubrica.dat" 163 ||
   fail "record bytes differ: $(od -c "$APPDATA/Rubrica.dat" | head -5)"
 close_window "$MAIN"
 stop_wine
+pass
+
+step "the windows have the places and sizes of Linux, every caption whole"
+# Both programs on the same display without a window manager, each writing
+# its windows' layout reports (RUBRICA_LAYOUT_REPORT) and pictures of them
+# into build-windows/screenshots/.
+SHOTS="$OUT/screenshots"
+rm -rf "$SHOTS"; mkdir -p "$SHOTS/linux" "$SHOTS/wine"
+UI="$RUN/linux-ui"
+mkdir -p "$UI" && cp "$LINUX_RUBRICA" "$UI/rubrica"
+(cd "$UI" && exec env QT_QPA_PLATFORM=xcb RUBRICA_LAYOUT_REPORT="$SHOTS/linux" ./rubrica >"$UI/log.txt" 2>&1) &
+UI_PID=$!
+picture_windows "$SHOTS/linux" "$SHOTS/linux"
+kill "$UI_PID" 2>/dev/null; wait "$UI_PID" 2>/dev/null || true
+wait_gone 'Rubrica Clienti e Fornitori'
+RUBRICA_LAYOUT_REPORT="$(winpath "$SHOTS/wine")" "$WINE" 'C:\Program Files\Rubrica\bin\rubrica.exe' >>"$RUN/wine.log" 2>&1 &
+picture_windows "$SHOTS/wine" "$SHOTS/wine"
+close_window
+stop_wine
+# The sync dialog is laid out from the style's sizes, which differ between
+# the systems: only its size is compared there, and every caption.
+python3 "$ROOT/scripts/compare-layouts.py" "$SHOTS/linux" "$SHOTS/wine" \
+  RubricaClientieFornitori ModemeIntestazionestampe Sincronizzazione:layout >"$SHOTS/differences.txt" ||
+  fail "$(grep -v '^note:' "$SHOTS/differences.txt")"
+main_size() { head -1 "$1/RubricaClientieFornitori.txt" | awk -F'\t' '{ sub(",", " x ", $3); sub("menu ", "", $4); print $3 ", menu bar " $4 }'; }
+say "  main window $(main_size "$SHOTS/linux") on Linux, $(main_size "$SHOTS/wine") under Wine"
 pass
 
 step "--export and --pdf give what the Linux build gives"

@@ -10,13 +10,15 @@ if [ -z "$WINE" ] || [ -z "$WINESERVER" ]; then
   say "skipped: Wine is not installed (Debian package wine64)"
   exit 0
 fi
-for tool in Xvfb xdotool xclip pdftotext xdpyinfo; do
+for tool in Xvfb xdotool xclip pdftotext xdpyinfo import; do
   command -v "$tool" >/dev/null || { say "$tool is needed (scripts/setup.sh installs it)"; exit 1; }
 done
 
 export WINEDEBUG=-all
-# No Mono or Gecko: the first start does not offer to download them.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+# No Mono or Gecko: the first start does not offer to download them. No
+# menu builder: the Start-menu entries stay in the prefix, out of the Linux
+# desktop's menus.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 export LC_ALL=C.UTF-8
 USER="${USER:-$(id -un)}"
 
@@ -168,4 +170,43 @@ close_window() {
   xdotool mousemove $((WX + WW / 2)) $((WY + MENU + 250))
   keys alt+F4
   wait_gone 'Rubrica Clienti e Fornitori'
+}
+
+# With the program just started (its layout reports going to folder $2),
+# pictures of the main window, the settings dialog ("Strumenti" >
+# "Personalizza...") and the sync dialog ("Contatti" > "Sincronizza...") as
+# $1-principale.png, $1-personalizza.png and $1-sincronizzazione.png, each
+# taken once the window has written its report.
+# Works the same for the Linux program on the display as for Wine's.
+picture_windows() {
+  local shots="$1" reports="$2" dialog
+  wait_window 'Rubrica Clienti e Fornitori'
+  main_window "$FOUND"
+  local main="$FOUND"
+  wait_until test -s "$reports/RubricaClientieFornitori.txt" || fail "the main window wrote no layout report"
+  import -window "$main" "$shots-principale.png"
+  # Into the status bar, so the keys go to the main window.
+  click_client 200 266
+  keys alt
+  keys Right
+  keys Return
+  keys Return
+  wait_window 'Modem e Intestazione stampe...'
+  dialog="$FOUND"
+  wait_until test -s "$reports/ModemeIntestazionestampe.txt" || fail "the settings dialog wrote no layout report"
+  import -window "$dialog" "$shots-personalizza.png"
+  # "Chiudi", near its bottom right corner.
+  local X Y WIDTH HEIGHT
+  read -r X Y WIDTH HEIGHT < <(geometry "$dialog")
+  xdotool mousemove $((X + WIDTH - 70)) $((Y + HEIGHT - 22)) click 1
+  wait_gone 'Modem e Intestazione stampe...'
+  click_client 200 266
+  keys alt+c
+  keys s
+  wait_window 'Sincronizzazione'
+  dialog="$FOUND"
+  wait_until test -s "$reports/Sincronizzazione.txt" || fail "the sync dialog wrote no layout report"
+  import -window "$dialog" "$shots-sincronizzazione.png"
+  keys Escape
+  wait_gone 'Sincronizzazione'
 }
