@@ -81,6 +81,8 @@ SHOTS="$OUT/screenshots"
 rm -rf "$SHOTS"; mkdir -p "$SHOTS/linux" "$SHOTS/wine"
 UI="$RUN/linux-ui"
 mkdir -p "$UI" && cp "$LINUX_RUBRICA" "$UI/rubrica"
+# Beside it, the modules it loads for the sync window.
+cp "$(dirname "$LINUX_RUBRICA")"/../lib/*/rubrica/rubrica_* "$UI/"
 (cd "$UI" && exec env QT_QPA_PLATFORM=xcb RUBRICA_LAYOUT_REPORT="$SHOTS/linux" ./rubrica >"$UI/log.txt" 2>&1) &
 UI_PID=$!
 picture_windows "$SHOTS/linux" "$SHOTS/linux"
