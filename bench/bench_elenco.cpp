@@ -100,9 +100,27 @@ void BM_mnuElenco(benchmark::State& st) {
   st.SetLabel(platformName());
 }
 
+// The first opening after start-up: the main window shown, then "Elenco"
+// once, in a process of its own (run_window_benchmarks.sh runs it in turn
+// with one record and with the largest archive, each in a fresh process).
+void BM_mnuElencoFirst(benchmark::State& st) {
+  const int records = static_cast<int>(st.range(0));
+  ListWindow w(records);
+  for (auto _ : st) st.SetIterationTime(w.open());
+  if (w.lines != records) st.SkipWithError("the list is not full or never scrollable");
+  st.counters["lines"] = w.lines;
+  st.SetLabel(platformName());
+}
+
 }  // namespace
 
 BENCHMARK(BM_CaricaRubrica)->Arg(archive::MaxRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_mnuElenco)->Arg(archive::MaxRecords)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_mnuElencoFirst)
+    ->Arg(1)
+    ->Arg(archive::MaxRecords)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return windowBenchmarkMain(argc, argv); }

@@ -41,7 +41,24 @@ echo "== drop-down of names until its popup is complete: painted and laid out to
 for p in offscreen xcb; do run "$p" bench_search 'BM_Load/9999|BM_ElencoPainted'; done
 echo
 echo "== list window until the whole list is laid out, painted and scrollable (baseline: the same window, one record)"
-for p in offscreen xcb; do run "$p" bench_elenco 'BM_mnuElenco'; done
+for p in offscreen xcb; do run "$p" bench_elenco 'BM_mnuElenco/'; done
+echo "-- the first opening after start-up, each in a fresh process, one record and the largest archive in turn (medians of $RUNS rounds)"
+for p in offscreen xcb; do
+  for _ in $(seq "$RUNS"); do
+    for n in 1 32767; do
+      DISPLAY="$DISPLAY_X" QT_QPA_PLATFORM="$p" "$BENCH/bench_elenco" --benchmark_filter="BM_mnuElencoFirst/$n/" \
+        --benchmark_format=csv 2>/dev/null | grep '^"BM_' | awk -F, -v n="$n" '{print n, $3}'
+    done
+  done | python3 -c '
+import statistics, sys
+times = {}
+for line in sys.stdin:
+    n, t = line.split()
+    times.setdefault(n, []).append(float(t))
+one, big = statistics.median(times["1"]), statistics.median(times["32767"])
+print("BM_mnuElencoFirst/32767 %.3f ms, one record %.3f ms, ratio %.3f %s" % (big, one, big / one, sys.argv[1]))
+' "$p" || { echo "bench_elenco failed on $p" >&2; exit 1; }
+done
 echo
 echo "== Cerca ovunque: each keystroke until the list of matches is painted, 32,767 records (baseline: one plain scan of the table for the same text)"
 for p in offscreen xcb; do run "$p" bench_cercaovunque 'BM_CercaOvunqueKeystroke'; done

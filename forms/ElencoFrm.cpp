@@ -6,14 +6,19 @@
 #include <QListView>
 #include <QPushButton>
 #include <QShowEvent>
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <system_error>
 
 #include "forms/Accessibility.h"
 #include "forms/FixedPitchLines.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
+#include "forms/UniformListView.h"
 #include "model/Ansi.h"
+#include "model/FileSystem.h"
 #include "model/NameList.h"
 #include "model/ProgramState.h"
 #include "platform/Platform.h"
@@ -22,6 +27,15 @@ namespace {
 
 constexpr int kClientWidth = 464;   // 6960 twips
 constexpr int kClientHeight = 253;  // 3795 twips
+
+// The table's room made on this thread before the read starts on its own:
+// memory taken there would come from that thread's own heap and stay there.
+void roomForArchive(ProgramState& state, FileSystem& files) {
+  FileStat st;
+  if (files.stat(state.FileRubrica, st) || !st.exists) return;
+  const std::uint64_t records = std::min<std::uint64_t>(archive::countRecords(st.length), archive::MaxRecords);
+  state.Archivio.reserve(static_cast<std::size_t>(records));
+}
 
 }  // namespace
 
@@ -77,6 +91,15 @@ class ElencoFrm::Righe : public QAbstractListModel {
 
 ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
     : ProgramDialog(parent), state_(state), platform_(platform) {
+  // The archive is read on a thread of its own while the window is built
+  // and shown: nothing here touches the table until the activation has the
+  // result, and the file is read at each opening as before.
+  try {
+    roomForArchive(state_, platform_.files());
+    lettura_ = std::async(std::launch::async, [this] { return state_.load(platform_.files()); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the activation reads it.
+  }
   setObjectName(QStringLiteral("ElencoFrm"));
   setWindowTitle(QStringLiteral("Elenco"));
   // A fixed tool window: a small title bar with only the close button.
@@ -85,7 +108,7 @@ ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
   setFixedSize(kClientWidth, kClientHeight);
 
   righe_ = new Righe(state_.Archivio, this);
-  RubricaLst = new QListView(this);
+  RubricaLst = new UniformListView(this);
   RubricaLst->setModel(righe_);
   RubricaLst->setObjectName(QStringLiteral("RubricaLst"));
   place(RubricaLst, 0, 0, 6975, 3000);
@@ -127,7 +150,13 @@ void ElencoFrm::Form_Activate() {
   NomeElencoLbl->setText(QString::fromStdString(state_.NomeRubrica));
   NomeElencoLbl->adjustSize();
   RubricaLst->hide();
-  const archive::LoadResult esito = CaricaRubrica(state_, platform_, this);
+  archive::LoadResult esito;
+  if (lettura_.valid()) {
+    BusyPointer busy(this);
+    esito = reportLoad(lettura_.get(), platform_, this);
+  } else {
+    esito = CaricaRubrica(state_, platform_, this);
+  }
   if (esito == archive::LoadResult::Empty) {
     RubricaLst->show();
     platform_.messageBox(this,

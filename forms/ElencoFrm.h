@@ -1,7 +1,11 @@
 #pragma once
 // The name list window: every record of the current archive as one line; a
 // double-click hands that record's name back to the main window.
+#include <future>
+
 #include "forms/ProgramDialog.h"
+#include "model/Archive.h"
+#include "model/Error.h"
 
 class QLabel;
 class QListView;
@@ -29,6 +33,8 @@ class ElencoFrm : public ProgramDialog {
  private:
   ProgramState& state_;
   Platform& platform_;
+  // The archive as read while the window was being built and shown.
+  std::future<Result<archive::LoadResult>> lettura_;
   class Righe;
   Righe* righe_ = nullptr;
 };

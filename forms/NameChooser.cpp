@@ -6,14 +6,61 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "forms/FixedPitchLines.h"
 #include "forms/FormHelpers.h"
 #include "forms/ResultLinesModel.h"
+#include "forms/UniformListView.h"
 
 namespace {
 
 constexpr int kListWidth = 416;  // the open list is wider than the box
+
+// The open list's lines placed by arithmetic, drawn as the box's own list
+// draws them: a chosen line highlighted across its whole width, in the box's
+// font, the lines as wide as the list, the empty part of a menu-like list
+// painted as a menu.
+class NameListView : public UniformListView {
+ public:
+  explicit NameListView(QComboBox* combo) : combo_(combo) {}
+
+ protected:
+  void initViewItemOption(QStyleOptionViewItem* option) const override {
+    UniformListView::initViewItemOption(option);
+    option->showDecorationSelected = true;
+    option->font = combo_->font();
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    setContentWidth(viewport()->width());
+    UniformListView::resizeEvent(e);
+  }
+  void paintEvent(QPaintEvent* e) override {
+    QStyleOptionComboBox box;
+    box.initFrom(combo_);
+    box.editable = combo_->isEditable();
+    if (combo_->style()->styleHint(QStyle::SH_ComboBox_Popup, &box, combo_)) {
+      QStyleOptionMenuItem menu;
+      menu.initFrom(this);
+      menu.palette = palette();
+      menu.state = QStyle::State_None;
+      menu.checkType = QStyleOptionMenuItem::NotCheckable;
+      menu.menuRect = e->rect();
+      menu.maxIconWidth = 0;
+      menu.reservedShortcutWidth = 0;
+      menu.menuItemType = QStyleOptionMenuItem::EmptyArea;
+      QPainter p(viewport());
+      combo_->style()->drawControl(QStyle::CE_MenuEmptyArea, &menu, &p, this);
+    }
+    UniformListView::paintEvent(e);
+  }
+
+ private:
+  QComboBox* combo_;
+};
 
 }  // namespace
 
@@ -21,6 +68,8 @@ NameChooser::NameChooser(QWidget* nameField)
     : QObject(nameField), nameField_(nameField), combo_(new QComboBox(nameField->parentWidget())) {
   combo_->setObjectName(QStringLiteral("RubricaCmb"));
   combo_->setEditable(true);
+  // Thousands of lines: the open list places them without visiting each.
+  combo_->setView(new NameListView(combo_));
   combo_->setInsertPolicy(QComboBox::NoInsert);
   // Named after the hint of the button that opens it.
   const QString nome = QStringLiteral("Elenco nominativi");

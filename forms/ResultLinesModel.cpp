@@ -7,10 +7,14 @@
 
 void ResultLinesModel::setLines(const RecordTable& table, const std::vector<int>& positions) {
   beginResetModel();
-  righe_.resize(positions.size());
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    righe_[i].posizione = positions[i];
-    std::memcpy(righe_[i].nomeIndirizzo.data(), table[static_cast<std::size_t>(positions[i]) - 1].bytes.data(), 50);
+  // Each line written once, not zeroed first: the list keeps its room.
+  righe_.clear();
+  righe_.reserve(positions.size());
+  for (const int posizione : positions) {
+    Riga r;
+    r.posizione = posizione;
+    std::memcpy(r.nomeIndirizzo.data(), table[static_cast<std::size_t>(posizione) - 1].bytes.data(), 50);
+    righe_.push_back(r);
   }
   endResetModel();
 }

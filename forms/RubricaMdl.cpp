@@ -29,7 +29,10 @@ bool deleteTheirsToo(Platform& platform, QWidget* window, const RecordRubrica& s
 
 archive::LoadResult CaricaRubrica(ProgramState& state, Platform& platform, QWidget* window) {
   BusyPointer busy(window);
-  const Result<archive::LoadResult> r = state.load(platform.files());
+  return reportLoad(state.load(platform.files()), platform, window);
+}
+
+archive::LoadResult reportLoad(const Result<archive::LoadResult>& r, Platform& platform, QWidget* window) {
   if (!r) {
     showError(platform, window, r.error(), QStringLiteral("Sub CaricaRubrica"),
               emptyArchiveNote(r.error(), NoteForm::Parenthesised));

@@ -1,6 +1,7 @@
 #include "model/Contact.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "model/Ansi.h"
@@ -12,38 +13,90 @@
 namespace contact {
 namespace {
 
+// What an ASCII byte becomes in a field: control characters a blank, and
+// with `Upper` the small letters capitals.
+template <bool Upper>
+struct AsciiMap {
+  std::array<std::uint8_t, 128> to{};
+  constexpr AsciiMap() {
+    for (std::size_t b = 0; b < 128; ++b)
+      to[b] = static_cast<std::uint8_t>(b < 0x20 ? ' ' : Upper && b >= 'a' && b <= 'z' ? b - 32 : b);
+  }
+};
+constexpr AsciiMap<false> kAsIs;
+constexpr AsciiMap<true> kUpper;
+
+// The character from `i` on, not ASCII, as a byte of the field's code page.
+std::uint8_t wideByte(std::string_view utf8Text, std::size_t& i, bool upper) {
+  const auto b = ansi::fromUnicode(utf8::next(utf8Text, i));
+  const std::uint8_t byte = b ? *b : '?';
+  return upper ? ansi::upper(byte) : byte;
+}
+
+// Whether eight bytes of text go into a field as they are: ASCII from the
+// blank on, and no small letter where the field upper-cases. Each byte is
+// below 0x80 before the sums, so none carries into the next.
+bool goesAsIs(std::uint64_t w, bool upper) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL, kEach = 0x0101010101010101ULL;
+  if ((w & kHigh) != 0 || ((w + 0x60 * kEach) & kHigh) != kHigh) return false;  // not ASCII; a control
+  return !upper || ((w + 0x1F * kEach) & ~(w + 0x05 * kEach) & kHigh) == 0;     // "a" to "z"
+}
+
 // Puts the text into the field as pasted text goes: in the field's code page
 // ("?" for what it lacks), one line (control characters become blanks),
 // upper-cased where the typing filter upper-cases, trimmed, cut to the
 // width and blank-filled. True when it had to be cut.
 bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) {
-  char* out = r.bytes.data() + f.offset;
-  std::size_t n = 0, kept = 0;  // bytes written; up to the last non-blank
-  bool cut = false;
-  for (std::size_t i = 0; i < utf8Text.size();) {
-    std::uint8_t byte = static_cast<std::uint8_t>(utf8Text[i]);
+  const std::uint8_t* ascii = upper ? kUpper.to.data() : kAsIs.to.data();
+  // The counters stay in registers: only a copy of `i` is handed to the
+  // routine for other characters, whatever the stores to the record alias.
+  const auto next = [&](std::size_t& i) {
+    const auto byte = static_cast<std::uint8_t>(utf8Text[i]);
     if (byte < 0x80) {
       ++i;
-      if (byte < 0x20)
-        byte = ' ';
-      else if (upper && byte >= 'a' && byte <= 'z')
-        byte = static_cast<std::uint8_t>(byte - 32);
-    } else {
-      const char32_t c = utf8::next(utf8Text, i);
-      const auto b = ansi::fromUnicode(c);
-      byte = b ? *b : '?';
-      if (upper) byte = ansi::upper(byte);
+      return ascii[byte];
     }
-    if (byte == ' ' && n == 0) continue;  // leading blanks
-    if (n == f.width) {
-      if (byte != ' ') cut = true;
-      if (cut) break;
+    std::size_t at = i;
+    const std::uint8_t wide = wideByte(utf8Text, at, upper);
+    i = at;
+    return wide;
+  };
+  char* out = r.bytes.data() + f.offset;
+  const std::size_t size = utf8Text.size(), width = f.width;
+  std::size_t n = 0, kept = 0, i = 0;  // bytes written; up to the last non-blank; bytes read
+  for (std::size_t at = i; i < size && next(at) == ' '; at = i) i = at;  // leading blanks
+  while (i < size && n < width) {
+    auto byte = static_cast<std::uint8_t>(utf8Text[i]);
+    if (byte >= 0x80) {
+      byte = next(i);
+      out[n++] = static_cast<char>(byte);
+      kept = byte != ' ' ? n : kept;
       continue;
     }
-    out[n++] = static_cast<char>(byte);
-    if (byte != ' ') kept = n;
+    std::uint64_t w;
+    if (size - i >= 8 && width - n >= 8 && (std::memcpy(&w, utf8Text.data() + i, 8), goesAsIs(w, upper))) {
+      std::memcpy(out + n, &w, 8);
+      for (std::size_t k = 8; k > 0; --k)
+        if (out[n + k - 1] != ' ') {
+          kept = n + k;
+          break;
+        }
+      n += 8;
+      i += 8;
+      continue;
+    }
+    // A run of ASCII, as far as the room left.
+    const std::size_t stop = i + std::min(size - i, width - n);
+    do {
+      byte = ascii[static_cast<std::uint8_t>(utf8Text[i++])];
+      out[n++] = static_cast<char>(byte);
+      kept = byte != ' ' ? n : kept;
+    } while (i < stop && static_cast<std::uint8_t>(utf8Text[i]) < 0x80);
   }
-  std::memset(out + kept, ' ', f.width - kept);
+  // Past the width only blanks may follow.
+  bool cut = false;
+  while (i < size && !cut) cut = next(i) != ' ';
+  std::memset(out + kept, ' ', width - kept);
   return cut;
 }
 
@@ -74,16 +127,15 @@ bool isMobileNumber(const std::string& number) {
 
 namespace {
 
-std::string lowerTrimmed(const std::string& text) {
-  std::string t(trimSpace(text));
-  for (char& ch : t)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return t;
-}
-
-bool oneOf(const std::string& t, std::initializer_list<const char*> words) {
-  for (const char* w : words)
-    if (t == w) return true;
+// The text, trimmed, is one of the words (given in small letters) in any case.
+bool oneOf(const std::string& text, std::initializer_list<std::string_view> words) {
+  const std::string_view t = trimSpace(text);
+  for (const std::string_view w : words) {
+    if (w.size() != t.size()) continue;
+    std::size_t i = 0;
+    while (i < t.size() && (t[i] >= 'A' && t[i] <= 'Z' ? t[i] - 'A' + 'a' : t[i]) == w[i]) ++i;
+    if (i == t.size()) return true;
+  }
   return false;
 }
 
@@ -104,11 +156,11 @@ std::string_view fitted(Field f, std::string_view text, std::string& room) {
 }  // namespace
 
 bool namesSupplier(const std::string& category) {
-  return oneOf(lowerTrimmed(category), {"fornitore", "fornitori", "supplier", "suppliers", "vendor", "vendors"});
+  return oneOf(category, {"fornitore", "fornitori", "supplier", "suppliers", "vendor", "vendors"});
 }
 
 bool namesCustomer(const std::string& category) {
-  return oneOf(lowerTrimmed(category), {"cliente", "clienti", "customer", "customers"});
+  return oneOf(category, {"cliente", "clienti", "customer", "customers"});
 }
 
 std::string fieldBytes(Field f, std::string_view utf8Text) {
@@ -167,15 +219,51 @@ void noteCutNumbers(const Contact& c, const RecordRubrica& r, std::vector<std::s
       out.push_back(shown + " (" + std::string(trimSpace(*n)) + ")");
 }
 
-bool Planner::holds(const Index& index, std::size_t hash, const RecordTable& table, const RecordRubrica& r) {
-  for (auto [at, end] = index.equal_range(hash); at != end; ++at)
-    if (sameKey(table[at->second], r)) return true;
+namespace {
+
+// The hash's high 32 bits (all of it where size_t has no more).
+std::uint32_t topBits(std::size_t hash) {
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> (sizeof(std::size_t) > 4 ? 32 : 0));
+}
+
+}  // namespace
+
+void Planner::Index::reserve(std::size_t records) {
+  std::size_t n = 16;
+  while (n < 2 * records) n *= 2;  // at most half full: short probes
+  if (n <= slots_.size()) return;
+  std::vector<Slot> old(n);
+  old.swap(slots_);
+  used_ = 0;
+  for (const Slot& s : old)
+    if (s.place) put(s.hash, s.place);
+}
+
+void Planner::Index::add(std::size_t hash, std::size_t place) {
+  if (2 * (used_ + 1) > slots_.size()) reserve(used_ + 1 + used_ / 2);
+  put(topBits(hash), static_cast<std::uint32_t>(place + 1));
+}
+
+void Planner::Index::put(std::uint32_t high, std::uint32_t placePlusOne) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = high & mask;
+  while (slots_[at].place) at = (at + 1) & mask;
+  slots_[at] = Slot{high, placePlusOne};
+  ++used_;
+}
+
+bool Planner::Index::holds(std::size_t hash, const RecordTable& table, const RecordRubrica& r) const {
+  if (used_ == 0) return false;
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint32_t high = topBits(hash);
+  for (std::size_t at = high & mask; slots_[at].place; at = (at + 1) & mask)
+    if (slots_[at].hash == high && sameKey(table[slots_[at].place - 1], r)) return true;
   return false;
 }
 
 Planner::Planner(const RecordTable& archive, ImportPlan& plan) : archive_(archive), plan_(plan) {
   present_.reserve(archive.size());
-  for (std::size_t i = 0; i < archive.size(); ++i) present_.emplace(keyHash(archive[i]), i);
+  for (std::size_t i = 0; i < archive.size(); ++i) present_.add(keyHash(archive[i]), i);
   room_ = archive.size() < static_cast<std::size_t>(archive::MaxRecords) ? archive::MaxRecords - archive.size() : 0;
   added_.reserve(room_);  // never rehashed while the file is read
 }
@@ -187,14 +275,14 @@ void Planner::add(const Contact& c) {
   const std::size_t hash = named ? keyHash(r) : 0;
   if (!named) {
     ++plan_.withoutName;
-  } else if (holds(present_, hash, archive_, r)) {
+  } else if (present_.holds(hash, archive_, r)) {
     ++plan_.alreadyPresent;
-  } else if (holds(added_, hash, plan_.records, r)) {
+  } else if (added_.holds(hash, plan_.records, r)) {
     ++plan_.duplicates;
   } else if (plan_.records.size() >= room_) {
     ++plan_.leftOut;
   } else {
-    added_.emplace(hash, plan_.records.size());
+    added_.add(hash, plan_.records.size());
     plan_.records.push_back(r);
     plan_.cut += fitting.cut ? 1 : 0;
     plan_.namedAfterOther += fitting.nameBorrowed ? 1 : 0;

@@ -3,9 +3,9 @@
 // and an archive record: export takes the texts as the windows show them,
 // import fits them into the fields as pasted text would go.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "model/Record.h"
@@ -59,8 +59,23 @@ class Planner {
  private:
   // Records by the hash of their name and telephone, each with its place in
   // its table; the texts themselves are compared in the records, never copied.
-  using Index = std::unordered_multimap<std::size_t, std::size_t>;
-  static bool holds(const Index& index, std::size_t hash, const RecordTable& table, const RecordRubrica& r);
+  // Open addressing in one flat array: no allocation per record, one probe
+  // mostly, no division.
+  class Index {
+   public:
+    void reserve(std::size_t records);
+    void add(std::size_t hash, std::size_t place);
+    bool holds(std::size_t hash, const RecordTable& table, const RecordRubrica& r) const;
+
+   private:
+    void put(std::uint32_t high, std::uint32_t placePlusOne);
+    struct Slot {
+      std::uint32_t hash = 0;   // the hash's high bits, which choose the slot too
+      std::uint32_t place = 0;  // the record's place plus one; 0 for a free slot
+    };
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+  };
 
   const RecordTable& archive_;
   ImportPlan& plan_;

@@ -1,5 +1,7 @@
 #include "model/Csv.h"
 
+#include <array>
+
 #include "model/Ansi.h"
 
 namespace csv {
@@ -60,7 +62,23 @@ namespace {
 
 // The field's 1252 bytes as UTF-8, quoted when they hold ";", a quote or a
 // line break, marked when a spreadsheet would run it as a formula.
+// The bytes a field may hold to be written as they are: ASCII but the quote,
+// the line breaks and ";".
+struct PlainBytes {
+  std::array<bool, 256> is{};
+  constexpr PlainBytes() {
+    for (std::size_t b = 0; b < 0x80; ++b) is[b] = b != '"' && b != '\r' && b != '\n' && b != ';';
+  }
+};
+constexpr PlainBytes kPlain;
+
 void appendField(std::string& out, std::string_view bytes) {
+  bool plain = true;
+  for (const char c : bytes) plain &= kPlain.is[static_cast<unsigned char>(c)];
+  if (plain && !needsMark(bytes)) {
+    out.append(bytes.data(), bytes.size());
+    return;
+  }
   bool needed = false;
   for (char c : bytes) needed = needed || c == '"' || c == '\r' || c == '\n' || c == ';';
   if (needed) out += '"';
@@ -136,8 +154,13 @@ std::optional<FormatError> parse(std::string_view s, char separator, const RowHa
     rowHasText = false;
   };
   // Where a run of plain bytes from `i` ends: at a quote, a line end or, outside quotes, the separator.
+  std::array<bool, 256> endsQuoted{}, endsPlain{};
+  for (const char c : {'"', '\r', '\n'}) endsQuoted[static_cast<unsigned char>(c)] = true;
+  endsPlain = endsQuoted;
+  endsPlain[static_cast<unsigned char>(separator)] = true;
   auto runEnd = [&](std::size_t i) {
-    while (i < s.size() && s[i] != '"' && s[i] != '\r' && s[i] != '\n' && (inQuotes || s[i] != separator)) ++i;
+    const bool* ends = inQuotes ? endsQuoted.data() : endsPlain.data();
+    while (i < s.size() && !ends[static_cast<unsigned char>(s[i])]) ++i;
     return i;
   };
   for (std::size_t i = 0; i < s.size(); ++i) {

@@ -52,8 +52,44 @@ bool supplierIn(const std::string& categories) {
   return false;
 }
 
+// What the "Chiama", "Tipo" and categories texts of the last rows meant:
+// the rows of a file mostly repeat a handful, so each is read once.
+class Seen {
+ public:
+  template <class Mean>
+  bool meaning(std::string_view a, std::string_view b, Mean mean) {
+    for (const Entry& e : entries_)
+      if (e.used && e.a == a && e.b == b) return e.value;
+    Entry& e = entries_[next_++ % entries_.size()];
+    e.a = a;
+    e.b = b;
+    e.used = true;
+    e.value = mean(a, b);
+    return e.value;
+  }
+
+ private:
+  struct Entry {
+    std::string a, b;
+    bool value = false, used = false;
+  };
+  std::array<Entry, 4> entries_;
+  std::size_t next_ = 0;
+};
+
+bool dialsMobile(std::string_view text) {
+  const std::string dial = text.empty() ? std::string() : normal(std::string(text));
+  // Without a "Chiama" column the call dials the telephone, as a new record does.
+  return !dial.empty() && !(dial == "telefono" || dial == "t" || dial == "phone" || dial == "telephone");
+}
+
+bool namesSupplierIn(std::string_view kindText, std::string_view categories) {
+  const std::string kind = kindText.empty() ? std::string() : normal(std::string(kindText));
+  return kind == "f" || contact::namesSupplier(kind) || supplierIn(std::string(categories));
+}
+
 // Into `c`, whose strings keep their room from row to row.
-void toContact(const std::vector<Column>& cols, const Row& row, Contact& c) {
+void toContact(const std::vector<Column>& cols, const Row& row, Contact& c, Seen& dial, Seen& kind) {
   std::array<std::string_view, TargetCount> best;
   std::array<int, TargetCount> rank;
   rank.fill(1 << 20);
@@ -102,11 +138,10 @@ void toContact(const std::vector<Column>& cols, const Row& row, Contact& c) {
   if (c.mobile.empty() && !moreNumbers.empty()) c.mobile = moreNumbers.front();
   c.email = best[Email];
   c.web = best[Web];
-  const std::string dial = best[Dial].empty() ? std::string() : normal(std::string(best[Dial]));
-  // Without a "Chiama" column the call dials the telephone, as a new record does.
-  c.dialMobile = !dial.empty() && !(dial == "telefono" || dial == "t" || dial == "phone" || dial == "telephone");
-  const std::string kind = best[Kind].empty() ? std::string() : normal(std::string(best[Kind]));
-  c.supplier = kind == "f" || contact::namesSupplier(kind) || supplierIn(std::string(best[Categories]));
+  c.dialMobile = dial.meaning(best[Dial], std::string_view(), [](std::string_view a, std::string_view) {
+    return dialsMobile(a);
+  });
+  c.supplier = kind.meaning(best[Kind], best[Categories], namesSupplierIn);
 }
 
 FormatError failure(int line, const char* what) { return FormatError{line, what}; }
@@ -142,6 +177,7 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
   std::vector<Column> cols;
   bool header = true, hasName = false, stopped = false;
   Contact contact;
+  Seen dial, kind;
   int headerLine = 1;
   const auto e = parse(text, detectSeparator(text), [&](const Row& row) {
     if (header) {
@@ -153,7 +189,7 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
       });
     } else if (hasName && !stopped) {
       // The offset in the text read, close enough to the file's for a progress bar.
-      toContact(cols, row, contact);
+      toContact(cols, row, contact, dial, kind);
       stopped = !sink(contact, row.offset);
     }
   });

@@ -140,15 +140,20 @@ std::string appendedBytes(const RecordTable& archive, const contact::ImportPlan&
 shared::WriteOutcome appendAndSave(FileSystem& fs, const std::string& archivePath, shared::Fingerprint& known,
                                    RecordTable& archive, const contact::ImportPlan& plan,
                                    const shared::LockOptions& options) {
-  const shared::WriteOutcome r = shared::guardedReplace(
+  // The new records go into the table first, which is then written from
+  // where it lies, as a save writes it: no copy of the file's bytes. Taken
+  // out again when nothing was written.
+  static_assert(sizeof(RecordRubrica) == RecordRubrica::Size, "records are kept back to back");
+  const std::size_t before = archive.size();
+  archive.insert(archive.end(), plan.records.begin(), plan.records.end());
+  const shared::WriteOutcome r = shared::guardedWrite(
       fs, archivePath, known,
-      [&](std::string& out) -> std::optional<Error> {
-        out = appendedBytes(archive, plan);
-        return std::nullopt;
+      [&]() -> std::optional<Error> {
+        return fs.replace(archivePath, std::string_view(reinterpret_cast<const char*>(archive.data()),
+                                                        archive.size() * RecordRubrica::Size));
       },
       options);
-  if (r.kind == shared::WriteOutcome::Kind::Done)
-    archive.insert(archive.end(), plan.records.begin(), plan.records.end());
+  if (r.kind != shared::WriteOutcome::Kind::Done) archive.resize(before);
   return r;
 }
 

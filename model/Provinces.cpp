@@ -200,6 +200,10 @@ std::string matchingForm(std::string_view text) {
 }  // namespace
 
 std::string codeOf(std::string_view utf8Text) {
+  // Two plain letters, as most files give it: the code itself.
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (utf8Text.size() == 2 && letter(utf8Text[0]) && letter(utf8Text[1]))
+    return {static_cast<char>(utf8Text[0] & ~0x20), static_cast<char>(utf8Text[1] & ~0x20)};
   const std::string form = matchingForm(utf8Text);
   if (form.size() == 2 && std::isalpha(static_cast<unsigned char>(form[0])) != 0 &&
       std::isalpha(static_cast<unsigned char>(form[1])) != 0)

@@ -31,10 +31,13 @@ std::string RecordRubrica::text(Field c) const {
 }
 
 std::string_view trimSpace(std::string_view s) {
-  constexpr std::string_view space = " \t\r\n\f\v";
-  const auto first = s.find_first_not_of(space);
-  if (first == std::string_view::npos) return std::string_view();
-  return s.substr(first, s.find_last_not_of(space) - first + 1);
+  // Blank, and tab to carriage return: tab, LF, VT, FF, CR.
+  const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  std::size_t first = 0, end = s.size();
+  while (first < end && space(s[first])) ++first;
+  if (first == end) return std::string_view();
+  while (space(s[end - 1])) --end;
+  return s.substr(first, end - first);
 }
 
 std::string trimBlanks(const std::string& s) {

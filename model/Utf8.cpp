@@ -45,7 +45,15 @@ char32_t next(std::string_view s, std::size_t& i) {
 
 bool isValid(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
-    // Eight ASCII bytes at a time.
+    // Thirty-two, else eight ASCII bytes at a time: a whole file is checked at once.
+    if (i + 32 <= s.size()) {
+      std::uint64_t w[4];
+      std::memcpy(w, s.data() + i, 32);
+      if (((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ULL) == 0) {
+        i += 32;
+        continue;
+      }
+    }
     if (i + 8 <= s.size()) {
       std::uint64_t word;
       std::memcpy(&word, s.data() + i, 8);

@@ -1,7 +1,9 @@
 #include "model/VCard.h"
 
+#include <array>
+#include <charconv>
 #include <cstdint>
-#include <unordered_map>
+#include <cstring>
 #include <unordered_set>
 
 #include "model/Ansi.h"
@@ -19,25 +21,110 @@ std::uint64_t fnv1a(const char* data, std::size_t n, std::uint64_t hash) {
   return hash;
 }
 
+// "urn:uuid:" and the UUID's 36 characters, into `s`.
+constexpr std::size_t kUuidText = 45;
+void uuidInto(char* s, std::uint64_t a, std::uint64_t b, unsigned version) {
+  static const char kHex[] = "0123456789abcdef";
+  std::memcpy(s, "urn:uuid:xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx", kUuidText);
+  const auto put = [&](std::size_t at, std::uint64_t v, int digits) {
+    for (int i = digits - 1; i >= 0; --i, v >>= 4) s[at + static_cast<std::size_t>(i)] = kHex[v & 0xF];
+  };
+  put(9, a >> 32, 8);
+  put(18, (a >> 16) & 0xFFFF, 4);
+  put(23, ((version & 0xF) << 12) | (a & 0xFFF), 4);
+  put(28, 0x8000 | ((b >> 48) & 0x3FFF), 4);
+  put(33, b & 0xFFFFFFFFFFFFULL, 12);
+}
+
 // A UUID drawn from the record's name and how many records of that name
 // came before it in the file: an edit of any other field keeps the UID, so
 // a card exported again updates the same contact where it is read, and two
-// records of one file never share one.
-std::string uid(const RecordRubrica& r, unsigned occurrence) {
+// records of one file never share one. Into `out`, whose room is kept.
+void uid(const RecordRubrica& r, unsigned occurrence, std::string& out) {
   const std::string_view name = r.textView(RecordRubrica::Nominativo);
-  std::string key(name);
-  key += '\0';
-  key += std::to_string(occurrence);
-  const std::uint64_t a = fnv1a(key.data(), key.size(), 0xcbf29ce484222325ULL);
-  const std::uint64_t b = fnv1a(key.data(), key.size(), 0x84222325cbf29ce4ULL ^ a);
-  return uuidText(a, b, 5);
+  char key[RecordRubrica::Size + 16];  // the name, a zero byte, the occurrence in decimal
+  std::memcpy(key, name.data(), name.size());
+  key[name.size()] = '\0';
+  const std::size_t size =
+      static_cast<std::size_t>(std::to_chars(key + name.size() + 1, key + sizeof key, occurrence).ptr - key);
+  const std::uint64_t a = fnv1a(key, size, 0xcbf29ce484222325ULL);
+  const std::uint64_t b = fnv1a(key, size, 0x84222325cbf29ce4ULL ^ a);
+  out.resize(kUuidText);
+  uuidInto(&out[0], a, b, 5);
 }
+
+std::string uid(const RecordRubrica& r, unsigned occurrence) {
+  std::string s;
+  uid(r, occurrence, s);
+  return s;
+}
+
+// How many records of each name came before: a flat table over the names
+// as the records hold them, so no name is copied or allocated.
+class NameCounts {
+ public:
+  explicit NameCounts(const RecordTable& table) : table_(table) {
+    std::size_t n = 16;
+    while (n < 2 * table.size()) n *= 2;
+    slots_.resize(n);
+  }
+  // The count kept for the name of the record at `place`; the records are
+  // asked for in table order.
+  unsigned& of(std::size_t place) {
+    const std::size_t mask = slots_.size() - 1;
+    // The names a few records on are hashed now and their slots asked
+    // for, so that they are at hand when their turn comes.
+    if (place >= hashed_ || place + ahead_.size() <= hashed_) hashed_ = place;  // out of order: afresh
+    for (; hashed_ < table_.size() && hashed_ <= place + kAhead; ++hashed_) {
+      const std::size_t h = std::hash<std::string_view>()(table_[hashed_].textView(RecordRubrica::Nominativo));
+      ahead_[hashed_ % ahead_.size()] = h;
+#if defined(__GNUC__)
+      __builtin_prefetch(&slots_[h & mask]);
+#endif
+    }
+    const std::string_view name = table_[place].textView(RecordRubrica::Nominativo);
+    const std::size_t hash = ahead_[place % ahead_.size()];
+    const auto check = static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> (sizeof hash > 4 ? 32 : 0));
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& s = slots_[at];
+      if (s.place == 0) {
+        s = Slot{check, static_cast<std::uint32_t>(place + 1), 0};
+        return s.count;
+      }
+      if (s.check == check && table_[s.place - 1].textView(RecordRubrica::Nominativo) == name) return s.count;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t check = 0;  // more bits of the hash
+    std::uint32_t place = 0;  // the first record of the name, plus one; 0 for a free slot
+    unsigned count = 0;
+  };
+  static constexpr std::size_t kAhead = 8;
+  const RecordTable& table_;
+  std::vector<Slot> slots_;
+  std::array<std::size_t, 16> ahead_{};  // the hashes of the names from `place` on
+  std::size_t hashed_ = 0;               // the first record not hashed yet
+};
+
+// The bytes ansiText passes as they are: ASCII that needs no escape.
+struct PlainBytes {
+  std::array<bool, 256> is{};
+  constexpr PlainBytes() {
+    for (std::size_t b = 0; b < 0x80; ++b) is[b] = b != '\\' && b != ',' && b != ';' && b != '\r' && b != '\n';
+  }
+};
+constexpr PlainBytes kPlain;
 
 // Appends content lines to the output, folding as it goes: a line never
 // passes 75 octets and a fold never splits a character.
 class LineWriter {
  public:
   explicit LineWriter(std::string& out) : out_(out) {}
+  ~LineWriter() { flush(); }
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
 
   // Plain ASCII: the property name, parameters, separators.
   LineWriter& raw(std::string_view s) {
@@ -65,9 +152,16 @@ class LineWriter {
   }
   // Text in Windows-1252 as the record holds it (at most a field's width), escaped.
   LineWriter& ansiText(std::string_view s) {
+    s = s.substr(0, RecordRubrica::Size);
+    bool plain = true;
+    for (const char c : s) plain &= kPlain.is[static_cast<unsigned char>(c)];
+    if (plain) {
+      putRun(s.data(), s.size());  // what text() makes of it
+      return *this;
+    }
     char u[3 * RecordRubrica::Size];
     std::size_t n = 0;
-    for (char c : s.substr(0, RecordRubrica::Size)) {
+    for (char c : s) {
       const auto b = static_cast<unsigned char>(c);
       if (b < 0x80) {
         u[n++] = c;
@@ -85,7 +179,12 @@ class LineWriter {
     return text(std::string_view(u, n));
   }
   void end() {
-    out_ += "\r\n";
+    emit("\r\n", 2);
+    octets_ = 0;
+  }
+  // A whole line of its own, as it is (short, ASCII).
+  void line(std::string_view s) {
+    emit(s.data(), s.size());
     octets_ = 0;
   }
   // One whole character's bytes.
@@ -105,26 +204,44 @@ class LineWriter {
       std::size_t cut = kLineOctets - octets_;
       while (cut > 0 && (static_cast<unsigned char>(p[cut]) & 0xC0) == 0x80) --cut;
       if (cut == 0 && octets_ <= 1) cut = kLineOctets - octets_;  // not UTF-8: cut anyway
-      out_.append(p, cut);
-      out_ += "\r\n ";
+      emit(p, cut);
+      emit("\r\n ", 3);
       octets_ = 1;
       p += cut;
       n -= cut;
     }
-    out_.append(p, n);
+    emit(p, n);
     octets_ += n;
   }
   void put(const char* p, std::size_t n) {
     if (octets_ + n > kLineOctets) {
-      out_ += "\r\n ";
+      emit("\r\n ", 3);
       octets_ = 1;
     }
-    out_.append(p, n);
+    emit(p, n);
     octets_ += n;
+  }
+  // The bytes go out a card at a time: one append to the text for many small pieces.
+  void emit(const char* p, std::size_t n) {
+    if (used_ + n > sizeof buffer_) {
+      flush();
+      if (n > sizeof buffer_) {
+        out_.append(p, n);
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, p, n);
+    used_ += n;
+  }
+  void flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
   }
 
   std::string& out_;
   std::size_t octets_ = 0;
+  char buffer_[2048];
+  std::size_t used_ = 0;
 };
 
 // Whether the record's fax/mobile bytes hold an Italian mobile number (ASCII tests only).
@@ -145,7 +262,7 @@ static void appendCard(std::string& out, const RecordRubrica& r, const std::stri
                          fax = r.textView(R::Fax), email = r.textView(R::EMail), web = r.textView(R::Web);
   const bool dialMobile = !r.dialsTelephone();
   LineWriter w(out);
-  out += "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+  w.line("BEGIN:VCARD\r\nVERSION:3.0\r\n");
   // FN and N are required; the field holds surname and name in one, so the
   // whole text is the family name.
   w.raw("FN:").ansiText(name).end();
@@ -163,22 +280,20 @@ static void appendCard(std::string& out, const RecordRubrica& r, const std::stri
   if (!web.empty()) w.raw("URL:").ansiText(web).end();
   w.raw(r.isSupplier() ? "CATEGORIES:Fornitore" : "CATEGORIES:Cliente").end();
   w.raw("UID:").raw(uidText).end();
-  out += "END:VCARD\r\n";
+  w.line("END:VCARD\r\n");
 }
 
 // Room for the whole file at once: the fixed text of a card, its fields
 // twice over (a name is written twice; escapes and UTF-8 take more bytes),
-// so the text is never moved while it grows. Pages never written cost nothing.
+// so the text is never moved while it grows. Taken at the fields' widths,
+// without a pass over the table: pages never written cost nothing.
 static std::size_t sizeFor(const RecordTable& table) {
-  std::size_t n = 0;
-  for (const RecordRubrica& r : table) {
-    n += 320;
-    for (const Field f :
-         {RecordRubrica::Nominativo, RecordRubrica::Indirizzo, RecordRubrica::Cap, RecordRubrica::Citta,
-          RecordRubrica::Prov, RecordRubrica::Telefono, RecordRubrica::Fax, RecordRubrica::EMail, RecordRubrica::Web})
-      n += 2 * r.textView(f).size();
-  }
-  return n;
+  std::size_t widths = 0;
+  for (const Field f :
+       {RecordRubrica::Nominativo, RecordRubrica::Indirizzo, RecordRubrica::Cap, RecordRubrica::Citta,
+        RecordRubrica::Prov, RecordRubrica::Telefono, RecordRubrica::Fax, RecordRubrica::EMail, RecordRubrica::Web})
+    widths += f.width;
+  return table.size() * (320 + 2 * widths);
 }
 
 std::string writeCard(const RecordRubrica& r) {
@@ -191,17 +306,20 @@ std::string write(const RecordTable& table, const std::vector<std::string>& uids
   std::string out;
   out.reserve(sizeFor(table));
   std::unordered_set<std::string> used;
-  std::unordered_map<std::string_view, unsigned> seen;  // records of each name so far
+  NameCounts seen(table);  // records of each name so far
   // Without UIDs of the last sync each (name, occurrence) is drawn once, so
   // the UIDs differ as their 122 bits do: only given ones need the check.
   const bool check = !uids.empty();
   if (check) used.reserve(table.size());
-  seen.reserve(table.size());
+  std::string id;
   for (std::size_t i = 0; i < table.size(); ++i) {
     const RecordRubrica& r = table[i];
-    std::string id = i < uids.size() ? uids[i] : std::string();
-    unsigned& n = seen[r.textView(RecordRubrica::Nominativo)];
-    while (id.empty() || (check && used.count(id))) id = uid(r, n++);
+    if (i < uids.size())
+      id = uids[i];
+    else
+      id.clear();
+    unsigned& n = seen.of(i);
+    while (id.empty() || (check && used.count(id))) uid(r, n++, id);
     if (check) used.insert(id);
     appendCard(out, r, id);
   }
@@ -209,17 +327,9 @@ std::string write(const RecordTable& table, const std::vector<std::string>& uids
 }
 
 std::string uuidText(std::uint64_t a, std::uint64_t b, unsigned version) {
-  // urn:uuid:8-4-4-4-12 hex digits, written by hand: this runs once per card.
-  static const char kHex[] = "0123456789abcdef";
-  std::string s = "urn:uuid:xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
-  const auto put = [&](std::size_t at, std::uint64_t v, int digits) {
-    for (int i = digits - 1; i >= 0; --i, v >>= 4) s[at + static_cast<std::size_t>(i)] = kHex[v & 0xF];
-  };
-  put(9, a >> 32, 8);
-  put(18, (a >> 16) & 0xFFFF, 4);
-  put(23, ((version & 0xF) << 12) | (a & 0xFFF), 4);
-  put(28, 0x8000 | ((b >> 48) & 0x3FFF), 4);
-  put(33, b & 0xFFFFFFFFFFFFULL, 12);
+  // Written by hand: this runs once per card.
+  std::string s(kUuidText, ' ');
+  uuidInto(&s[0], a, b, version);
   return s;
 }
 

@@ -57,7 +57,9 @@ void nameOf(Contact& c, const Property* fn, const Property* n, const Property* o
     std::string part;
     for (std::size_t i = 0; i < 3; ++i) {
       component(part, parts, i, v21);
-      if (!part.empty()) c.name += (c.name.empty() ? "" : " ") + part;
+      if (part.empty()) continue;
+      if (!c.name.empty()) c.name += ' ';
+      c.name += part;
     }
   }
   if (c.name.empty()) textOf(c.name, fn, v21);
@@ -151,7 +153,9 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
   Contact contact;
   bool inside = false, skipData = false;
   std::deque<std::string> joined, owned;
-  Unfolder lines(std::string_view(bytes).substr(bom ? 3 : 0), joined);
+  const std::string_view body = std::string_view(bytes).substr(bom ? 3 : 0);
+  const bool utf8File = utf8::isValid(body);  // one check for all the values
+  Unfolder lines(body, joined);
   Line l{};
   while (lines.next(l)) {
     Property p;
@@ -182,7 +186,7 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
     } else if (p.kind == Kind::Version) {
       card.version21 = trimView(raw) == "2.1";
     } else if (!skipData && p.kind != Kind::Other) {
-      if (!decodeValue(p, raw, owned)) return failure(p.line, "codifica quoted-printable non valida");
+      if (!decodeValue(p, raw, owned, utf8File)) return failure(p.line, "codifica quoted-printable non valida");
       card.props.push_back(std::move(p));
     }
   }

@@ -16,11 +16,14 @@ std::string upper(std::string s) {
 
 // The position of the first `what` outside double quotes, or npos.
 std::size_t findUnquoted(std::string_view s, char what, std::size_t from) {
-  const std::size_t hit = s.find(what, from);
-  // Most lines hold no quote before the character sought.
-  if (hit == std::string_view::npos || s.substr(from, hit - from).find('"') == std::string_view::npos) return hit;
+  // Most lines hold no quote before the character sought: one plain scan.
+  std::size_t i = from;
+  for (; i < s.size(); ++i) {
+    if (s[i] == what) return i;
+    if (s[i] == '"') break;
+  }
   bool quoted = false;
-  for (std::size_t i = from; i < s.size(); ++i) {
+  for (; i < s.size(); ++i) {
     if (s[i] == '"')
       quoted = !quoted;
     else if (s[i] == what && !quoted)
@@ -83,22 +86,28 @@ void addParameter(Property& p, std::string_view param) {
 }
 
 Kind kindOf(std::string_view name) {
-  static constexpr std::pair<std::string_view, Kind> kinds[] = {{"BEGIN", Kind::Begin},
-                                                                {"END", Kind::End},
-                                                                {"VERSION", Kind::Version},
-                                                                {"FN", Kind::FN},
-                                                                {"N", Kind::N},
-                                                                {"ORG", Kind::Org},
-                                                                {"ADR", Kind::Adr},
-                                                                {"TEL", Kind::Tel},
-                                                                {"EMAIL", Kind::Email},
-                                                                {"URL", Kind::Url},
-                                                                {"CATEGORIES", Kind::Categories}};
-  if (name.empty()) return Kind::Other;
-  const char first = static_cast<char>(name[0] >= 'a' && name[0] <= 'z' ? name[0] - 'a' + 'A' : name[0]);
-  for (const auto& k : kinds)
-    if (k.first[0] == first && sameText(name, k.first)) return k.second;
-  return Kind::Other;
+  // By length first: one comparison at most.
+  switch (name.size()) {
+    case 1:
+      return sameText(name, "N") ? Kind::N : Kind::Other;
+    case 2:
+      return sameText(name, "FN") ? Kind::FN : Kind::Other;
+    case 3:
+      if (sameText(name, "END")) return Kind::End;
+      if (sameText(name, "ORG")) return Kind::Org;
+      if (sameText(name, "ADR")) return Kind::Adr;
+      if (sameText(name, "TEL")) return Kind::Tel;
+      return sameText(name, "URL") ? Kind::Url : Kind::Other;
+    case 5:
+      if (sameText(name, "BEGIN")) return Kind::Begin;
+      return sameText(name, "EMAIL") ? Kind::Email : Kind::Other;
+    case 7:
+      return sameText(name, "VERSION") ? Kind::Version : Kind::Other;
+    case 10:
+      return sameText(name, "CATEGORIES") ? Kind::Categories : Kind::Other;
+    default:
+      return Kind::Other;
+  }
 }
 
 int hexValue(char c) {
@@ -141,11 +150,18 @@ bool Unfolder::next(Line& line) {
   bool copied = false;
   // The encoding is named before the value's ":"; it is looked for once per
   // content line (and again only while that ":" has not come), so a long
-  // value costs no rescans.
-  std::size_t colon = findUnquoted(line.text, ':');
-  bool headDone = colon != std::string_view::npos;
-  bool qp = isQuotedPrintable(line.text, colon);
+  // value costs no rescans. A line that neither ends in "=" nor goes on in
+  // the next one needs no look at all: most lines.
+  std::size_t colon = std::string_view::npos;
+  bool headDone = false, qp = false, looked = false;
+  const auto look = [&] {
+    colon = findUnquoted(line.text, ':');
+    headDone = colon != std::string_view::npos;
+    qp = isQuotedPrintable(line.text, colon);
+    looked = true;
+  };
   for (;;) {
+    if (!looked && line.text.back() == '=') look();
     const bool softBreak = qp && line.text.back() == '=';
     std::string_view more;
     if (!physical(more)) break;
@@ -154,6 +170,7 @@ bool Unfolder::next(Line& line) {
       pending_ = true;  // the start of the next content line: hand it out next time
       break;
     }
+    if (!looked) look();  // on the first line as it stands, before it is joined
     if (!copied) joined_.emplace_back(line.text);
     copied = true;
     std::string& j = joined_.back();
@@ -196,11 +213,11 @@ bool parseLine(const Line& l, Property& p, std::string_view& raw) {
   // One pass: the name up to ";" or ":", then each parameter up to the next
   // ";" or ":" outside double quotes.
   const std::string_view t = l.text;
-  std::size_t i = 0;
-  while (i < t.size() && t[i] != ':' && t[i] != ';') ++i;
+  std::size_t i = 0, dot = std::string_view::npos;  // the group ends at the name's last "."
+  for (; i < t.size() && t[i] != ':' && t[i] != ';'; ++i)
+    if (t[i] == '.') dot = i;
   if (i == t.size()) return false;
   std::string_view name = t.substr(0, i);
-  const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(dot + 1);
   p.kind = kindOf(trimView(name));
   while (t[i] == ';') {
@@ -222,16 +239,19 @@ bool parseLine(const Line& l, Property& p, std::string_view& raw) {
 
 Parts split(std::string_view v) {
   Parts parts;
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < v.size() && parts.size + 1 < parts.at.size(); ++i) {
+  // The count in a local, not in the result, which the scan would reload at every byte.
+  std::size_t from = 0, n = 0;
+  const std::size_t last = parts.at.size() - 1;
+  for (std::size_t i = 0; i < v.size() && n < last; ++i) {
     if (v[i] == '\\') {
       ++i;
     } else if (v[i] == ';') {
-      parts.at[parts.size++] = v.substr(from, i - from);
+      parts.at[n++] = v.substr(from, i - from);
       from = i + 1;
     }
   }
-  parts.at[parts.size++] = v.substr(from);
+  parts.at[n++] = v.substr(from);
+  parts.size = n;
   return parts;
 }
 
@@ -239,7 +259,7 @@ void unescapeInto(std::string& out, std::string_view v, bool version21) {
   v = trimView(v);
   out.clear();
   if (v.find('\\') == std::string_view::npos) {
-    out.assign(v.data(), v.size());
+    out.append(v.data(), v.size());  // into the room kept, cleared above
     return;
   }
   for (std::size_t i = 0; i < v.size(); ++i) {
@@ -268,14 +288,15 @@ std::string unescape(std::string_view v, bool version21) {
   return out;
 }
 
-bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned) {
+bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned, bool inUtf8File) {
   std::string bytes;
   if (p.quotedPrintable) {
     if (!decodeQuotedPrintable(raw, bytes)) return false;
     raw = bytes;
   }
   const bool asIs = p.charset.empty() || sameText(p.charset, "UTF-8");
-  if (asIs && utf8::isValid(raw)) {
+  // Cut from a UTF-8 file at ASCII bytes (line ends, ":"), the value is UTF-8 too.
+  if (asIs && ((inUtf8File && !p.quotedPrintable) || utf8::isValid(raw))) {
     if (!p.quotedPrintable) {
       p.value = raw;
       return true;

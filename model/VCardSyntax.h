@@ -88,8 +88,9 @@ std::size_t findUnquoted(std::string_view s, char what, std::size_t from = 0);
 
 // The value as UTF-8 text; false for broken quoted-printable. Values that
 // are UTF-8 as they stand stay views into the file; others are decoded
-// into `owned`, whose elements never move.
-bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned);
+// into `owned`, whose elements never move. `inUtf8File`: the raw value is
+// part of a file checked whole to be UTF-8, so it is not checked again.
+bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned, bool inUtf8File = false);
 
 // Up to eight parts split on ";" where no backslash escapes it (the last
 // part keeps the rest); the escapes stay for unescape().

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -16,10 +17,17 @@
 
 #include "model/Ansi.h"
 #include "model/Constants.h"
+#include "render/PlainGlyphs.h"
 
 namespace {
 
-QString text(const std::string& bytes1252) { return QString::fromStdString(ansi::decode(bytes1252)); }
+QString text(const std::string& bytes1252) {
+  // Each 1252 character is one UTF-16 unit.
+  QString t(static_cast<qsizetype>(bytes1252.size()), Qt::Uninitialized);
+  QChar* out = t.data();
+  for (const char b : bytes1252) *out++ = QChar(static_cast<char16_t>(ansi::toUnicode(static_cast<std::uint8_t>(b))));
+  return t;
+}
 
 QFont font(double points, bool bold = false) {
   // Arial, or what the system offers in its place (Liberation Sans has the
@@ -39,6 +47,7 @@ struct Geometry {
   QFont title = font(16, true), subtitle = font(13), normal = font(10), archive = font(10, true);
   QFont table = font(7.5), header = font(7.5, true), footer = font(8);
   std::vector<double> headLineHeights;
+  std::vector<QString> headLines;  // the letterhead's, each cut to the page
   double archiveTop = 0, headerTop = 0, rowsTop = 0, rowHeight = 0, footerTop = 0, pad = 0;
   std::vector<double> colX, colW;
 };
@@ -65,6 +74,10 @@ Geometry measureGeometry(QPagedPaintDevice& device, const PrintJob& job) {
   for (const auto& line : job.letterhead.lines) {
     const double h = QFontMetricsF(styleFont(g, line.style), &device).lineSpacing();
     g.headLineHeights.push_back(h);
+    // The second line has no length limit in the settings: cut to the page.
+    const QFontMetricsF fm(styleFont(g, line.style), &device);
+    const auto measure = [&fm](const std::string& s) { return fm.horizontalAdvance(text(s)); };
+    g.headLines.push_back(text(printlayout::elide(line.text, g.width, measure)));
     y += h;
   }
   if (!job.letterhead.lines.empty()) y += 8 * g.unit;
@@ -99,102 +112,16 @@ Qt::Alignment horizontal(printlayout::Align a) {
   return Qt::AlignLeft;
 }
 
-// Text that shaping would only set glyph after glyph, drawn without shaping
-// it: a line whose characters each have a glyph of their own, and whose
-// neighbours the shaper only moves closer or apart in pairs (kerning; no
-// ligature, no other glyph), is its glyphs at their advances with each
-// pair's kerning. Each character and each pair is measured once against the
-// shaper itself; any other line is shaped.
-class PlainGlyphs {
- public:
-  PlainGlyphs(const QFont& f, QPaintDevice* device)
-      : font_(f), device_(device), raw_(QRawFont::fromFont(QFont(f, device))) {}
-
-  // The line's glyph run, from its left end at the top; its advance and height.
-  bool run(const QString& t, QGlyphRun& out, double& advance, double& height) {
-    const int n = static_cast<int>(t.size());
-    if (n == 0 || !raw_.isValid()) return false;
-    QList<qreal> kerning(n);
-    for (int i = 0; i < n; ++i) {
-      const std::optional<qreal> alone = shift(t[i].unicode(), 0);
-      const std::optional<qreal> pair = i + 1 < n ? shift(t[i].unicode(), t[i + 1].unicode()) : alone;
-      if (!alone || !pair) return false;
-      kerning[i] = *pair;
-    }
-    QList<quint32> glyphs(n);
-    int count = n;
-    if (!raw_.glyphIndexesForChars(t.constData(), n, glyphs.data(), &count) || count != n) return false;
-    QList<QPointF> advances(n);
-    if (!raw_.advancesForGlyphIndexes(glyphs.constData(), advances.data(), n)) return false;
-    QList<QPointF> positions(n);
-    qreal x = 0;
-    for (int i = 0; i < n; ++i) {
-      positions[i] = QPointF(x, raw_.ascent());
-      x += advances[i].x() + kerning[i];
-    }
-    out.setRawFont(raw_);
-    out.setGlyphIndexes(glyphs);
-    out.setPositions(positions);
-    advance = x;
-    height = ascent_ + descent_;
-    return true;
-  }
-
- private:
-  // How far the shaper moves the second glyph of a pair from where the
-  // first one's advance puts it (0 for a character alone); none when it does
-  // anything else.
-  std::optional<qreal> shift(char16_t a, char16_t b) {
-    const quint32 key = (quint32(a) << 16) | b;
-    const auto it = measured_.find(key);
-    if (it != measured_.end()) return it->second;
-    QString t{QChar(a)};
-    if (b) t += QChar(b);
-    const std::optional<qreal> s = shaped(t);
-    measured_.emplace(key, s);
-    return s;
-  }
-  std::optional<qreal> shaped(const QString& t) {
-    const int n = static_cast<int>(t.size());
-    QList<quint32> glyphs(n);
-    int count = n;
-    if (!raw_.glyphIndexesForChars(t.constData(), n, glyphs.data(), &count) || count != n || glyphs.contains(0u))
-      return std::nullopt;
-    QList<QPointF> advances(n);
-    if (!raw_.advancesForGlyphIndexes(glyphs.constData(), advances.data(), n)) return std::nullopt;
-    QTextLayout layout(t, font_, device_);  // as the cells are laid out
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(0x01000000);
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.size() != 1 || runs[0].glyphIndexes() != glyphs || runs[0].rawFont() != raw_) return std::nullopt;
-    const QList<QPointF> at = runs[0].positions();
-    if (at[0] != QPointF(0, raw_.ascent()) || at[n - 1].y() != raw_.ascent()) return std::nullopt;
-    const qreal kern = n == 2 ? at[1].x() - advances[0].x() : 0;
-    qreal total = 0;
-    for (const QPointF& adv : advances) total += adv.x();
-    if (line.horizontalAdvance() != total + kern) return std::nullopt;
-    ascent_ = line.ascent();
-    descent_ = line.descent();
-    return kern;
-  }
-
-  QFont font_;
-  QPaintDevice* device_;
-  QRawFont raw_;
-  std::unordered_map<quint32, std::optional<qreal>> measured_;
-  qreal ascent_ = 0, descent_ = 0;
-};
-
 // The cells' texts, each placed in its cell as drawText would place it and
 // shaped once. A text seen again (most of a long list repeats: "LE",
 // "73100", the cities) is kept as glyph runs and drawn from them; one seen
 // once is drawn from its layout and not kept.
 class CellTexts {
  public:
-  CellTexts(const Geometry& g, QPaintDevice* device) : g_(g), device_(device) {}
+  // Lines drawn at once with drawText, not as glyphs, where glyphs cost more
+  // than text: a print preview records each glyph run as outlines.
+  CellTexts(const Geometry& g, QPaintDevice* device, bool linesAsText)
+      : g_(g), device_(device), linesAsText_(linesAsText) {}
 
   // The cell's text, to be drawn with the rest of its row.
   void draw(const QFont& f, std::size_t column, const QPointF& cell, const std::string& bytes) {
@@ -220,17 +147,46 @@ class CellTexts {
     if (!once) kept_[key_] = Kept{runs, offset};
   }
 
-  // The row's glyphs drawn, one run per font: each run drawn costs far more
-  // in a PDF than its glyphs.
+  // A line of text in its box as drawText places a single line. Each slot
+  // keeps its last line's glyphs: the head, the same on every page, is
+  // laid out once.
+  void line(QPainter& p, std::size_t slot, const QFont& f, const QRectF& box, Qt::Alignment a, const QString& t) {
+    if (linesAsText_) {
+      p.setFont(f);
+      p.drawText(box, static_cast<int>(a) | Qt::TextSingleLine, t);
+      return;
+    }
+    if (slot >= lines_.size()) lines_.resize(slot + 1);
+    KeptLine& k = lines_[slot];
+    if (!k.laidOut || k.text != t || k.box != box || k.font != &f) {
+      QTextLayout layout(t, f, device_);
+      const double advance = lineOf(layout);
+      const QTextLine l = layout.lineAt(0);
+      const double height = l.ascent() + l.descent();
+      QPointF at = box.topLeft();
+      if (a & Qt::AlignRight) at.rx() += box.width() - advance;
+      if (a & Qt::AlignHCenter) at.rx() += (box.width() - advance) / 2;
+      if (a & Qt::AlignBottom) at.ry() += box.height() - height;
+      if (a & Qt::AlignVCenter) at.ry() += (box.height() - height) / 2;
+      k = KeptLine{true, t, box, &f, layout.glyphRuns(), at};
+    }
+    for (const QGlyphRun& run : k.runs) add(run, k.at);
+  }
+
+  // The page's glyphs drawn, one run per font: each run drawn costs far
+  // more in a PDF than its glyphs.
   void flush(QPainter& p) {
-    for (Pending& r : row_) {
+    for (Pending& r : page_) {
+      if (r.glyphs.isEmpty()) continue;
       QGlyphRun run;
       run.setRawFont(r.font);
       run.setGlyphIndexes(r.glyphs);
       run.setPositions(r.positions);
       p.drawGlyphRun(QPointF(0, 0), run);
+      run = QGlyphRun();  // the lists unshared again, kept for the next page
+      r.glyphs.clear();
+      r.positions.clear();
     }
-    row_.clear();
   }
 
  private:
@@ -238,29 +194,64 @@ class CellTexts {
     QList<QGlyphRun> runs;
     QPointF offset;  // from the cell's top left
   };
+  struct KeptLine {
+    bool laidOut = false;
+    QString text;
+    QRectF box;
+    const QFont* font = nullptr;
+    QList<QGlyphRun> runs;
+    QPointF at;
+  };
   struct Pending {
     QRawFont font;
     QList<quint32> glyphs;
     QList<QPointF> positions;
   };
 
+  static double nearest(double v) { return static_cast<double>(static_cast<long long>(v + (v < 0 ? -0.5 : 0.5))); }
+
+  Pending& pending(const QRawFont& font) {
+    auto r = std::find_if(page_.begin(), page_.end(), [&](const Pending& q) { return q.font == font; });
+    if (r == page_.end()) r = page_.insert(page_.end(), Pending{font, {}, {}});
+    return *r;
+  }
+
+  // Whole device units (1/1200 inch in a PDF), the cell's and the glyphs'
+  // within it each rounded: the PDF writer prints every glyph's offset from
+  // the previous one, and whole offsets take it fewer digits and repeat
+  // wherever a text does, so its compression has far less to do.
+  static void place(QPointF* to, const QPointF* from, qsizetype n, const QPointF& at) {
+    const QPointF whole(nearest(at.x()), nearest(at.y()));
+    for (qsizetype i = 0; i < n; ++i) to[i] = QPointF(nearest(from[i].x()), nearest(from[i].y())) + whole;
+  }
+
   void add(const QGlyphRun& run, const QPointF& at) {
-    auto r = std::find_if(row_.begin(), row_.end(), [&](const Pending& q) { return q.font == run.rawFont(); });
-    if (r == row_.end()) r = row_.insert(row_.end(), Pending{run.rawFont(), {}, {}});
-    r->glyphs += run.glyphIndexes();
-    for (const QPointF& pos : run.positions()) r->positions.push_back(pos + at);
+    Pending& r = pending(run.rawFont());
+    r.glyphs += run.glyphIndexes();
+    const QList<QPointF> from = run.positions();
+    const qsizetype end = r.positions.size();
+    r.positions.resize(end + from.size());
+    place(r.positions.data() + end, from.constData(), from.size(), at);
   }
 
   // A text that fits its column, unshaped where shaping changes nothing.
   bool addPlain(const QFont& f, std::size_t column, const QPointF& cell, const std::string& bytes) {
     auto& plain = &f == &g_.header ? header_ : table_;
     if (!plain) plain = std::make_unique<PlainGlyphs>(f, device_);
-    QGlyphRun run;
+    Pending& r = pending(plain->font());
+    const qsizetype from = r.glyphs.size();
     double advance = 0, height = 0;
     const double inner = g_.colW[column] - 2 * g_.pad;
-    if (!plain->run(text(bytes), run, advance, height) || advance > inner) return false;
+    if (!plain->append(text(bytes), r.glyphs, r.positions, advance, height)) return false;
+    if (advance > inner) {
+      r.glyphs.resize(from);
+      r.positions.resize(from);
+      return false;
+    }
     const bool last = column + 1 == g_.colW.size();
-    add(run, cell + QPointF(last ? (inner - advance) / 2 : 0, (g_.rowHeight - height) / 2));
+    QPointF* at = r.positions.data() + from;
+    place(at, at, r.positions.size() - from,
+          cell + QPointF(last ? (inner - advance) / 2 : 0, (g_.rowHeight - height) / 2));
     return true;
   }
 
@@ -295,42 +286,38 @@ class CellTexts {
 
   const Geometry& g_;
   QPaintDevice* device_;
+  bool linesAsText_;
   std::unordered_map<std::string, Kept> kept_;
   std::unique_ptr<PlainGlyphs> header_, table_;
   std::vector<bool> seen_ = std::vector<bool>(std::size_t(1) << 22);  // 512 KB
   std::string key_;
-  std::vector<Pending> row_;
+  std::vector<Pending> page_;
+  std::vector<KeptLine> lines_;
 };
 
-// One row of cells, each cut to its column.
-void paintRow(QPainter& p, const Geometry& g, CellTexts& texts, const QFont& f, double top,
-              const std::vector<std::string>& cells) {
+// One row of cells, each cut to its column, drawn with the rest of the page.
+void paintRow(const Geometry& g, CellTexts& texts, const QFont& f, double top, const std::vector<std::string>& cells) {
   for (std::size_t c = 0; c < cells.size() && c < g.colW.size(); ++c)
     if (!cells[c].empty()) texts.draw(f, c, QPointF(g.colX[c] + g.pad, top), cells[c]);
-  texts.flush(p);
 }
 
 void paintHead(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob& job) {
   double y = 0;
-  const int align = static_cast<int>(horizontal(job.letterhead.align)) | Qt::AlignVCenter | Qt::TextSingleLine;
-  for (std::size_t i = 0; i < job.letterhead.lines.size(); ++i) {
-    const auto& line = job.letterhead.lines[i];
-    p.setFont(styleFont(g, line.style));
-    // The second line has no length limit in the settings: cut to the page.
-    const QFontMetricsF fm(p.font(), p.device());
-    const auto measure = [&fm](const std::string& s) { return fm.horizontalAdvance(text(s)); };
-    p.drawText(QRectF(0, y, g.width, g.headLineHeights[i]), align,
-               text(printlayout::elide(line.text, g.width, measure)));
+  const Qt::Alignment align = horizontal(job.letterhead.align) | Qt::AlignVCenter;
+  std::size_t slot = 0;
+  for (std::size_t i = 0; i < job.letterhead.lines.size(); ++i, ++slot) {
+    const QFont& f = styleFont(g, job.letterhead.lines[i].style);
+    texts.line(p, slot, f, QRectF(0, y, g.width, g.headLineHeights[i]), align, g.headLines[i]);
     y += g.headLineHeights[i];
   }
-  p.setFont(g.archive);
   const double h = QFontMetricsF(g.archive, p.device()).lineSpacing();
-  p.drawText(QRectF(0, g.archiveTop, g.width, h), Qt::AlignLeft | Qt::AlignVCenter, job.archiveName);
-  p.drawText(QRectF(0, g.archiveTop, g.width, h), Qt::AlignRight | Qt::AlignVCenter,
+  const QRectF box(0, g.archiveTop, g.width, h);
+  texts.line(p, slot++, g.archive, box, Qt::AlignLeft | Qt::AlignVCenter, job.archiveName);
+  texts.line(p, slot++, g.archive, box, Qt::AlignRight | Qt::AlignVCenter,
              job.date.toString(QStringLiteral("dd/MM/yyyy")));
   std::vector<std::string> titles;
   for (const auto& c : printlayout::columns()) titles.push_back(c.title);
-  paintRow(p, g, texts, g.header, g.headerTop, titles);
+  paintRow(g, texts, g.header, g.headerTop, titles);
   p.setPen(QPen(Qt::black, 0.5 * g.unit));
   p.drawLine(QPointF(0, g.rowsTop - g.unit), QPointF(g.width, g.rowsTop - g.unit));
 }
@@ -340,13 +327,15 @@ void paintPage(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob&
   paintHead(p, g, texts, job);
   for (std::size_t i = 0; i < page.count; ++i) {
     const RecordRubrica& r = job.records[job.rows[page.first + i]];
-    paintRow(p, g, texts, g.table, g.rowsTop + static_cast<double>(i) * g.rowHeight, printlayout::cells(r));
+    paintRow(g, texts, g.table, g.rowsTop + static_cast<double>(i) * g.rowHeight, printlayout::cells(r));
   }
-  p.setFont(g.footer);
-  p.drawText(QRectF(0, g.footerTop, g.width, g.height - g.footerTop), Qt::AlignHCenter | Qt::AlignBottom,
+  const QRectF footer(0, g.footerTop, g.width, g.height - g.footerTop);
+  const std::size_t slot = job.letterhead.lines.size() + 2;  // after the head's
+  texts.line(p, slot, g.footer, footer, Qt::AlignHCenter | Qt::AlignBottom,
              QString::fromStdString(printlayout::pageLabel(number, count)));
-  p.drawText(QRectF(0, g.footerTop, g.width, g.height - g.footerTop), Qt::AlignLeft | Qt::AlignBottom,
+  texts.line(p, slot + 1, g.footer, footer, Qt::AlignLeft | Qt::AlignBottom,
              QString::fromStdString(printlayout::kindLegend()));
+  texts.flush(p);
 }
 
 }  // namespace
@@ -389,7 +378,7 @@ std::optional<Error> renderJob(QPagedPaintDevice& device, const PrintJob& job, i
   const std::size_t count = pages.pages.size();
   const std::size_t first = fromPage > 0 ? static_cast<std::size_t>(fromPage) : 1;
   const std::size_t last = toPage > 0 ? std::min(count, static_cast<std::size_t>(toPage)) : count;
-  CellTexts texts(g, &device);
+  CellTexts texts(g, &device, p.paintEngine()->type() != QPaintEngine::Pdf);
   for (std::size_t n = first; n <= last; ++n) {
     if (n > first && !device.newPage()) {
       if (printer) printer->abort();

@@ -97,6 +97,28 @@ class TestElencoFrm : public QObject {
     QVERIFY(fake.messages.empty());
   }
 
+  // Each opening shows the file as it is then, also when another program
+  // rewrote it at once with records of the same count, and when the table
+  // in hand differs from it.
+  void eachOpeningReadsTheFile() {
+    TestFolder folder;
+    ProgramState state;
+    FakePlatform fake;
+    folder.fillState(state);
+    writeBytes(state.FileRubrica, recordsBytes({makeRecord("PRIMA", "VIA UNO", "1")}));
+    {
+      OpenList open(state, fake);
+      QCOMPARE(lines(open.frm.RubricaLst).value(0).left(6), QStringLiteral("PRIMA "));
+    }
+    writeBytes(state.FileRubrica, recordsBytes({makeRecord("SECONDA", "VIA DUE", "2")}));
+    state.Archivio = {makeRecord("IN MEMORIA", "VIA TRE", "3"), makeRecord("ANCORA", "VIA QUATTRO", "4")};
+    OpenList open(state, fake);
+    QCOMPARE(lines(open.frm.RubricaLst).size(), 1);
+    QCOMPARE(lines(open.frm.RubricaLst).value(0).left(8), QStringLiteral("SECONDA "));
+    QCOMPARE(state.Archivio.size(), std::size_t(1));
+    QVERIFY(fake.messages.empty());
+  }
+
   void lineAsStored_data() {
     QTest::addColumn<RecordRubrica>("record");
     QTest::addColumn<QString>("line");

@@ -293,6 +293,42 @@ class TestPrint : public QObject {
     QCOMPARE(seen, 4);
   }
 
+  // Windows-1252 letters and the euro sign read back as they are on every
+  // page: in the letterhead, the archive's name, cells seen once and cells
+  // seen again, and the page's foot, which changes from page to page.
+  void accentsAndEuroOnEveryPage() {
+    RecordTable t;
+    for (int i = 0; i < 150; ++i) {
+      t.push_back(makeRecord("CAFF\xC8 N\xB0 " + std::to_string(100 + i), "VIA DELL\x92ULIVO \x80 5", "0832", 'T', 'C'));
+      t.back().set(RecordRubrica::Citta, i % 2 ? std::string("FORL\xCC") : "CANT\xD9 " + std::to_string(i));
+    }
+    settings::Lines s;
+    s.fill("0");
+    s[0] = "PERCI\xD2 SRL";
+    s[1] = "Prezzi in \x80, sconti \xE0 tutti";
+    const PrintJob job = makePrintJob(t, printlayout::Filter::All, s, QString::fromUtf8("Rubrica Citt\u00e0"));
+    QByteArray bytes;
+    QVERIFY(!pdfBytes(job, bytes));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.pdf"));
+    writeBytes(path.toStdString(), bytes.toStdString());
+    const PdfFile pdf{path};
+    const int pages = pdf.pages();
+    QVERIFY(pages >= 3);
+    const QString text = pdf.layoutText();
+    const auto count = [&text](const char* utf8) { return static_cast<int>(text.count(QString::fromUtf8(utf8))); };
+    QCOMPARE(count("PERCI\u00d2 SRL"), pages);
+    QCOMPARE(count("Prezzi in \u20ac, sconti \u00e0 tutti"), pages);
+    QCOMPARE(count("Rubrica Citt\u00e0"), pages);
+    QCOMPARE(count("Citt\u00e0 "), 2 * pages);  // the header's column too
+    QCOMPARE(count("VIA DELL\u2019ULIVO \u20ac 5"), 150);
+    QCOMPARE(count("FORL\u00cc"), 75);
+    for (int i = 0; i < 150; i += 2)
+      QVERIFY2(text.contains(QString::fromUtf8("CANT\u00d9 %1").arg(i)), qPrintable(QString::number(i)));
+    for (int i = 0; i < 150; ++i) QCOMPARE(text.count(QString::fromUtf8("CAFF\u00c8 N\u00b0 %1 ").arg(100 + i)), 1);
+    for (int n = 1; n <= pages; ++n) QCOMPARE(text.count(QStringLiteral("Pagina %1 di %2").arg(n).arg(pages)), 1);
+  }
+
   void pageCountAgreesWithThePdf() {
     RecordTable t;
     for (int i = 0; i < 1000; ++i) t.push_back(makeRecord("NOME " + std::to_string(i)));
