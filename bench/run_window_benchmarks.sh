@@ -67,6 +67,8 @@ echo "== start-up until the first window is painted, under X (baseline: a bare Q
 [ -x "$BENCH/startup_probe" ] || { echo "startup_probe not built (Debian packages libxcb1-dev, libxcb-damage0-dev)" >&2; exit 1; }
 mkdir "$WORK/program"
 cp "$BUILD/app/rubrica" "$WORK/program/rubrica"
+# Beside it the modules it loads once its window is painted (the caller channel).
+cp "$BUILD"/lib/*/rubrica/rubrica_* "$WORK/program/"
 (cd "$WORK/program" && DISPLAY="$DISPLAY_X" QT_QPA_PLATFORM=xcb "$BENCH/startup_probe" "$RUNS" \
   "$WORK/program/rubrica" "$BENCH/startup_bare" 2>/dev/null)
 echo "-- the same, against a bare window showing one line of text (the font found and loaded)"
@@ -80,6 +82,7 @@ echo "== rubrica --caller handed to a running window until the record is drawn, 
 [ -x "$BENCH/caller_probe" ] || { echo "caller_probe not built (Debian packages libxcb1-dev, libxcb-damage0-dev)" >&2; exit 1; }
 mkdir "$WORK/caller"
 cp "$BUILD/app/rubrica" "$WORK/caller/rubrica"
+cp "$BUILD"/lib/*/rubrica/rubrica_* "$WORK/caller/"
 # The two numbers at the end of the largest archive: every record is looked at.
 python3 - "$WORK/caller/Rubrica.dat" <<'PY'
 import sys

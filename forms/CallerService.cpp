@@ -5,10 +5,10 @@
 #include "forms/CallerDisplay.h"
 #include "forms/CallerWatch.h"
 #include "forms/ContactActions.h"
+#include "forms/ExtraFeatures.h"
 #include "forms/FormHelpers.h"
 #include "forms/RubricaFrm.h"
 #include "model/ProgramState.h"
-#include "platform/CallerChannel.h"
 
 namespace {
 
@@ -36,8 +36,6 @@ CallerService::CallerService(RubricaFrm& frm, ProgramState& state, Platform& pla
         display_->show(c.number, 0, named ? printable(c.name) : std::string());
       },
       [this](const QString& text) { display_->note(text); });
-  server_ = new CallerServer(
-      [this](const QString& number, int archive) { return display_->show(toAnsi(number), archive); }, this);
   if (auto* item = frm.findChild<QAction*>(QStringLiteral("mnuChiChiama"))) {
     item->setChecked(readOptions(platform_, state_).showCaller);
     connect(item, &QAction::toggled, this, [this, &frm](bool on) {
@@ -54,4 +52,10 @@ CallerService::CallerService(RubricaFrm& frm, ProgramState& state, Platform& pla
 
 CallerService::~CallerService() = default;
 
-bool CallerService::listen() { return server_->listen(callerChannelName(state_.PercorsoProgramma)); }
+bool CallerService::listen() {
+  // The channel lives in the module with the network: loaded here, after the window is on screen.
+  const ExtraFeatures* f = extraFeatures();
+  return f && f->listenForCallers(this, state_.PercorsoProgramma, [this](const QString& number, int archive) {
+    return display_->show(toAnsi(number), archive);
+  });
+}

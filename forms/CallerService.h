@@ -6,7 +6,6 @@
 #include <string>
 
 class CallerDisplay;
-class CallerServer;
 class CallerWatch;
 class RubricaFrm;
 class Platform;
@@ -28,5 +27,4 @@ class CallerService : public QObject {
   Platform& platform_;
   CallerDisplay* display_;
   CallerWatch* watch_;
-  CallerServer* server_;
 };

@@ -6,10 +6,24 @@
 #include "forms/ContactActions.h"
 #include "forms/ContactExchange.h"
 #include "forms/CopieFrm.h"
+#include "forms/ExtraFeatures.h"
 #include "forms/MainMenus.h"
-#include "forms/PrintArchive.h"
-#include "forms/SincronizzaFrm.h"
-#include "platform/SecretStore.h"
+#include "platform/Platform.h"
+
+namespace {
+
+// The printing and the sync come from their module, loaded on first use;
+// without it the item says why and does nothing.
+const ExtraFeatures* featuresFor(const MainWindowHooks& h, const QString& item) {
+  QString why;
+  const ExtraFeatures* f = extraFeatures(&why);
+  if (!f)
+    h.platform.messageBox(h.window, QStringLiteral("%1 non è disponibile: %2").arg(item, why), MsgButtons::Ok,
+                          MsgIcon::Exclamation, QStringLiteral("Rubrica"));
+  return f;
+}
+
+}  // namespace
 
 void connectExtraMenus(const MainMenus& m, const MainWindowHooks& h) {
   QObject* owner = h.window;
@@ -32,17 +46,16 @@ void connectExtraMenus(const MainMenus& m, const MainWindowHooks& h) {
   });
   QObject::connect(m.mnuStampa, &QAction::triggered, owner, [h] {
     h.readArchiveName();
-    printArchive(h.state, h.platform, h.window);
+    if (const ExtraFeatures* f = featuresFor(h, QStringLiteral("La stampa")))
+      f->printArchive(h.state, h.platform, h.window);
   });
   QObject::connect(m.mnuEsportaPdf, &QAction::triggered, owner, [h] {
     h.readArchiveName();
-    exportPdf(h.state, h.platform, h.window);
+    if (const ExtraFeatures* f = featuresFor(h, QStringLiteral("Il PDF"))) f->exportPdf(h.state, h.platform, h.window);
   });
   QObject::connect(m.mnuSincronizza, &QAction::triggered, owner, [h] {
-    // One for the whole run: where no secret store runs it keeps the password until the program ends.
-    static SystemPasswordKeeper passwords;
-    SincronizzaFrm dlg(h.state, h.platform, passwords, h.window);
-    h.runModal(dlg);
+    if (const ExtraFeatures* f = featuresFor(h, QStringLiteral("La sincronizzazione")))
+      f->openSync(h.state, h.platform, h.window, h.runModal);
   });
   QObject::connect(m.mnuCopie, &QAction::triggered, owner, [h] {
     h.readArchiveName();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -11,9 +12,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
-#ifndef RUBRICA_NO_SVG
-#include <QSvgRenderer>
-#endif
 #include <array>
 
 #include "forms/Drawing.h"
@@ -165,15 +163,18 @@ QPixmap resourcePixmap(int number, QSize size) {
 }
 #else
 QPixmap resourcePixmap(int number, QSize size) {
-  QSvgRenderer renderer(resourcePath(number));
-  if (!renderer.isValid()) return QPixmap();
-  if (size.isEmpty()) size = renderer.defaultSize();
+  // Qt's SVG image plug-in draws it (the SVG library loads on first use),
+  // stretched over the size asked for.
+  QImageReader reader(resourcePath(number), "svg");
+  const QSize own = reader.size();
+  if (!own.isValid()) return QPixmap();
+  if (size.isEmpty()) size = own;
   const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-  QPixmap pm(size * dpr);
+  reader.setScaledSize(size * dpr);
+  const QImage img = reader.read();
+  if (img.isNull()) return QPixmap();
+  QPixmap pm = QPixmap::fromImage(img);
   pm.setDevicePixelRatio(dpr);
-  pm.fill(Qt::transparent);
-  QPainter painter(&pm);
-  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
   return pm;
 }
 #endif

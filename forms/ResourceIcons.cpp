@@ -1,14 +1,12 @@
 #include "forms/ResourceIcons.h"
 
 #include <QApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QResource>
 #include <QStyle>
 #include <QStyleOption>
-#ifndef RUBRICA_NO_SVG
-#include <QSvgRenderer>
-#endif
 
 QString rasterisedPath(int number, int side) {
   return QStringLiteral(":/icons/%1-%2.argb").arg(number, 2, 10, QLatin1Char('0')).arg(side);
@@ -33,18 +31,17 @@ QImage ResourceIconEngine::rasterise(const QString& svgPath, const QSize& size) 
 #else
 QImage ResourceIconEngine::rasterise(const QString& svgPath, const QSize& size) {
   // As the SVG icon engine draws: the picture's own proportions fitted into
-  // the size, on a transparent premultiplied image.
-  QSvgRenderer renderer(svgPath);
-  if (!renderer.isValid()) return QImage();
-  QSize actual = renderer.defaultSize();
-  if (!actual.isNull()) actual.scale(size, Qt::KeepAspectRatio);
+  // the size, on a transparent premultiplied image. Drawn by Qt's SVG image
+  // plug-in, which loads the SVG library on first use: the pictures shown at
+  // start-up come rasterised, so the program starts without it.
+  QImageReader reader(svgPath, "svg");
+  QSize actual = reader.size();
+  if (!actual.isValid()) return QImage();
+  actual.scale(size, Qt::KeepAspectRatio);
   if (actual.isEmpty()) return QImage();
-  QImage img(actual, QImage::Format_ARGB32_Premultiplied);
-  img.fill(0x00000000);
-  QPainter p(&img);
-  renderer.render(&p);
-  p.end();
-  return img;
+  reader.setScaledSize(actual);
+  const QImage img = reader.read();
+  return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 #endif
 

@@ -226,13 +226,15 @@ stage() {
   local st="$OUT/stage/Rubrica"
   rm -rf "$OUT/stage"; mkdir -p "$st/plugins/platforms" "$st/plugins/tls" "$st/plugins/styles" "$st/translations"
   cp "$OUT/build/app/rubrica.exe" "$st/"
+  # Beside it, the modules it loads on first use (the printing, the sync, the options).
+  cp "$OUT/build/lib/rubrica/"rubrica_*.dll "$st/"
   cp "$QT_PREFIX/plugins/platforms/qwindows.dll" "$st/plugins/platforms/"
   # HTTPS to the address-book server goes through Windows' own TLS.
   cp "$QT_PREFIX/plugins/tls/qschannelbackend.dll" "$st/plugins/tls/"
   [ -f "$QT_PREFIX/plugins/styles/qwindowsvistastyle.dll" ] && cp "$QT_PREFIX/plugins/styles/qwindowsvistastyle.dll" "$st/plugins/styles/"
   dll_dirs
   SYSTEM_DLLS=""
-  copy_imports "$st" "$st/rubrica.exe" "$st"/plugins/*/*.dll
+  copy_imports "$st" "$st/rubrica.exe" "$st"/rubrica_*.dll "$st"/plugins/*/*.dll
   say "Windows' own DLLs it uses:$(echo "$SYSTEM_DLLS" | tr ' ' '\n' | sort -u | tr '\n' ' ')"
   cp /usr/share/qt6/translations/qtbase_it.qm "$st/translations/"
   printf '[Paths]\r\nPrefix = .\r\nPlugins = plugins\r\nTranslations = translations\r\n' >"$st/qt.conf"

@@ -7,7 +7,8 @@
 # the sync dialog have the places and sizes of the Linux build's with every
 # caption whole (pictures of both in build-windows/screenshots/),
 # --export and --pdf of a seeded archive give the bytes and the text of the
-# Linux build, and the uninstaller leaves the user's files.
+# Linux build, a number handed over by --caller is shown in the open window,
+# and the uninstaller leaves the user's files.
 # Needs Xvfb, xdotool, xclip, ImageMagick and poppler-utils; skips (exit 0) without Wine.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -40,6 +41,10 @@ stop_wine
 say "installed in $(( $(date +%s) - start )) s"
 [ -f "$PROGDIR/bin/rubrica.exe" ] || fail "no Program Files\\Rubrica\\bin\\rubrica.exe"
 [ -f "$PROGDIR/bin/qt.conf" ] || fail "no qt.conf beside the program"
+# The modules it loads on first use (the options, the printing, the sync).
+for module in rubrica_extra.dll rubrica_options.dll; do
+  [ -f "$PROGDIR/bin/$module" ] || fail "no $module beside the installed program"
+done
 [ -f "$PROGDIR/uninstall.exe" ] || fail "no uninstaller"
 # The icon Explorer and the Start menu show, at the sides they ask for.
 icons="$(python3 "$ROOT/scripts/program-icon.py" "$PROGDIR/bin/rubrica.exe")" || fail "rubrica.exe's icon: $icons"
@@ -76,6 +81,8 @@ SHOTS="$OUT/screenshots"
 rm -rf "$SHOTS"; mkdir -p "$SHOTS/linux" "$SHOTS/wine"
 UI="$RUN/linux-ui"
 mkdir -p "$UI" && cp "$LINUX_RUBRICA" "$UI/rubrica"
+# Beside it, the modules it loads for the sync window.
+cp "$(dirname "$LINUX_RUBRICA")"/../lib/*/rubrica/rubrica_* "$UI/"
 (cd "$UI" && exec env QT_QPA_PLATFORM=xcb RUBRICA_LAYOUT_REPORT="$SHOTS/linux" ./rubrica >"$UI/log.txt" 2>&1) &
 UI_PID=$!
 picture_windows "$SHOTS/linux" "$SHOTS/linux"
@@ -99,6 +106,8 @@ python3 "$ROOT/tests/exchange/make_archive.py" "$APPDATA/Rubrica3.dat"
 LIN="$RUN/linux"
 mkdir -p "$LIN"
 cp "$LINUX_RUBRICA" "$LIN/rubrica"
+# Beside it, the modules it loads for its options.
+cp "$(dirname "$LINUX_RUBRICA")"/../lib/*/rubrica/rubrica_* "$LIN/"
 cp "$APPDATA/Rubrica3.dat" "$LIN/"
 (cd "$LIN" && env -u DISPLAY QT_QPA_PLATFORM=offscreen ./rubrica --export "$LIN/contatti.vcf" --archive 3 >/dev/null) ||
   fail "the Linux export failed"
@@ -114,6 +123,20 @@ pdftotext -enc UTF-8 "$RUN/elenco.pdf" "$RUN/elenco.txt" || fail "pdftotext cann
 for text in 'CITTÀ DI PROVA' 'ÀÈÌÒÙ ÇÑ ŠŽŸ ŒÆØ ÂÊÎÔÛ' 'ROSSI MARIO' 'BIANCHI'; do
   grep -qF "$text" "$RUN/elenco.txt" || fail "the PDF's text lacks '$text'"
 done
+pass
+
+step "a call handed to the open window is shown there (its channel's module loaded)"
+"$WINE" start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Rubrica\Rubrica.lnk' >>"$RUN/wine.log" 2>&1 &
+wait_window 'Rubrica Clienti e Fornitori'
+MAIN="$FOUND"
+# The window opens its channel once its first frame is painted.
+sleep 2
+timeout 120 "$WINE" "$EXE" --caller 0832123456 --archive 3 >"$RUN/caller.txt" 2>>"$RUN/wine.log" ||
+  fail "rubrica.exe --caller failed: $(cat "$RUN/caller.txt")"
+grep -q '^MOSTRATO .*ROSSI MARIO' "$RUN/caller.txt" || fail "the window's answer: $(cat "$RUN/caller.txt")"
+main_window "$MAIN"
+close_window "$MAIN"
+stop_wine
 pass
 
 step "the portable copy runs from its folder and keeps its files there"

@@ -3,7 +3,13 @@
 #include <QCoreApplication>
 #include <cstring>
 
+#include "forms/LinkedExtraFeatures.h"
 #include "platform/os/SerialPort.h"
+
+namespace {
+// The tests link the printing and the sync: the windows use these instead of loading the module.
+[[maybe_unused]] const bool linkedExtras = (useLinkedExtraFeatures(linkedExtraFeatures()), true);
+}  // namespace
 
 long FakeRegistry::openKey(std::uint32_t root, const std::string& subKey, std::uint32_t access, std::uintptr_t& key) {
   log.push_back("open " + std::to_string(root) + " " + subKey + " " + std::to_string(access));

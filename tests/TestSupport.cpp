@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <fstream>
 #include <iterator>
 
@@ -66,4 +69,12 @@ std::optional<Error> FailingFileSystem::replace(const std::string& path, std::st
 std::optional<Error> FailingFileSystem::remove(const std::string& path) {
   if (failRemove && failsAt(path)) return failRemove;
   return OsFileSystem::remove(path);
+}
+
+bool copyProgram(const QString& program, const QString& destination) {
+  if (!QFile::copy(program, destination)) return false;
+  const QDir modules(QFileInfo(program).dir().filePath(QStringLiteral(RUBRICA_MODULE_DIR)));
+  for (const QString& name : modules.entryList(QDir::Files))
+    if (!QFile::copy(modules.filePath(name), QFileInfo(destination).dir().filePath(name))) return false;
+  return true;
 }

@@ -13,6 +13,9 @@
 #include "platform/os/OsFileSystem.h"
 
 std::string readBytes(const std::string& path);
+// The program copied to `destination` with, beside it, the module it loads
+// for its options, the printing and the sync (from the build tree).
+bool copyProgram(const QString& program, const QString& destination);
 void writeBytes(const std::string& path, const std::string& bytes);
 
 // A record with these field texts (1252 bytes) and codes, as the main window saves it.

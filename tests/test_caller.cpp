@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 
+#include "TestSupport.h"
 #include "MainWindowFixture.h"
 #include "forms/CallerDisplay.h"
 #include "forms/CallerService.h"
@@ -38,7 +39,7 @@ struct Archives : MainWindowFixture {
 struct Program {
   QString folder;
   explicit Program(const std::string& f) : folder(QString::fromStdString(f)) {
-    QFile::copy(QStringLiteral(RUBRICA_PROGRAM), folder + QStringLiteral("rubrica"));
+    copyProgram(QStringLiteral(RUBRICA_PROGRAM), folder + QStringLiteral("rubrica"));
   }
   std::unique_ptr<QProcess> start(const QStringList& args, bool display = false) const {
     auto p = std::make_unique<QProcess>();

@@ -1,15 +1,21 @@
 // The small helpers every window uses.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMenuBar>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QtTest>
 #include <filesystem>
+#include <memory>
 
 #include "FakePlatform.h"
 #include "TestSupport.h"
 #include "forms/CampoTesto.h"
+#include "forms/DeferredIconStyle.h"
 #include "forms/FormHelpers.h"
 #include "model/Ansi.h"
 #include "model/SafeTarget.h"
@@ -271,6 +277,42 @@ class TestHelpers : public QObject {
 #endif
     // A size rasterised at build time is really there.
     QVERIFY(QFile::exists(QStringLiteral(":/icons/%1-32.argb").arg(number, 2, 10, QLatin1Char('0'))));
+  }
+
+  void menuBarArrowReadWhenDrawn() {
+    // The application's style: a new menu bar asks for its overflow arrow,
+    // which is read from the style only when its pixels are wanted, and then
+    // is the style's own picture; every other picture comes straight from it.
+    class Counting : public QProxyStyle {
+     public:
+      Counting() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+      QIcon standardIcon(StandardPixmap which, const QStyleOption* o, const QWidget* w) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton) ++asked;
+        return QProxyStyle::standardIcon(which, o, w);
+      }
+      mutable int asked = 0;
+    };
+    auto* counting = new Counting;
+    QApplication::setStyle(new DeferredIconStyle(counting));
+    {
+      QMenuBar bar;
+      bar.addMenu(QStringLiteral("&File"));
+      QCOMPARE(counting->asked, 0);
+      const QIcon arrow = QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+      QVERIFY(!arrow.isNull());
+      QCOMPARE(counting->asked, 0);
+      std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+      const QIcon own = fusion->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+      for (int side : {8, 16, 32})
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+          QCOMPARE(arrow.pixmap(QSize(side, side), mode).toImage(), own.pixmap(QSize(side, side), mode).toImage());
+      QCOMPARE(arrow.actualSize(QSize(16, 16)), own.actualSize(QSize(16, 16)));
+      QCOMPARE(counting->asked, 1);
+      const QIcon close = QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton);
+      QCOMPARE(close.pixmap(QSize(16, 16)).toImage(),
+               fusion->standardIcon(QStyle::SP_DialogCloseButton).pixmap(QSize(16, 16)).toImage());
+    }
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   }
 };
 

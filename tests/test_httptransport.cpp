@@ -151,7 +151,7 @@ class TestHttpTransport : public QObject {
     };
     TestFolder dir;
     const QString program = QString::fromStdString(dir.file("rubrica"));
-    QVERIFY(QFile::copy(QStringLiteral(RUBRICA_BINARY), program));
+    QVERIFY(copyProgram(QStringLiteral(RUBRICA_BINARY), program));
     QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
     syncsettings::Accounts a;
     a[1] = SyncAccount{here.url().toStdString(), "mario", true, "/ab/", {}, {}};

@@ -21,7 +21,7 @@ struct Program {
   QString folder = dir.path() + QLatin1Char('/');
   QString err, out;
   Program() {
-    QFile::copy(QStringLiteral(RUBRICA_PROGRAM), folder + QStringLiteral("rubrica"));
+    copyProgram(QStringLiteral(RUBRICA_PROGRAM), folder + QStringLiteral("rubrica"));
     QFile(folder + QStringLiteral("rubrica")).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
   }
   std::string file(const char* name) const { return (folder + QString::fromLatin1(name)).toStdString(); }

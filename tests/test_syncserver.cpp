@@ -96,7 +96,7 @@ class TestSyncServer : public QObject {
   }
   // The program alone in the test folder, archive 2 set to sync with the server.
   void prepareProgram() {
-    QFile::copy(QStringLiteral(RUBRICA_BINARY), QString::fromStdString(dir_->file("rubrica")));
+    copyProgram(QStringLiteral(RUBRICA_BINARY), QString::fromStdString(dir_->file("rubrica")));
     QFile::setPermissions(QString::fromStdString(dir_->file("rubrica")), QFile::ReadOwner | QFile::ExeOwner);
     syncsettings::Accounts a;
     a[1] = SyncAccount{server_->url().toStdString(), RadicaleServer::User, true, "/user/rubrica/", {}, ""};

@@ -5,6 +5,10 @@
 // folder that already ends in one (the root of a drive) stays unchanged.
 std::string folderForProgram(const std::string& programPath);
 
+// The folder of the running program's own file, ending in the separator
+// (empty when the system does not say).
+std::string runningProgramFolder();
+
 // Whether the program file lives in a folder named "bin" (/usr/bin,
 // /usr/local/bin, ~/.local/bin, /opt/NAME/bin): an installed program, whose
 // folder is the system's or shared by many programs, so its files never go

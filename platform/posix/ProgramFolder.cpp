@@ -90,3 +90,8 @@ std::string programFolder() {
   const std::string base = userDataBase();
   return base.empty() ? folder : userDataFolder(base);
 }
+
+std::string runningProgramFolder() {
+  const std::string exe = programFile();
+  return exe.empty() ? std::string() : folderForProgram(exe);
+}

@@ -80,3 +80,8 @@ std::string programFolder() {
   CreateDirectoryA(own.c_str(), nullptr);  // already there: fine
   return own + "\\";
 }
+
+std::string runningProgramFolder() {
+  const std::string exe = moduleFileName();
+  return usable(exe) ? folderForProgram(exe) : std::string();
+}

@@ -5,6 +5,8 @@ set -euo pipefail
 PROGRAM="$1"
 WORK="$(mktemp -d)"
 cp "$PROGRAM" "$WORK/rubrica"
+# Beside it, the modules it loads for its options, the printing and the sync.
+cp "$(dirname "$PROGRAM")"/../lib/*/rubrica/rubrica_* "$WORK/"
 LOG="$WORK/rubrica.log"
 PIDS=()
 

@@ -10,6 +10,8 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 cp "$PROGRAM" "$WORK/rubrica"
+# Beside it, the modules it loads for its options, the printing and the sync.
+cp "$(dirname "$PROGRAM")"/../lib/*/rubrica/rubrica_* "$WORK/"
 cd "$WORK"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -88,4 +90,13 @@ grep -q "più grande di 64 MB" err.txt || fail "the large file is not refused cl
 ln -s pipe.csv link.csv
 if timeout 10 ./rubrica --export link.csv --yes >/dev/null 2>err.txt; then fail "exported into a FIFO"; fi
 [ -p pipe.csv ] && [ -L link.csv ] || fail "the export replaced the FIFO or its link"
+
+# A copy without its modules says which one it lacks and touches no archive.
+mkdir alone
+cp "$PROGRAM" alone/rubrica
+cp Rubrica.dat alone/
+before="$(md5sum <alone/Rubrica.dat)"
+if (cd alone && env -u DISPLAY ./rubrica --export x.vcf >out.txt 2>err.txt); then fail "ran its options without its module"; fi
+grep -q "manca il modulo rubrica_options" alone/err.txt || fail "no word of the missing module: $(cat alone/err.txt)"
+[ ! -e alone/x.vcf ] && [ "$(md5sum <alone/Rubrica.dat)" = "$before" ] || fail "the copy without its module wrote files"
 echo "command line: all checks passed"

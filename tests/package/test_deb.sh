@@ -17,6 +17,8 @@ APP_ID="$(cached RUBRICA_APP_ID)"
 cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 2>&1 ||
   { cat "$WORK/cpack.log"; fail "cpack -G DEB failed"; }
 ARCH="$(dpkg --print-architecture)"
+# The private folder of the modules the program loads on first use.
+MULTIARCH="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 DEB="$WORK/out/rubrica_${VERSION}_${ARCH}.deb"
 [ -f "$DEB" ] || fail "no $DEB (made: $(ls "$WORK/out"))"
 
@@ -29,7 +31,8 @@ dpkg-deb -I "$DEB" >"$WORK/info.txt"
 DEPENDS="$(field Depends)"
 # dpkg-shlibdeps names the library packages the program really links.
 NAMES="$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$DEPENDS")"
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-translations-l10n; do
+# The network, the keychain and Print Support come from the module the program loads on first use.
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libqt6network6 libqt6printsupport6 qt6-translations-l10n; do
   grep -qxF "$lib" <<<"$NAMES" || fail "Depends lacks $lib: $DEPENDS"
 done
 grep -q 'xdg-utils' <<<"$(field Recommends)" || fail "Recommends lacks xdg-utils: $(field Recommends)"
@@ -41,6 +44,8 @@ dpkg-deb -c "$DEB" >"$WORK/contents.txt"
 awk '$1 !~ /^d/ { print $6 }' "$WORK/contents.txt" | sort >"$WORK/files.txt"
 {
   echo ./usr/bin/rubrica
+  echo "./usr/lib/$MULTIARCH/rubrica/rubrica_extra.so"
+  echo "./usr/lib/$MULTIARCH/rubrica/rubrica_options.so"
   echo "./usr/share/applications/$APP_ID.desktop"
   echo ./usr/share/doc/rubrica/changelog.gz
   echo ./usr/share/doc/rubrica/copyright
@@ -57,6 +62,8 @@ grep -q '^-rwxr-xr-x root/root .* \./usr/bin/rubrica$' "$WORK/contents.txt" || f
 # The files as installed.
 dpkg-deb -x "$DEB" "$WORK/root"
 R="$WORK/root/usr/share"
+# The installed program finds its modules (its options are read by it).
+"$WORK/root/usr/bin/rubrica" --help >/dev/null || fail "the installed program does not find its modules in /usr/lib/$MULTIARCH/rubrica"
 META="$R/metainfo/$APP_ID.metainfo.xml"
 desktop-file-validate "$R/applications/$APP_ID.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$META" || fail "appstreamcli validate"

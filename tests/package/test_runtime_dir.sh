@@ -26,6 +26,8 @@ runtime >/dev/null
 # and fails on the empty archive.
 mkdir "$WORK/prog"
 cp "$PROGRAM" "$WORK/prog/rubrica"
+# Beside it, the modules it loads for its options, the printing and the sync.
+cp "$(dirname "$PROGRAM")"/../lib/*/rubrica/rubrica_* "$WORK/prog/"
 set +e
 env XDG_RUNTIME_DIR="$DIR" "$WORK/prog/rubrica" --pdf "$WORK/x.pdf" 2>"$WORK/err.txt" >/dev/null
 status=$?

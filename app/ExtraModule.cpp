@@ -1,0 +1,5 @@
+#include "app/ExtraModule.h"
+
+#include "forms/LinkedExtraFeatures.h"
+
+const ExtraFeatures* rubrica_extra_features() { return linkedExtraFeatures(); }
