@@ -47,6 +47,15 @@ bool toolsPresent() {
          !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
 }
 
+// The job's PDF written as `name` in `dir`; an empty path when it failed.
+QString writtenPdf(const PrintJob& job, const QTemporaryDir& dir, const char* name) {
+  QByteArray bytes;
+  if (pdfBytes(job, bytes)) return QString();
+  const QString path = dir.filePath(QString::fromLatin1(name));
+  writeBytes(path.toStdString(), bytes.toStdString());
+  return path;
+}
+
 }  // namespace
 
 class TestPrint : public QObject {
@@ -225,11 +234,9 @@ class TestPrint : public QObject {
     s.fill("0");
     s[1] = std::string(150, 'W');  // the second letterhead line has no limit
     const PrintJob job = makePrintJob(t, printlayout::Filter::All, s, QStringLiteral("Rubrica"));
-    QByteArray bytes;
-    QVERIFY(!pdfBytes(job, bytes));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("w.pdf"));
-    writeBytes(path.toStdString(), bytes.toStdString());
+    const QString path = writtenPdf(job, dir, "w.pdf");
+    QVERIFY(!path.isEmpty());
     const PdfFile pdf{path};
     const double width = pdf.pageWidth() - 2 * (15 / 25.4 * 72);
     const auto cols = printlayout::columnWidths(width);
@@ -265,11 +272,9 @@ class TestPrint : public QObject {
     settings::Lines s;
     s.fill("0");
     const PrintJob job = makePrintJob(t, printlayout::Filter::All, s, QStringLiteral("Rubrica"));
-    QByteArray bytes;
-    QVERIFY(!pdfBytes(job, bytes));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("k.pdf"));
-    writeBytes(path.toStdString(), bytes.toStdString());
+    const QString path = writtenPdf(job, dir, "k.pdf");
+    QVERIFY(!path.isEmpty());
 
     QPdfWriter writer(dir.filePath(QStringLiteral("probe.pdf")));
     prepareDevice(writer);
@@ -307,11 +312,9 @@ class TestPrint : public QObject {
     s[0] = "PERCI\xD2 SRL";
     s[1] = "Prezzi in \x80, sconti \xE0 tutti";
     const PrintJob job = makePrintJob(t, printlayout::Filter::All, s, QString::fromUtf8("Rubrica Citt\u00e0"));
-    QByteArray bytes;
-    QVERIFY(!pdfBytes(job, bytes));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.pdf"));
-    writeBytes(path.toStdString(), bytes.toStdString());
+    const QString path = writtenPdf(job, dir, "a.pdf");
+    QVERIFY(!path.isEmpty());
     const PdfFile pdf{path};
     const int pages = pdf.pages();
     QVERIFY(pages >= 3);
@@ -335,11 +338,9 @@ class TestPrint : public QObject {
     settings::Lines s;
     s.fill("0");
     const PrintJob job = makePrintJob(t, printlayout::Filter::All, s, QStringLiteral("Rubrica"));
-    QByteArray bytes;
-    QVERIFY(!pdfBytes(job, bytes));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("n.pdf"));
-    writeBytes(path.toStdString(), bytes.toStdString());
+    const QString path = writtenPdf(job, dir, "n.pdf");
+    QVERIFY(!path.isEmpty());
     QPdfWriter writer(dir.filePath(QStringLiteral("probe.pdf")));
     prepareDevice(writer);
     const int pages = PdfFile{path}.pages();
