@@ -1,6 +1,6 @@
 // The printed list of a full archive (32767 records): the PDF export beside
 // writing the same text to a file, and the print preview's first page on
-// screen from the click on "Anteprima".
+// screen from the click on "Anteprima" beside the same preview of one record.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -46,6 +46,7 @@ struct Archive {
 };
 
 double gBaseline = 0;  // seconds a run of the baseline took
+double gPreviewOne = 0;  // seconds the preview of one record took
 
 // The same text as the PDF holds, one line a record, written and flushed.
 void BM_TextFileBaseline(benchmark::State& st) {
@@ -89,7 +90,8 @@ void BM_ExportPdf(benchmark::State& st) {
   if (gBaseline > 0) st.counters["x_text_file"] = seconds / gBaseline;
 }
 
-// From the click on "Anteprima" to the first page drawn in the preview.
+// From the click on "Anteprima" to the first page drawn in the preview; the
+// run over one record is the baseline of the others.
 void BM_PreviewFirstPage(benchmark::State& st) {
   Archive a(static_cast<int>(st.range(0)));
   a.state.Archivio.clear();
@@ -97,6 +99,7 @@ void BM_PreviewFirstPage(benchmark::State& st) {
   frm.show();
   QCoreApplication::processEvents();
   int pages = 0;
+  double seconds = 0;
   for (auto _ : st) {
     Clock::time_point start, shown;
     a.fake.modalScripts.push_back([&](QDialog& d) {
@@ -110,15 +113,20 @@ void BM_PreviewFirstPage(benchmark::State& st) {
       pages = w->pageCount();
     });
     frm.findChild<QAction*>(QStringLiteral("mnuStampa"))->trigger();
-    st.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+    seconds = std::chrono::duration<double>(shown - start).count();
+    st.SetIterationTime(seconds);
   }
   st.counters["pages"] = pages;
+  if (st.range(0) == 1)
+    gPreviewOne = seconds;
+  else if (gPreviewOne > 0)
+    st.counters["x_one_record"] = seconds / gPreviewOne;
 }
 
 }  // namespace
 
 BENCHMARK(BM_TextFileBaseline)->Arg(archive::MaxRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportPdf)->Arg(archive::MaxRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewFirstPage)->Arg(archive::MaxRecords)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewFirstPage)->Arg(1)->Arg(archive::MaxRecords)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return windowBenchmarkMain(argc, argv); }

@@ -123,8 +123,17 @@ class CellTexts {
   CellTexts(const Geometry& g, QPaintDevice* device, bool linesAsText)
       : g_(g), device_(device), linesAsText_(linesAsText) {}
 
+  // Cells drawn as text on this painter, not gathered as glyphs: the print
+  // preview records each glyph run as outlines and checksums every page's,
+  // while a text costs it only its characters.
+  void drawCellsOn(QPainter* p) { painter_ = p; }
+
   // The cell's text, to be drawn with the rest of its row.
   void draw(const QFont& f, std::size_t column, const QPointF& cell, const std::string& bytes) {
+    if (painter_) {
+      drawText(f, column, cell, bytes);
+      return;
+    }
     key_.assign(1, &f == &g_.header ? 'h' : 't');
     key_ += static_cast<char>('0' + column);
     key_ += bytes;
@@ -152,6 +161,7 @@ class CellTexts {
   // laid out once.
   void line(QPainter& p, std::size_t slot, const QFont& f, const QRectF& box, Qt::Alignment a, const QString& t) {
     if (linesAsText_) {
+      font_ = nullptr;
       p.setFont(f);
       p.drawText(box, static_cast<int>(a) | Qt::TextSingleLine, t);
       return;
@@ -194,6 +204,10 @@ class CellTexts {
     QList<QGlyphRun> runs;
     QPointF offset;  // from the cell's top left
   };
+  struct KeptText {
+    QString text;
+    QPointF baseline;  // from the cell's top left
+  };
   struct KeptLine {
     bool laidOut = false;
     QString text;
@@ -207,6 +221,24 @@ class CellTexts {
     QList<quint32> glyphs;
     QList<QPointF> positions;
   };
+
+  // The text cut to its column as the glyphs would be, at their baseline.
+  void drawText(const QFont& f, std::size_t column, const QPointF& cell, const std::string& bytes) {
+    key_.assign(1, &f == &g_.header ? 'h' : 't');
+    key_ += static_cast<char>('0' + column);
+    key_ += bytes;
+    auto it = texts_.find(key_);
+    if (it == texts_.end()) {
+      QTextLayout layout(QString(), f, device_);
+      const QPointF offset = layOut(layout, f, column, bytes);
+      it = texts_.emplace(key_, KeptText{layout.text(), offset + QPointF(0, layout.lineAt(0).ascent())}).first;
+    }
+    if (font_ != &f) {
+      painter_->setFont(f);
+      font_ = &f;
+    }
+    painter_->drawText(cell + it->second.baseline, it->second.text);
+  }
 
   static double nearest(double v) { return static_cast<double>(static_cast<long long>(v + (v < 0 ? -0.5 : 0.5))); }
 
@@ -288,6 +320,9 @@ class CellTexts {
   QPaintDevice* device_;
   bool linesAsText_;
   std::unordered_map<std::string, Kept> kept_;
+  QPainter* painter_ = nullptr;
+  const QFont* font_ = nullptr;  // the painter's, when one of the cells'
+  std::unordered_map<std::string, KeptText> texts_;
   std::unique_ptr<PlainGlyphs> header_, table_;
   std::vector<bool> seen_ = std::vector<bool>(std::size_t(1) << 22);  // 512 KB
   std::string key_;
@@ -379,6 +414,7 @@ std::optional<Error> renderJob(QPagedPaintDevice& device, const PrintJob& job, i
   const std::size_t first = fromPage > 0 ? static_cast<std::size_t>(fromPage) : 1;
   const std::size_t last = toPage > 0 ? std::min(count, static_cast<std::size_t>(toPage)) : count;
   CellTexts texts(g, &device, p.paintEngine()->type() != QPaintEngine::Pdf);
+  if (p.paintEngine()->type() == QPaintEngine::Picture) texts.drawCellsOn(&p);
   for (std::size_t n = first; n <= last; ++n) {
     if (n > first && !device.newPage()) {
       if (printer) printer->abort();
