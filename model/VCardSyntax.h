@@ -46,16 +46,22 @@ inline bool sameText(std::string_view a, std::string_view b) {
 }
 
 inline std::string_view trimView(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
+  // Most texts neither start nor end with a blank: two looks. Else by index,
+  // the view made once, not once per blank.
+  if (s.empty() || (s.front() > ' ' && s.back() > ' ')) return s;
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return std::string_view(s.data() + b, e - b);
 }
 
 inline std::string trim(std::string_view s) { return std::string(trimView(s)); }
 
 // The file's content lines one by one, folded lines joined, each with the
 // number of its first line. A line that was never folded stays a view into
-// the file; joined lines live in `joined`, whose elements never move.
+// the file; joined lines live in `joined`, whose elements never move. The
+// line after a content line is looked at by its first byte only, and read
+// when it goes on the one before.
 class Unfolder {
  public:
   Unfolder(std::string_view s, std::deque<std::string>& joined)
@@ -68,13 +74,14 @@ class Unfolder {
  private:
   bool physical(std::string_view& text);
 
+  // Whether the physical line from at_ on starts with a blank (folded onto the last).
+  bool continues() const { return at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t'); }
+
   std::string_view s_;
   std::deque<std::string>& joined_;
   std::size_t at_ = 0;
   int number_ = 0;
   bool crOnly_;
-  std::string_view last_;  // the last physical line read
-  bool pending_ = false;   // read ahead, and not yet handed out
 };
 
 // "group.NAME;param;param:value"; false when the line has no ":". The value
