@@ -1,6 +1,7 @@
 #include "model/VCardSyntax.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -212,19 +213,20 @@ bool Unfolder::next(Line& line) {
   return true;
 }
 
-bool Unfolder::physical(std::string_view& text) {
-  if (at_ > s_.size()) return false;
-  // Lines end in CR LF or LF; a file without any LF ends them in CR.
-  const char* const start = s_.data() + at_;
-  const std::size_t left = s_.size() - at_;
-  const void* found = left ? std::memchr(start, crOnly_ ? '\r' : '\n', left) : nullptr;
-  std::size_t e = found ? static_cast<std::size_t>(static_cast<const char*>(found) - s_.data()) : s_.size();
-  if (!crOnly_ && e > at_ && s_[e - 1] == '\r') --e;
-  text = std::string_view(start, e - at_);
-  ++number_;
-  at_ = (e < s_.size() && s_[e] == '\r' && e + 1 < s_.size() && s_[e + 1] == '\n') ? e + 2 : e + 1;
-  return true;
-}
+namespace {
+
+// What a byte is to a parameter: the end of it (";" or ":" outside quotes), a quote, or neither.
+constexpr std::uint8_t kEnds = 1, kQuote = 2;
+struct ParamBytes {
+  std::array<std::uint8_t, 256> is{};
+  constexpr ParamBytes() {
+    is[static_cast<unsigned char>(';')] = is[static_cast<unsigned char>(':')] = kEnds;
+    is[static_cast<unsigned char>('"')] = kQuote;
+  }
+};
+constexpr ParamBytes kParamBytes;
+
+}  // namespace
 
 bool parseLine(const Line& l, Property& p, std::string_view& raw) {
   // One pass: the name up to ";" or ":", then each parameter up to the next
@@ -241,9 +243,11 @@ bool parseLine(const Line& l, Property& p, std::string_view& raw) {
     const std::size_t start = ++i;
     bool quoted = false;
     for (; i < t.size(); ++i) {
-      if (t[i] == '"')
+      const std::uint8_t k = kParamBytes.is[static_cast<unsigned char>(t[i])];
+      if (k == 0) continue;  // most bytes: one look
+      if (k == kQuote)
         quoted = !quoted;
-      else if (!quoted && (t[i] == ';' || t[i] == ':'))
+      else if (!quoted)
         break;
     }
     if (i == t.size()) return false;
@@ -305,7 +309,7 @@ std::string unescape(std::string_view v, bool version21) {
   return out;
 }
 
-bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned, bool inUtf8File) {
+bool decodeValueInto(Property& p, std::string_view raw, std::deque<std::string>& owned, bool inUtf8File) {
   std::string bytes;
   if (p.quotedPrintable) {
     if (!decodeQuotedPrintable(raw, bytes)) return false;

@@ -3,6 +3,7 @@
 // parameters in every version's spelling, quoted-printable and CHARSET,
 // escapes. What a card means is read elsewhere.
 #include <array>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -72,7 +73,21 @@ class Unfolder {
   std::size_t offset() const { return at_; }
 
  private:
-  bool physical(std::string_view& text);
+  // The next physical line, without its end; false after the last. Here,
+  // so that it is read in place where the content lines are.
+  bool physical(std::string_view& text) {
+    if (at_ > s_.size()) return false;
+    // Lines end in CR LF or LF; a file without any LF ends them in CR.
+    const char* const start = s_.data() + at_;
+    const std::size_t left = s_.size() - at_;
+    const void* found = left ? std::memchr(start, crOnly_ ? '\r' : '\n', left) : nullptr;
+    std::size_t e = found ? static_cast<std::size_t>(static_cast<const char*>(found) - s_.data()) : s_.size();
+    if (!crOnly_ && e > at_ && s_[e - 1] == '\r') --e;
+    text = std::string_view(start, e - at_);
+    ++number_;
+    at_ = (e < s_.size() && s_[e] == '\r' && e + 1 < s_.size() && s_[e + 1] == '\n') ? e + 2 : e + 1;
+    return true;
+  }
 
   // Whether the physical line from at_ on starts with a blank (folded onto the last).
   bool continues() const { return at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t'); }
@@ -97,7 +112,15 @@ std::size_t findUnquoted(std::string_view s, char what, std::size_t from = 0);
 // are UTF-8 as they stand stay views into the file; others are decoded
 // into `owned`, whose elements never move. `inUtf8File`: the raw value is
 // part of a file checked whole to be UTF-8, so it is not checked again.
-bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned, bool inUtf8File = false);
+bool decodeValueInto(Property& p, std::string_view raw, std::deque<std::string>& owned, bool inUtf8File);
+inline bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned, bool inUtf8File = false) {
+  // Most values: plain bytes of a UTF-8 file, taken as they stand, without a call.
+  if (inUtf8File && !p.quotedPrintable && p.charset.empty()) {
+    p.value = raw;
+    return true;
+  }
+  return decodeValueInto(p, raw, owned, inUtf8File);
+}
 
 // Up to eight parts split on ";" where no backslash escapes it (the last
 // part keeps the rest); the escapes stay for unescape().
