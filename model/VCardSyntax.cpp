@@ -1,7 +1,10 @@
 #include "model/VCardSyntax.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "model/Ansi.h"
 #include "model/Utf8.h"
@@ -85,26 +88,48 @@ void addParameter(Property& p, std::string_view param) {
   }
 }
 
+// The first N bytes with the letters in small case, as one word: a name
+// is told from a keyword in one comparison (every keyword is letters only,
+// and a byte with the case bit set matches only its letter in either case).
+template <std::size_t N>
+std::uint64_t folded(const char* s) {
+  static_assert(N <= 8, "one word");
+  std::uint64_t w = 0;
+  std::memcpy(&w, s, N);
+  return w | 0x2020202020202020ULL;
+}
+
+template <std::size_t N>
+bool isName(std::string_view name, const char (&keyword)[N]) {
+  return folded<N - 1>(name.data()) == folded<N - 1>(keyword);
+}
+
 Kind kindOf(std::string_view name) {
-  // By length first: one comparison at most.
+  // By length first, then one comparison of words each.
   switch (name.size()) {
     case 1:
-      return sameText(name, "N") ? Kind::N : Kind::Other;
+      return isName(name, "N") ? Kind::N : Kind::Other;
     case 2:
-      return sameText(name, "FN") ? Kind::FN : Kind::Other;
-    case 3:
-      if (sameText(name, "END")) return Kind::End;
-      if (sameText(name, "ORG")) return Kind::Org;
-      if (sameText(name, "ADR")) return Kind::Adr;
-      if (sameText(name, "TEL")) return Kind::Tel;
-      return sameText(name, "URL") ? Kind::Url : Kind::Other;
-    case 5:
-      if (sameText(name, "BEGIN")) return Kind::Begin;
-      return sameText(name, "EMAIL") ? Kind::Email : Kind::Other;
+      return isName(name, "FN") ? Kind::FN : Kind::Other;
+    case 3: {
+      const std::uint64_t w = folded<3>(name.data());
+      if (w == folded<3>("END")) return Kind::End;
+      if (w == folded<3>("ORG")) return Kind::Org;
+      if (w == folded<3>("ADR")) return Kind::Adr;
+      if (w == folded<3>("TEL")) return Kind::Tel;
+      return w == folded<3>("URL") ? Kind::Url : Kind::Other;
+    }
+    case 5: {
+      const std::uint64_t w = folded<5>(name.data());
+      if (w == folded<5>("BEGIN")) return Kind::Begin;
+      return w == folded<5>("EMAIL") ? Kind::Email : Kind::Other;
+    }
     case 7:
-      return sameText(name, "VERSION") ? Kind::Version : Kind::Other;
+      return isName(name, "VERSION") ? Kind::Version : Kind::Other;
     case 10:
-      return sameText(name, "CATEGORIES") ? Kind::Categories : Kind::Other;
+      return folded<8>(name.data()) == folded<8>("CATEGORI") && folded<2>(name.data() + 8) == folded<2>("ES")
+                 ? Kind::Categories
+                 : Kind::Other;
     default:
       return Kind::Other;
   }
@@ -163,13 +188,10 @@ bool Unfolder::next(Line& line) {
   for (;;) {
     if (!looked && line.text.back() == '=') look();
     const bool softBreak = qp && line.text.back() == '=';
+    // The next line is read only when it belongs to this one.
+    if (!softBreak && !continues()) break;
     std::string_view more;
     if (!physical(more)) break;
-    const bool continued = !more.empty() && (more[0] == ' ' || more[0] == '\t');
-    if (!softBreak && !continued) {
-      pending_ = true;  // the start of the next content line: hand it out next time
-      break;
-    }
     if (!looked) look();  // on the first line as it stands, before it is joined
     if (!copied) joined_.emplace_back(line.text);
     copied = true;
@@ -191,23 +213,20 @@ bool Unfolder::next(Line& line) {
   return true;
 }
 
-bool Unfolder::physical(std::string_view& text) {
-  if (pending_) {
-    pending_ = false;
-    text = last_;
-    return true;
+namespace {
+
+// What a byte is to a parameter: the end of it (";" or ":" outside quotes), a quote, or neither.
+constexpr std::uint8_t kEnds = 1, kQuote = 2;
+struct ParamBytes {
+  std::array<std::uint8_t, 256> is{};
+  constexpr ParamBytes() {
+    is[static_cast<unsigned char>(';')] = is[static_cast<unsigned char>(':')] = kEnds;
+    is[static_cast<unsigned char>('"')] = kQuote;
   }
-  if (at_ > s_.size()) return false;
-  // Lines end in CR LF or LF; a file without any LF ends them in CR.
-  std::size_t e = s_.find(crOnly_ ? '\r' : '\n', at_);
-  if (e == std::string_view::npos) e = s_.size();
-  if (!crOnly_ && e > at_ && s_[e - 1] == '\r') --e;
-  text = s_.substr(at_, e - at_);
-  ++number_;
-  at_ = (e < s_.size() && s_[e] == '\r' && e + 1 < s_.size() && s_[e + 1] == '\n') ? e + 2 : e + 1;
-  last_ = text;
-  return true;
-}
+};
+constexpr ParamBytes kParamBytes;
+
+}  // namespace
 
 bool parseLine(const Line& l, Property& p, std::string_view& raw) {
   // One pass: the name up to ";" or ":", then each parameter up to the next
@@ -224,9 +243,11 @@ bool parseLine(const Line& l, Property& p, std::string_view& raw) {
     const std::size_t start = ++i;
     bool quoted = false;
     for (; i < t.size(); ++i) {
-      if (t[i] == '"')
+      const std::uint8_t k = kParamBytes.is[static_cast<unsigned char>(t[i])];
+      if (k == 0) continue;  // most bytes: one look
+      if (k == kQuote)
         quoted = !quoted;
-      else if (!quoted && (t[i] == ';' || t[i] == ':'))
+      else if (!quoted)
         break;
     }
     if (i == t.size()) return false;
@@ -288,7 +309,7 @@ std::string unescape(std::string_view v, bool version21) {
   return out;
 }
 
-bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned, bool inUtf8File) {
+bool decodeValueInto(Property& p, std::string_view raw, std::deque<std::string>& owned, bool inUtf8File) {
   std::string bytes;
   if (p.quotedPrintable) {
     if (!decodeQuotedPrintable(raw, bytes)) return false;

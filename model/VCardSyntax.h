@@ -3,6 +3,7 @@
 // parameters in every version's spelling, quoted-printable and CHARSET,
 // escapes. What a card means is read elsewhere.
 #include <array>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -46,16 +47,22 @@ inline bool sameText(std::string_view a, std::string_view b) {
 }
 
 inline std::string_view trimView(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
+  // Most texts neither start nor end with a blank: two looks. Else by index,
+  // the view made once, not once per blank.
+  if (s.empty() || (s.front() > ' ' && s.back() > ' ')) return s;
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return std::string_view(s.data() + b, e - b);
 }
 
 inline std::string trim(std::string_view s) { return std::string(trimView(s)); }
 
 // The file's content lines one by one, folded lines joined, each with the
 // number of its first line. A line that was never folded stays a view into
-// the file; joined lines live in `joined`, whose elements never move.
+// the file; joined lines live in `joined`, whose elements never move. The
+// line after a content line is looked at by its first byte only, and read
+// when it goes on the one before.
 class Unfolder {
  public:
   Unfolder(std::string_view s, std::deque<std::string>& joined)
@@ -66,15 +73,30 @@ class Unfolder {
   std::size_t offset() const { return at_; }
 
  private:
-  bool physical(std::string_view& text);
+  // The next physical line, without its end; false after the last. Here,
+  // so that it is read in place where the content lines are.
+  bool physical(std::string_view& text) {
+    if (at_ > s_.size()) return false;
+    // Lines end in CR LF or LF; a file without any LF ends them in CR.
+    const char* const start = s_.data() + at_;
+    const std::size_t left = s_.size() - at_;
+    const void* found = left ? std::memchr(start, crOnly_ ? '\r' : '\n', left) : nullptr;
+    std::size_t e = found ? static_cast<std::size_t>(static_cast<const char*>(found) - s_.data()) : s_.size();
+    if (!crOnly_ && e > at_ && s_[e - 1] == '\r') --e;
+    text = std::string_view(start, e - at_);
+    ++number_;
+    at_ = (e < s_.size() && s_[e] == '\r' && e + 1 < s_.size() && s_[e + 1] == '\n') ? e + 2 : e + 1;
+    return true;
+  }
+
+  // Whether the physical line from at_ on starts with a blank (folded onto the last).
+  bool continues() const { return at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t'); }
 
   std::string_view s_;
   std::deque<std::string>& joined_;
   std::size_t at_ = 0;
   int number_ = 0;
   bool crOnly_;
-  std::string_view last_;  // the last physical line read
-  bool pending_ = false;   // read ahead, and not yet handed out
 };
 
 // "group.NAME;param;param:value"; false when the line has no ":". The value
@@ -90,7 +112,15 @@ std::size_t findUnquoted(std::string_view s, char what, std::size_t from = 0);
 // are UTF-8 as they stand stay views into the file; others are decoded
 // into `owned`, whose elements never move. `inUtf8File`: the raw value is
 // part of a file checked whole to be UTF-8, so it is not checked again.
-bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned, bool inUtf8File = false);
+bool decodeValueInto(Property& p, std::string_view raw, std::deque<std::string>& owned, bool inUtf8File);
+inline bool decodeValue(Property& p, std::string_view raw, std::deque<std::string>& owned, bool inUtf8File = false) {
+  // Most values: plain bytes of a UTF-8 file, taken as they stand, without a call.
+  if (inUtf8File && !p.quotedPrintable && p.charset.empty()) {
+    p.value = raw;
+    return true;
+  }
+  return decodeValueInto(p, raw, owned, inUtf8File);
+}
 
 // Up to eight parts split on ";" where no backslash escapes it (the last
 // part keeps the rest); the escapes stay for unescape().
