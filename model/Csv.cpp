@@ -138,6 +138,25 @@ char detectSeparator(std::string_view s) {
   return counts[2] > counts[1] ? '\t' : ',';
 }
 
+namespace {
+
+// Where a run of plain bytes from `i` ends: at a quote, a line end or, outside quotes, the separator.
+struct RunEnds {
+  std::array<bool, 256> quoted{}, plain{};
+  explicit RunEnds(char separator) {
+    for (const char c : {'"', '\r', '\n'}) quoted[static_cast<unsigned char>(c)] = true;
+    plain = quoted;
+    plain[static_cast<unsigned char>(separator)] = true;
+  }
+  std::size_t end(std::string_view s, std::size_t i, bool inQuotes) const {
+    const bool* ends = inQuotes ? quoted.data() : plain.data();
+    while (i < s.size() && !ends[static_cast<unsigned char>(s[i])]) ++i;
+    return i;
+  }
+};
+
+}  // namespace
+
 std::optional<FormatError> parse(std::string_view s, char separator, const RowHandler& handle) {
   int line = 1, quoteLine = 0;
   Row row;
@@ -153,19 +172,10 @@ std::optional<FormatError> parse(std::string_view s, char separator, const RowHa
     row.fields[0].clear();
     rowHasText = false;
   };
-  // Where a run of plain bytes from `i` ends: at a quote, a line end or, outside quotes, the separator.
-  std::array<bool, 256> endsQuoted{}, endsPlain{};
-  for (const char c : {'"', '\r', '\n'}) endsQuoted[static_cast<unsigned char>(c)] = true;
-  endsPlain = endsQuoted;
-  endsPlain[static_cast<unsigned char>(separator)] = true;
-  auto runEnd = [&](std::size_t i) {
-    const bool* ends = inQuotes ? endsQuoted.data() : endsPlain.data();
-    while (i < s.size() && !ends[static_cast<unsigned char>(s[i])]) ++i;
-    return i;
-  };
+  const RunEnds runs(separator);
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
-    if (const std::size_t e = runEnd(i); e > i) {
+    if (const std::size_t e = runs.end(s, i, inQuotes); e > i) {
       field().append(s, i, e - i);
       rowHasText = rowHasText || s.find_first_not_of(' ', i) < e;
       i = e - 1;

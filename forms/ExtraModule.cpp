@@ -1,4 +1,4 @@
-#include "app/ExtraModule.h"
+#include "forms/ExtraModule.h"
 
 #include "forms/LinkedExtraFeatures.h"
 
