@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
@@ -91,12 +92,43 @@ QStringList sansFamilies() {
 #endif
 }
 
+#ifndef Q_OS_WIN
+// The first family of the list that the system has (by name or by an alias
+// of its font configuration), the one Qt would choose: a missing first family
+// sends Qt through a sorted search of every font before it tries the next
+// one, and a font of several families has its fallbacks for missing
+// characters sorted out when it is loaded instead of when one is missing.
+QStringList installedFirst(QStringList families) {
+  if (!qGuiApp) return families;
+  const QStringList known = QFontDatabase::families();
+  const auto installed = [&known](const QString& family) {
+    return known.contains(family, Qt::CaseInsensitive) || QFontDatabase::hasFamily(family);
+  };
+  while (families.size() > 1 && !installed(families.first())) families.removeFirst();
+  return {families.first()};
+}
+#endif
+
+QStringList monoFamilies() {
+  return {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
+          QStringLiteral("monospace")};
+}
+
+// Each list is looked up once, when the first font is made.
+const QStringList& families(bool mono) {
+#ifdef Q_OS_WIN
+  static const QStringList sans = sansFamilies(), fixed = monoFamilies();
+#else
+  static const QStringList sans = installedFirst(sansFamilies()), fixed = installedFirst(monoFamilies());
+#endif
+  return mono ? fixed : sans;
+}
+
 }  // namespace
 
 QFont fontCourier(double points) {
   QFont f;
-  f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
-                 QStringLiteral("monospace")});
+  f.setFamilies(families(true));
   f.setStyleHint(QFont::Monospace);
   f.setFixedPitch(true);
   f.setPointSizeF(points);
@@ -106,7 +138,7 @@ QFont fontCourier(double points) {
 
 QFont fontSans(double points, bool bold, bool italic) {
   QFont f;
-  f.setFamilies(sansFamilies());
+  f.setFamilies(families(false));
   f.setStyleHint(QFont::SansSerif);
   drawUnhintedOnWindows(f);
   f.setPointSizeF(points);
