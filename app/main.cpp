@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
 #include <functional>
@@ -35,19 +34,6 @@ std::optional<int> runOptions(int argc, char** argv, std::optional<CallerArgumen
   const int status = entry(argc, argv, &call);
   if (status >= 0) return status;
   return std::nullopt;
-}
-
-// A menu bar that the desktop draws (a global menu) is offered on the session
-// bus. With no session bus to be found, Qt would first run a helper program
-// to look for one, before the window's first frame, and find no menu service
-// there: the window keeps its own menu bar without that wait.
-void ownMenuBarWithoutSessionBus() {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return;
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"))) return;
-  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-#endif
 }
 
 // Once the window's first frame is painted, `then` runs (once).
@@ -98,7 +84,6 @@ int main(int argc, char** argv) {
   QApplication::setStyle(new DeferredIconStyle);
 #endif
   installLayoutReport();
-  ownMenuBarWithoutSessionBus();
 
   ProgramState state;
   QtPlatform platform;

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenuBar>
@@ -313,6 +315,41 @@ class TestHelpers : public QObject {
                fusion->standardIcon(QStyle::SP_DialogCloseButton).pixmap(QSize(16, 16)).toImage());
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  }
+
+  // The fonts name only the first of their families the system has: the face,
+  // its size and every advance are those of the whole list as Qt resolves it.
+  void fontsAsTheirWholeFamilyList_data() {
+    const QStringList sans = {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                              QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")};
+    const QStringList mono = {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                              QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")};
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QStringList>("families");
+    QTest::newRow("dialog") << programFont() << sans;
+    QTest::newRow("italic") << fontSans(8.25, false, true) << sans;
+    QTest::newRow("bold title") << fontSans(13.5, true) << sans;
+    QTest::newRow("fields") << fontCourier(9.75) << mono;
+    QTest::newRow("lists") << fontCourier(8.25) << mono;
+  }
+  void fontsAsTheirWholeFamilyList() {
+    QFETCH(QFont, font);
+    QFETCH(QStringList, families);
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps the whole list");
+#endif
+    QFont whole = font;
+    whole.setFamilies(families);
+    QCOMPARE(font.families().size(), 1);
+    const QFontInfo got(font), want(whole);
+    QCOMPARE(got.family(), want.family());
+    QCOMPARE(got.styleName(), want.styleName());
+    QCOMPARE(got.pixelSize(), want.pixelSize());
+    QCOMPARE(got.italic(), want.italic());
+    QCOMPARE(got.bold(), want.bold());
+    const QString text = QString::fromUtf8("Cognome e nome: ÀÈÌÒÙ àèéìòù € 0832/123456 WWW.ESEMPIO.IT");
+    QCOMPARE(QFontMetricsF(font).horizontalAdvance(text), QFontMetricsF(whole).horizontalAdvance(text));
+    QCOMPARE(QFontMetricsF(font).height(), QFontMetricsF(whole).height());
   }
 };
 
