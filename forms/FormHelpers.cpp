@@ -93,19 +93,21 @@ QStringList sansFamilies() {
 }
 
 #ifndef Q_OS_WIN
-// The first family of the list that the system has (by name or by an alias
-// of its font configuration), the one Qt would choose: a missing first family
-// sends Qt through a sorted search of every font before it tries the next
-// one, and a font of several families has its fallbacks for missing
-// characters sorted out when it is loaded instead of when one is missing.
-QStringList installedFirst(QStringList families) {
+// The first family of the list that the font database holds, the one Qt
+// would choose: a missing first family sends Qt through a sorted search of
+// every font before it tries the next one, and a font of several families has
+// its fallbacks for missing characters sorted out when it is loaded instead of
+// when one is missing. With none of them there, the list stays whole.
+QStringList installedFirst(const QStringList& families) {
   if (!qGuiApp) return families;
   const QStringList known = QFontDatabase::families();
-  const auto installed = [&known](const QString& family) {
-    return known.contains(family, Qt::CaseInsensitive) || QFontDatabase::hasFamily(family);
-  };
-  while (families.size() > 1 && !installed(families.first())) families.removeFirst();
-  return {families.first()};
+  for (const QString& family : families) {
+    const QString foundry = family + QStringLiteral(" [");
+    for (const QString& name : known)
+      if (name.compare(family, Qt::CaseInsensitive) == 0 || name.startsWith(foundry, Qt::CaseInsensitive))
+        return {family};
+  }
+  return families;
 }
 #endif
 
