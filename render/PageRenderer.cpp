@@ -394,9 +394,10 @@ void paintPage(QPainter* p, const Geometry& g, CellTexts& texts, const PrintJob&
   texts.flush(p);
 }
 
-// zlib's level for the pages: chosen by measurement, the pages' text
-// repeats so much that higher levels gain little and cost much.
-constexpr int kPdfLevel = 6;
+// zlib's level for the pages, chosen by measurement on a full archive: 1
+// and 3 cost about the same and 3 packs 3 % tighter; from 4 up each level
+// costs far more for a few per cent.
+constexpr int kPdfLevel = 3;
 
 }  // namespace
 
@@ -489,6 +490,9 @@ std::optional<Error> pdfBytes(const PrintJob& job, QByteArray& out) {
     paintPage(nullptr, g, texts, job, pages.pages[n - 1], n, count);
     pdf.endPage();
   }
+  // A face without TrueType outlines (a system's Arial stand-in may have
+  // others) goes through Qt's engine, which embeds any.
+  if (!pdf.embeddable()) return paintedPdfBytes(job, out);
   out = pdf.finish(job.archiveName, QString::fromUtf8(costanti::NomeProgramma));
   return std::nullopt;
 }

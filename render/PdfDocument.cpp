@@ -1,10 +1,12 @@
 #include "render/PdfDocument.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QHash>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "render/PdfFont.h"
 
@@ -39,10 +41,30 @@ QByteArray number(double v) {
   return QByteArray::fromStdString(s);
 }
 
-void appendHex(std::string& s, quint32 g) {
+long long nearest(double v) { return static_cast<long long>(v < 0 ? v - 0.5 : v + 0.5); }
+
+char* putHex(char* p, quint32 g) {
   static const char digits[] = "0123456789ABCDEF";
-  const char h[4] = {digits[(g >> 12) & 0xF], digits[(g >> 8) & 0xF], digits[(g >> 4) & 0xF], digits[g & 0xF]};
-  s.append(h, 4);
+  p[0] = digits[(g >> 12) & 0xF];
+  p[1] = digits[(g >> 8) & 0xF];
+  p[2] = digits[(g >> 4) & 0xF];
+  p[3] = digits[g & 0xF];
+  return p + 4;
+}
+
+template <std::size_t N>
+char* put(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
+}
+
+// As appendNumber, in place.
+char* putNumber(char* p, char* end, double v) {
+  const long long whole = nearest(v);
+  if (std::abs(v - static_cast<double>(whole)) < 5e-5) return std::to_chars(p, end, whole).ptr;
+  char* last = std::to_chars(p, end, v, std::chars_format::fixed, 4).ptr;
+  while (last[-1] == '0') --last;
+  return last;
 }
 
 // A text string of the information dictionary, as UTF-16 in hex.
@@ -140,36 +162,43 @@ void PdfDocument::glyphs(const QRawFont& font, const QList<quint32>& glyphs, con
   }
   // One shown string per line of text: each glyph where the run puts it,
   // by the string's own advance and, where that differs, an adjustment in
-  // thousandths of the font size.
+  // thousandths of the font size. Written in place: a glyph takes at most
+  // a move (two numbers), an adjustment and its four digits.
   const double unit = size / 1000;
+  const std::size_t start = content_.size();
+  content_.resize(start + static_cast<std::size_t>(glyphs.size()) * 64 + 16);
+  char* p = content_.data() + start;
+  char* const end = content_.data() + content_.size();
   bool open = false;
   double x = 0, y = 0;  // where the next glyph would go
-  for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+  const qsizetype n = std::min(glyphs.size(), positions.size());
+  for (qsizetype i = 0; i < n; ++i) {
     const QPointF at = positions[i];
     const quint32 g = glyphs[i];
-    long long adjust = open && at.y() == y ? std::llround((x - at.x()) / unit) : 0;
-    if (!open || at.y() != y || std::llabs(adjust) > 1000) {
-      if (open) content_ += ">] TJ\n";
-      appendNumber(content_, at.x() - lineX_);
-      content_ += ' ';
-      appendNumber(content_, lineY_ - at.y());
-      content_ += " Td [<";
+    long long adjust = open && at.y() == y ? nearest((x - at.x()) / unit) : 0;
+    if (!open || at.y() != y || adjust > 1000 || adjust < -1000) {
+      if (open) p = put(p, ">] TJ\n");
+      p = putNumber(p, end, at.x() - lineX_);
+      *p++ = ' ';
+      p = putNumber(p, end, lineY_ - at.y());
+      p = put(p, " Td [<");
       lineX_ = x = at.x();
       lineY_ = y = at.y();
       open = true;
       adjust = 0;
     }
     if (adjust != 0) {
-      content_ += '>';
-      appendInt(content_, adjust);
-      content_ += '<';
+      *p++ = '>';
+      p = std::to_chars(p, end, adjust).ptr;
+      *p++ = '<';
       x -= static_cast<double>(adjust) * unit;
     }
-    appendHex(content_, g);
+    p = putHex(p, g);
     pf.use(g);
     x += pf.width(g) * unit;
   }
-  if (open) content_ += ">] TJ\n";
+  if (open) p = put(p, ">] TJ\n");
+  content_.resize(static_cast<std::size_t>(p - content_.data()));
 }
 
 void PdfDocument::endPage() {
@@ -192,6 +221,10 @@ void PdfDocument::endPage() {
           "] /Resources 3 0 R /Contents " + ref(contentId) + " >>\nendobj\n";
   writeStream(contentId, QByteArray::fromRawData(content_.data(), static_cast<qsizetype>(content_.size())));
   content_.clear();
+}
+
+bool PdfDocument::embeddable() const {
+  return std::all_of(faces_.begin(), faces_.end(), [](const auto& f) { return f->font.embeddable(); });
 }
 
 void PdfDocument::writeFonts(std::vector<int>& fontIds) {

@@ -28,6 +28,9 @@ class PdfDocument {
   void glyphs(const QRawFont& font, const QList<quint32>& glyphs, const QList<QPointF>& positions);
   void rule(const QPointF& from, const QPointF& to, double width);
   void endPage();
+  // Whether every face drawn can be embedded (TrueType outlines); a file
+  // with one that cannot is to be made some other way.
+  bool embeddable() const;
   // The whole file, with its fonts, page tree and information.
   QByteArray finish(const QString& title, const QString& creator);
 

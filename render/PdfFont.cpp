@@ -76,19 +76,18 @@ PdfFont::PdfFont(const QRawFont& raw) : raw_(raw) {
   numGlyphs_ = static_cast<int>(u16(maxp, 4));
   hMetrics_ = static_cast<int>(u16(hhea, 34));
   hmtx_ = table("hmtx");
+  outlines_ = !table("loca").isEmpty() && !table("glyf").isEmpty() && hMetrics_ > 0;
   used_.assign(static_cast<std::size_t>(numGlyphs_), false);
   if (!used_.empty()) used_[0] = true;  // .notdef, which every font keeps
+  widths_.resize(used_.size());
+  for (std::size_t g = 0; g < widths_.size() && hMetrics_ > 0 && unitsPerEm_ > 0; ++g) {
+    const auto metric = static_cast<qsizetype>(std::min<std::size_t>(g, static_cast<std::size_t>(hMetrics_ - 1)));
+    widths_[g] = static_cast<int>(std::lround(u16(hmtx_, metric * 4) * 1000.0 / unitsPerEm_));
+  }
 }
 
 QByteArray PdfFont::table(const char* tag) const {
   return raw_.fontTable(tag);
-}
-
-int PdfFont::width(quint32 glyph) const {
-  if (hMetrics_ <= 0 || unitsPerEm_ <= 0) return 0;
-  const quint32 metric = std::min<quint32>(glyph, static_cast<quint32>(hMetrics_ - 1));
-  const double advance = u16(hmtx_, static_cast<qsizetype>(metric) * 4);
-  return static_cast<int>(std::lround(advance * 1000.0 / unitsPerEm_));
 }
 
 QByteArray PdfFont::postscriptName() const {

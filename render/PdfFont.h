@@ -12,11 +12,12 @@ class PdfFont {
   explicit PdfFont(const QRawFont& raw);
 
   // The glyph's advance in thousandths of the em, as the widths array says.
-  int width(quint32 glyph) const;
+  int width(quint32 glyph) const { return glyph < widths_.size() ? widths_[glyph] : 0; }
   void use(quint32 glyph) {
     if (glyph < used_.size()) used_[glyph] = true;
   }
-  bool valid() const { return unitsPerEm_ > 0 && numGlyphs_ > 0; }
+  // Whether the face has TrueType outlines this class can cut down.
+  bool embeddable() const { return outlines_ && unitsPerEm_ > 0 && numGlyphs_ > 0; }
 
   // The font's PDF name without its subset tag, e.g. "LiberationSans-Bold".
   QByteArray postscriptName() const;
@@ -37,5 +38,7 @@ class PdfFont {
   QRawFont raw_;
   QByteArray hmtx_;
   int unitsPerEm_ = 0, numGlyphs_ = 0, hMetrics_ = 0;
+  bool outlines_ = false;
   std::vector<bool> used_;
+  std::vector<int> widths_;  // by glyph
 };
