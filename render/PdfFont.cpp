@@ -120,19 +120,26 @@ QByteArray PdfFont::widthsArray() const {
   return w;
 }
 
-// For each glyph used, the lowest character the face draws with it.
+// For each glyph used, the lowest character the face draws with it: the
+// characters looked up in ascending blocks until every glyph used has one.
 std::vector<char32_t> PdfFont::characters() const {
   std::vector<char32_t> of(used_.size(), 0);
-  QList<QChar> chars;
-  chars.reserve(0x10000 - 0x800);
-  for (char32_t c = 1; c < 0x10000; ++c)
-    if (c < 0xD800 || c > 0xDFFF) chars.append(QChar(static_cast<char16_t>(c)));
-  QList<quint32> glyphs(chars.size(), 0);
-  int n = static_cast<int>(glyphs.size());
-  if (!raw_.glyphIndexesForChars(chars.constData(), static_cast<int>(chars.size()), glyphs.data(), &n)) return of;
-  for (int i = 0; i < n && i < chars.size(); ++i) {
-    const quint32 g = glyphs[i];
-    if (g != 0 && g < of.size() && used_[g] && of[g] == 0) of[g] = chars[i].unicode();
+  std::size_t missing = static_cast<std::size_t>(std::count(used_.begin() + (used_.empty() ? 0 : 1), used_.end(), true));
+  constexpr char32_t kBlock = 512;
+  QChar chars[kBlock];
+  quint32 glyphs[kBlock];
+  for (char32_t from = 0; from < 0x10000 && missing > 0; from += kBlock) {
+    if (from >= 0xD800 && from < 0xE000) continue;  // surrogates, not characters
+    for (char32_t i = 0; i < kBlock; ++i) chars[i] = QChar(static_cast<char16_t>(from + i));
+    int n = kBlock;
+    if (!raw_.glyphIndexesForChars(chars, kBlock, glyphs, &n) || n != kBlock) break;
+    for (char32_t i = 0; i < kBlock; ++i) {
+      const quint32 g = glyphs[i];
+      if (g != 0 && from + i != 0 && g < of.size() && used_[g] && of[g] == 0) {
+        of[g] = from + i;
+        --missing;
+      }
+    }
   }
   return of;
 }
