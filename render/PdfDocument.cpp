@@ -83,7 +83,18 @@ PdfDocument::PdfDocument(const QSizeF& page, const QPointF& origin, double dpi, 
   out_.reserve(1 << 20);
   out_ += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   for (int i = 0; i < 4; ++i) newObject();  // catalog, page tree, resources, information
+  // Each page in device units, y down, from the printable area's corner.
+  pageHead_ = "q ";
+  appendNumber(pageHead_, scale_);
+  pageHead_ += " 0 0 ";
+  appendNumber(pageHead_, -scale_);
+  pageHead_ += ' ';
+  appendNumber(pageHead_, origin_.x());
+  pageHead_ += ' ';
+  appendNumber(pageHead_, page_.height() - origin_.y());
+  pageHead_ += " cm\n";
   content_.reserve(1 << 16);
+  content_ = pageHead_;
 }
 
 PdfDocument::~PdfDocument() = default;
@@ -162,19 +173,25 @@ void PdfDocument::glyphs(const QRawFont& font, const QList<quint32>& glyphs, con
   }
   // One shown string per line of text: each glyph where the run puts it,
   // by the string's own advance and, where that differs, an adjustment in
-  // thousandths of the font size. Written in place: a glyph takes at most
-  // a move (two numbers), an adjustment and its four digits.
+  // thousandths of the font size. Written in place, with room made ahead
+  // for a glyph's most: a move (two numbers), an adjustment, four digits.
   const double unit = size / 1000;
-  const std::size_t start = content_.size();
-  content_.resize(start + static_cast<std::size_t>(glyphs.size()) * 64 + 16);
-  char* p = content_.data() + start;
-  char* const end = content_.data() + content_.size();
+  char* p = content_.data() + content_.size();
+  char* end = p;
+  const auto room = [&] {
+    if (end - p >= 64) return;
+    const auto used = static_cast<std::size_t>(p - content_.data());
+    content_.resize(used + 8192);
+    p = content_.data() + used;
+    end = content_.data() + content_.size();
+  };
   bool open = false;
   double x = 0, y = 0;  // where the next glyph would go
   const qsizetype n = std::min(glyphs.size(), positions.size());
   for (qsizetype i = 0; i < n; ++i) {
     const QPointF at = positions[i];
     const quint32 g = glyphs[i];
+    room();
     long long adjust = open && at.y() == y ? nearest((x - at.x()) / unit) : 0;
     if (!open || at.y() != y || adjust > 1000 || adjust < -1000) {
       if (open) p = put(p, ">] TJ\n");
@@ -197,22 +214,13 @@ void PdfDocument::glyphs(const QRawFont& font, const QList<quint32>& glyphs, con
     pf.use(g);
     x += pf.width(g) * unit;
   }
+  room();
   if (open) p = put(p, ">] TJ\n");
   content_.resize(static_cast<std::size_t>(p - content_.data()));
 }
 
 void PdfDocument::endPage() {
   endText();
-  std::string page = "q ";
-  appendNumber(page, scale_);
-  page += " 0 0 ";
-  appendNumber(page, -scale_);
-  page += ' ';
-  appendNumber(page, origin_.x());
-  page += ' ';
-  appendNumber(page, page_.height() - origin_.y());
-  page += " cm\n";
-  content_.insert(0, page);
   content_ += "Q\n";
   const int pageId = newObject(), contentId = newObject();
   pageIds_.push_back(pageId);
@@ -220,7 +228,7 @@ void PdfDocument::endPage() {
   out_ += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(page_.width()) + ' ' + number(page_.height()) +
           "] /Resources 3 0 R /Contents " + ref(contentId) + " >>\nendobj\n";
   writeStream(contentId, QByteArray::fromRawData(content_.data(), static_cast<qsizetype>(content_.size())));
-  content_.clear();
+  content_ = pageHead_;
 }
 
 bool PdfDocument::embeddable() const {

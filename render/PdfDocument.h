@@ -56,7 +56,8 @@ class PdfDocument {
   std::vector<int> pageIds_;
   std::vector<std::unique_ptr<Face>> faces_;
   std::vector<Sized> sized_;
-  std::string content_;  // the page being written
+  std::string pageHead_;  // what every page starts with
+  std::string content_;   // the page being written
   bool inText_ = false;
   std::size_t fontNow_ = ~std::size_t(0);
   double sizeNow_ = 0;
