@@ -17,6 +17,7 @@
 
 #include "model/Ansi.h"
 #include "model/Constants.h"
+#include "render/PdfDocument.h"
 #include "render/PlainGlyphs.h"
 
 namespace {
@@ -128,6 +129,20 @@ class CellTexts {
   // while a text costs it only its characters.
   void drawCellsOn(QPainter* p) { painter_ = p; }
 
+  // The pages' glyphs and lines written to this document, not painted.
+  void writeTo(PdfDocument* pdf) { pdf_ = pdf; }
+  QPaintDevice* device() const { return device_; }
+
+  // A ruled line across the page.
+  void rule(QPainter* p, const QPointF& from, const QPointF& to, double width) {
+    if (pdf_) {
+      pdf_->rule(from, to, width);
+      return;
+    }
+    p->setPen(QPen(Qt::black, width));
+    p->drawLine(from, to);
+  }
+
   // The cell's text, to be drawn with the rest of its row.
   void draw(const QFont& f, std::size_t column, const QPointF& cell, const std::string& bytes) {
     if (painter_) {
@@ -159,11 +174,11 @@ class CellTexts {
   // A line of text in its box as drawText places a single line. Each slot
   // keeps its last line's glyphs: the head, the same on every page, is
   // laid out once.
-  void line(QPainter& p, std::size_t slot, const QFont& f, const QRectF& box, Qt::Alignment a, const QString& t) {
+  void line(QPainter* p, std::size_t slot, const QFont& f, const QRectF& box, Qt::Alignment a, const QString& t) {
     if (linesAsText_) {
       font_ = nullptr;
-      p.setFont(f);
-      p.drawText(box, static_cast<int>(a) | Qt::TextSingleLine, t);
+      p->setFont(f);
+      p->drawText(box, static_cast<int>(a) | Qt::TextSingleLine, t);
       return;
     }
     if (slot >= lines_.size()) lines_.resize(slot + 1);
@@ -185,14 +200,20 @@ class CellTexts {
 
   // The page's glyphs drawn, one run per font: each run drawn costs far
   // more in a PDF than its glyphs.
-  void flush(QPainter& p) {
+  void flush(QPainter* p) {
     for (Pending& r : page_) {
       if (r.glyphs.isEmpty()) continue;
+      if (pdf_) {
+        pdf_->glyphs(r.font, r.glyphs, r.positions);
+        r.glyphs.clear();
+        r.positions.clear();
+        continue;
+      }
       QGlyphRun run;
       run.setRawFont(r.font);
       run.setGlyphIndexes(r.glyphs);
       run.setPositions(r.positions);
-      p.drawGlyphRun(QPointF(0, 0), run);
+      p->drawGlyphRun(QPointF(0, 0), run);
       run = QGlyphRun();  // the lists unshared again, kept for the next page
       r.glyphs.clear();
       r.positions.clear();
@@ -321,6 +342,7 @@ class CellTexts {
   bool linesAsText_;
   std::unordered_map<std::string, Kept> kept_;
   QPainter* painter_ = nullptr;
+  PdfDocument* pdf_ = nullptr;
   const QFont* font_ = nullptr;  // the painter's, when one of the cells'
   std::unordered_map<std::string, KeptText> texts_;
   std::unique_ptr<PlainGlyphs> header_, table_;
@@ -336,7 +358,7 @@ void paintRow(const Geometry& g, CellTexts& texts, const QFont& f, double top, c
     if (!cells[c].empty()) texts.draw(f, c, QPointF(g.colX[c] + g.pad, top), cells[c]);
 }
 
-void paintHead(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob& job) {
+void paintHead(QPainter* p, const Geometry& g, CellTexts& texts, const PrintJob& job) {
   double y = 0;
   const Qt::Alignment align = horizontal(job.letterhead.align) | Qt::AlignVCenter;
   std::size_t slot = 0;
@@ -345,7 +367,7 @@ void paintHead(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob&
     texts.line(p, slot, f, QRectF(0, y, g.width, g.headLineHeights[i]), align, g.headLines[i]);
     y += g.headLineHeights[i];
   }
-  const double h = QFontMetricsF(g.archive, p.device()).lineSpacing();
+  const double h = QFontMetricsF(g.archive, texts.device()).lineSpacing();
   const QRectF box(0, g.archiveTop, g.width, h);
   texts.line(p, slot++, g.archive, box, Qt::AlignLeft | Qt::AlignVCenter, job.archiveName);
   texts.line(p, slot++, g.archive, box, Qt::AlignRight | Qt::AlignVCenter,
@@ -353,11 +375,10 @@ void paintHead(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob&
   std::vector<std::string> titles;
   for (const auto& c : printlayout::columns()) titles.push_back(c.title);
   paintRow(g, texts, g.header, g.headerTop, titles);
-  p.setPen(QPen(Qt::black, 0.5 * g.unit));
-  p.drawLine(QPointF(0, g.rowsTop - g.unit), QPointF(g.width, g.rowsTop - g.unit));
+  texts.rule(p, QPointF(0, g.rowsTop - g.unit), QPointF(g.width, g.rowsTop - g.unit), 0.5 * g.unit);
 }
 
-void paintPage(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob& job, const printlayout::Page& page,
+void paintPage(QPainter* p, const Geometry& g, CellTexts& texts, const PrintJob& job, const printlayout::Page& page,
                std::size_t number, std::size_t count) {
   paintHead(p, g, texts, job);
   for (std::size_t i = 0; i < page.count; ++i) {
@@ -372,6 +393,11 @@ void paintPage(QPainter& p, const Geometry& g, CellTexts& texts, const PrintJob&
              QString::fromStdString(printlayout::kindLegend()));
   texts.flush(p);
 }
+
+// zlib's level for the pages, chosen by measurement on a full archive: 1
+// and 3 cost about the same and 3 packs 3 % tighter; from 4 up each level
+// costs far more for a few per cent.
+constexpr int kPdfLevel = 3;
 
 }  // namespace
 
@@ -421,14 +447,14 @@ std::optional<Error> renderJob(QPagedPaintDevice& device, const PrintJob& job, i
       p.end();
       return makeError(errs::DeviceIo);
     }
-    paintPage(p, g, texts, job, pages.pages[n - 1], n, count);
+    paintPage(&p, g, texts, job, pages.pages[n - 1], n, count);
   }
   const bool ended = p.end();
   if (!ended || (printer && printer->printerState() == QPrinter::Error)) return makeError(errs::DeviceIo);
   return std::nullopt;
 }
 
-std::optional<Error> pdfBytes(const PrintJob& job, QByteArray& out) {
+std::optional<Error> paintedPdfBytes(const PrintJob& job, QByteArray& out) {
   out.clear();
   QBuffer buffer(&out);
   buffer.open(QIODevice::WriteOnly);
@@ -440,4 +466,33 @@ std::optional<Error> pdfBytes(const PrintJob& job, QByteArray& out) {
   buffer.close();
   if (e) out.clear();
   return e;
+}
+
+std::optional<Error> pdfBytes(const PrintJob& job, QByteArray& out) {
+  out.clear();
+  // The PDF device measures the pages as the printer path would; its own
+  // engine is never started.
+  QBuffer nowhere;
+  nowhere.open(QIODevice::WriteOnly);
+  QPdfWriter device(&nowhere);
+  prepareDevice(device);
+  const Geometry g = measureGeometry(device, job);
+  const printlayout::Pages pages = printlayout::paginate(job.rows.size(), roomForRows(g), g.rowHeight);
+  if (pages.error) return pages.error;
+  const QPageLayout layout = device.pageLayout();
+  // Where Qt's engine puts the printable area: at whole device units.
+  const QPointF origin = QPointF(layout.paintRectPixels(device.resolution()).topLeft()) * 72.0 / device.resolution();
+  PdfDocument pdf(QSizeF(layout.fullRectPoints().size()), origin, device.resolution(), kPdfLevel);
+  CellTexts texts(g, &device, false);
+  texts.writeTo(&pdf);
+  const std::size_t count = pages.pages.size();
+  for (std::size_t n = 1; n <= count; ++n) {
+    paintPage(nullptr, g, texts, job, pages.pages[n - 1], n, count);
+    pdf.endPage();
+  }
+  // A face without TrueType outlines (a system's Arial stand-in may have
+  // others) goes through Qt's engine, which embeds any.
+  if (!pdf.embeddable()) return paintedPdfBytes(job, out);
+  out = pdf.finish(job.archiveName, QString::fromUtf8(costanti::NomeProgramma));
+  return std::nullopt;
 }

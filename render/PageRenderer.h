@@ -39,3 +39,5 @@ std::optional<Error> renderJob(QPagedPaintDevice& device, const PrintJob& job, i
 
 // The whole job as the bytes of a PDF file.
 std::optional<Error> pdfBytes(const PrintJob& job, QByteArray& out);
+// The same pages painted through Qt's PDF engine, as a printer gets them.
+std::optional<Error> paintedPdfBytes(const PrintJob& job, QByteArray& out);
