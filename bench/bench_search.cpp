@@ -55,9 +55,10 @@ void BM_CercaOneHit(benchmark::State& st) {
 // "Elenco" to the drop-down list on screen: the archive loaded, the list
 // filled, the popup shown, painted, laid out to its last line and on the
 // display (with how many paints that took). Beside it, in turn,
-// the load of the same archive (the baseline) and the same popup with one
-// line (what showing any popup costs on this display); closing the list is
-// not counted.
+// the load of the same archive (the baseline), the same popup with one
+// line (what showing any popup costs on this display) and with eleven
+// lines, the fewest that give it a scroll bar (what showing a popup with a
+// scroll bar costs); closing the list is not counted.
 struct Popup {
   Window w;
   QComboBox* combo;
@@ -72,6 +73,7 @@ struct Popup {
   }
   int lines = 0;   // in the list when it was last painted
   int paints = 0;  // of the list, from the click until it was complete
+  bool bar = false;  // whether the list had its scroll bar then
   double load() {
     const auto l0 = std::chrono::steady_clock::now();
     CaricaRubrica(w.state, w.fake, w.frm.get());
@@ -93,6 +95,7 @@ struct Popup {
     const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     paints = painted.paints;
     lines = combo->count();
+    bar = list->verticalScrollBar()->isVisible();
     w.frm->RubricaCmd_Click(7);  // closes it again
     runUntil([&] { return !popup->isVisible(); });
     QCoreApplication::processEvents();
@@ -100,25 +103,35 @@ struct Popup {
   }
 };
 
+// One line more than the popup shows at once (the box's ten).
+constexpr int kFewestWithBar = 11;
+
 void BM_ElencoPainted(benchmark::State& st) {
-  Popup big(static_cast<int>(st.range(0))), one(1);
-  double shown = 0, loaded = 0, oneLine = 0;
+  Popup big(static_cast<int>(st.range(0))), one(1), barred(kFewestWithBar);
+  double shown = 0, loaded = 0, oneLine = 0, withBar = 0;
   for (auto _ : st) {
     loaded += big.load();
     one.load();
+    barred.load();
     const double o = one.open();
+    const double b = barred.open();
     const double dt = big.open();
-    if (o < 0 || dt < 0) st.SkipWithError("never painted");
+    if (o < 0 || b < 0 || dt < 0) st.SkipWithError("never painted");
     oneLine += o;
+    withBar += b;
     shown += dt;
     st.SetIterationTime(dt);
   }
-  if (big.lines != st.range(0) || one.lines != 1) st.SkipWithError("the list is not full");
+  if (big.lines != st.range(0) || one.lines != 1 || barred.lines != kFewestWithBar)
+    st.SkipWithError("the list is not full");
+  if (one.bar || !barred.bar || !big.bar) st.SkipWithError("the baselines' scroll bars are not as meant");
   const double it = static_cast<double>(std::max<benchmark::IterationCount>(st.iterations(), 1));
   st.counters["load_ms"] = loaded / it * 1e3;
   st.counters["ratio"] = shown / loaded;
   st.counters["one_line_ms"] = oneLine / it * 1e3;
   st.counters["vs_one_line"] = shown / oneLine;
+  st.counters["bar_lines_ms"] = withBar / it * 1e3;
+  st.counters["vs_bar_lines"] = shown / withBar;
   st.counters["paints"] = big.paints;
   st.SetLabel(platformName());
 }

@@ -38,6 +38,7 @@ run() {  # platform, benchmark, filter
 }
 
 echo "== drop-down of names until its popup is complete: painted and laid out to its last line, with its paints (baseline: the load of the same archive; beside it the same popup with one line)"
+echo "   (vs_bar_lines: against the same popup with eleven lines, the fewest that give it a scroll bar)"
 for p in offscreen xcb; do run "$p" bench_search 'BM_Load/9999|BM_ElencoPainted'; done
 echo
 echo "== list window until the whole list is laid out, painted and scrollable (baseline: the same window, one record)"

@@ -8,9 +8,11 @@
 #include <QListView>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
+#include "forms/CachedScrollBarStyle.h"
 #include "forms/FixedPitchLines.h"
 #include "forms/FormHelpers.h"
 #include "forms/ResultLinesModel.h"
@@ -70,6 +72,10 @@ NameChooser::NameChooser(QWidget* nameField)
   combo_->setEditable(true);
   // Thousands of lines: the open list places them without visiting each.
   combo_->setView(new NameListView(combo_));
+  // The list's bar looks the same at every opening: drawn once, then copied.
+  auto* barStyle = new CachedScrollBarStyle;
+  barStyle->setParent(combo_);
+  combo_->view()->verticalScrollBar()->setStyle(barStyle);
   combo_->setInsertPolicy(QComboBox::NoInsert);
   // Named after the hint of the button that opens it.
   const QString nome = QStringLiteral("Elenco nominativi");
