@@ -228,6 +228,11 @@ class RowCells {
       scratch_.append(p, n);
     }
   }
+  // A cell of one run, the cell so far being empty.
+  void endCell(std::string_view run) {
+    row_.fields[row_.count - 1] = run;
+    if (++row_.count > row_.fields.size()) row_.fields.emplace_back();
+  }
   void endCell() {
     if (inScratch_) pieced_.push_back({row_.count - 1, from_, scratch_.size()});
     row_.fields[row_.count - 1] = cell_;
@@ -272,8 +277,13 @@ std::optional<FormatError> parse(std::string_view s, char separator, const RowHa
   const std::size_t n = s.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (const std::size_t e = specials.next(i, inQuotes); e > i) {
-      row.append(text + i, e - i);
       rowHasText = rowHasText || s.find_first_not_of(' ', i) < e;
+      if (!inQuotes && e < n && text[e] == separator && row.cellEmpty()) {  // most cells: a plain run
+        row.endCell(std::string_view(text + i, e - i));
+        i = e;
+        continue;
+      }
+      row.append(text + i, e - i);
       i = e;
       if (i == n) break;
     }

@@ -2,6 +2,7 @@
 // columns found by their header names.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "model/Csv.h"
@@ -111,10 +112,10 @@ std::string_view cellText(std::string_view cell) {
   return !cell.empty() && cell.front() == '\'' ? unmarked(cell) : cell;
 }
 
-// The cell's first value; the others into `rest`.
-std::string_view firstOf(std::string_view cell, std::vector<std::string_view>& rest) {
+// The cell's first value; the others into `rest`. `colons`: whether the file has a ":" at all.
+std::string_view firstOf(std::string_view cell, std::vector<std::string_view>& rest, bool colons) {
   rest.clear();
-  return !cell.empty() && std::memchr(cell.data(), ':', cell.size()) ? firstValue(cell, &rest) : cell;
+  return colons && !cell.empty() && std::memchr(cell.data(), ':', cell.size()) ? firstValue(cell, &rest) : cell;
 }
 
 // The field's text in its string, which keeps its room.
@@ -123,17 +124,40 @@ void put(std::string& to, std::string_view text) {
   to.append(text.data(), text.size());
 }
 
+// The text each field takes from a row, the lowest rank winning; kept from
+// row to row, so that only what the last row set is cleared.
+class Best {
+ public:
+  void clear() {
+    for (std::uint32_t h = have_; h; h &= h - 1) text_[static_cast<std::size_t>(__builtin_ctz(h))] = {};
+    have_ = 0;
+  }
+  // Whether a cell of this rank would take the field.
+  bool wins(Target t, int rank) const { return rank < (have_ >> t & 1U ? rank_[t] : 1 << 20); }
+  void take(Target t, int rank, std::string_view text) {
+    have_ |= 1U << t;
+    rank_[t] = rank;
+    text_[t] = text;
+  }
+  std::string_view operator[](Target t) const { return text_[t]; }
+
+ private:
+  static_assert(TargetCount <= 32, "one bit a field");
+  std::array<std::string_view, TargetCount> text_{};
+  std::array<int, TargetCount> rank_{};
+  std::uint32_t have_ = 0;
+};
+
 // Into `c`, whose strings keep their room from row to row.
-void toContact(const std::vector<Filling>& cols, const Row& row, Contact& c, Seen& dial, Seen& kind) {
-  std::array<std::string_view, TargetCount> best;
-  std::array<int, TargetCount> rank;
-  rank.fill(1 << 20);
+void toContact(const std::vector<Filling>& cols, bool colons, const Row& row, Best& best, Contact& c, Seen& dial,
+               Seen& kind) {
+  best.clear();
   std::vector<std::string_view> moreNumbers, rest;  // the further values of the number chosen, of this cell
   for (const Filling& f : cols) {
     if (f.at >= row.count) break;
     Column col = f.col;
     const std::string_view cell = cellText(row.fields[f.at]);
-    const std::string_view v = col.target == Categories ? cell : firstOf(cell, rest);
+    const std::string_view v = col.target == Categories ? cell : firstOf(cell, rest, colons);
     if (v.empty()) continue;
     if (col.target == TypedPhone) {
       const std::string kind = col.typeColumn >= 0 && static_cast<std::size_t>(col.typeColumn) < row.count
@@ -147,9 +171,8 @@ void toContact(const std::vector<Filling>& cols, const Row& row, Contact& c, See
         col.target = Phone,
         col.rank += contains(kind, "work") || contains(kind, "lavoro") || contains(kind, "uff") ? 0 : 10;
     }
-    if (col.rank < rank[col.target]) {
-      rank[col.target] = col.rank;
-      best[col.target] = v;
+    if (best.wins(col.target, col.rank)) {
+      best.take(col.target, col.rank, v);
       if (col.target == Phone) moreNumbers = rest;
     }
   }
@@ -210,9 +233,12 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
   const std::string_view text = isUtf8 ? body : std::string_view(decoded);
   std::vector<Column> cols;
   std::vector<Filling> filling;
+  // Cells are made of the file's bytes: without a ":" in it, no cell holds several values.
+  const bool colons = text.find(':') != std::string_view::npos;
   bool header = true, hasName = false, stopped = false;
   Contact contact;
   Seen dial, kind;
+  Best best;
   int headerLine = 1;
   const auto e = parse(text, detectSeparator(text), [&](const Row& row) {
     if (header) {
@@ -225,7 +251,7 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
       });
     } else if (hasName && !stopped) {
       // The offset in the text read, close enough to the file's for a progress bar.
-      toContact(filling, row, contact, dial, kind);
+      toContact(filling, colons, row, best, contact, dial, kind);
       stopped = !sink(contact, row.offset);
     }
   });
