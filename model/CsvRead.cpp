@@ -125,13 +125,10 @@ void put(std::string& to, std::string_view text) {
 }
 
 // The text each field takes from a row, the lowest rank winning; kept from
-// row to row, so that only what the last row set is cleared.
+// row to row, a field counting only once this row has set it.
 class Best {
  public:
-  void clear() {
-    for (std::uint32_t h = have_; h; h &= h - 1) text_[static_cast<std::size_t>(__builtin_ctz(h))] = {};
-    have_ = 0;
-  }
+  void clear() { have_ = 0; }
   // Whether a cell of this rank would take the field.
   bool wins(Target t, int rank) const { return rank < (have_ >> t & 1U ? rank_[t] : 1 << 20); }
   void take(Target t, int rank, std::string_view text) {
@@ -139,7 +136,7 @@ class Best {
     rank_[t] = rank;
     text_[t] = text;
   }
-  std::string_view operator[](Target t) const { return text_[t]; }
+  std::string_view operator[](Target t) const { return have_ >> t & 1U ? text_[t] : std::string_view(); }
 
  private:
   static_assert(TargetCount <= 32, "one bit a field");
