@@ -1,6 +1,12 @@
 #include "model/Csv.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/Ansi.h"
 
@@ -140,74 +146,176 @@ char detectSeparator(std::string_view s) {
 
 namespace {
 
-// Where a run of plain bytes from `i` ends: at a quote, a line end or, outside quotes, the separator.
-struct RunEnds {
-  std::array<bool, 256> quoted{}, plain{};
-  explicit RunEnds(char separator) {
-    for (const char c : {'"', '\r', '\n'}) quoted[static_cast<unsigned char>(c)] = true;
-    plain = quoted;
-    plain[static_cast<unsigned char>(separator)] = true;
+// Where the quotes, line ends and separators are, 64 bytes at a time, as bit
+// masks: the parser then goes from one to the next without looking at the
+// bytes between, which are most of the file.
+class Specials {
+ public:
+  Specials(std::string_view s, char separator) : s_(s), separator_(separator) {}
+  // The first quote or line end at or after `i` and, outside quotes, separator; the end when none.
+  std::size_t next(std::size_t i, bool inQuotes) {
+    while (i < s_.size()) {
+      const std::size_t block = i & ~std::size_t(63);
+      if (block != block_) load(block);
+      if (const std::uint64_t m = (inQuotes ? marks_ : marks_ | separators_) >> (i & 63)) {
+        return i + static_cast<std::size_t>(__builtin_ctzll(m));
+      }
+      i = block + 64;
+    }
+    return s_.size();
   }
-  std::size_t end(std::string_view s, std::size_t i, bool inQuotes) const {
-    const bool* ends = inQuotes ? quoted.data() : plain.data();
-    while (i < s.size() && !ends[static_cast<unsigned char>(s[i])]) ++i;
-    return i;
+
+ private:
+  void load(std::size_t block) {
+    block_ = block;
+    const std::size_t n = std::min<std::size_t>(64, s_.size() - block);
+    const char* p = s_.data() + block;
+    char padded[64] = {};
+    if (n < 64) p = static_cast<const char*>(std::memcpy(padded, p, n));  // the file's last bytes
+    marks_ = separators_ = 0;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'),
+                  sep = _mm_set1_epi8(separator_);
+    for (int k = 0; k < 4; ++k) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      const __m128i m = _mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)));
+      marks_ |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(m))) << (16 * k);
+      separators_ |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, sep))))
+                     << (16 * k);
+    }
+#else
+    for (std::size_t k = 0; k < 64; ++k) {
+      const char c = p[k];
+      marks_ |= static_cast<std::uint64_t>(c == '"' || c == '\r' || c == '\n') << k;
+      separators_ |= static_cast<std::uint64_t>(c == separator_) << k;
+    }
+#endif
+    if (n < 64) {  // nothing past the end
+      marks_ &= (std::uint64_t(1) << n) - 1;
+      separators_ &= (std::uint64_t(1) << n) - 1;
+    }
   }
+
+  std::string_view s_;
+  char separator_;
+  std::size_t block_ = static_cast<std::size_t>(-1);
+  std::uint64_t marks_ = 0, separators_ = 0;
+};
+
+// The row being read. A cell is a view into the text while its bytes lie
+// there back to back (nearly always, quoted cells included); one whose
+// quotes break it up is put together in the scratch, and pointed at there
+// once the row is complete, as the scratch may still move while it grows.
+class RowCells {
+ public:
+  RowCells() {
+    row_.fields.resize(16);
+    row_.count = 1;
+    row_.line = 1;
+  }
+  bool cellEmpty() const { return !inScratch_ && cell_.empty(); }
+  void append(const char* p, std::size_t n) {
+    if (inScratch_) {
+      scratch_.append(p, n);
+    } else if (cell_.empty()) {
+      cell_ = std::string_view(p, n);
+    } else if (cell_.data() + cell_.size() == p) {
+      cell_ = std::string_view(cell_.data(), cell_.size() + n);
+    } else {
+      inScratch_ = true;
+      from_ = scratch_.size();
+      scratch_.append(cell_.data(), cell_.size());
+      scratch_.append(p, n);
+    }
+  }
+  // A cell of one run, the cell so far being empty.
+  void endCell(std::string_view run) {
+    row_.fields[row_.count - 1] = run;
+    if (++row_.count > row_.fields.size()) row_.fields.emplace_back();
+  }
+  void endCell() {
+    if (inScratch_) pieced_.push_back({row_.count - 1, from_, scratch_.size()});
+    row_.fields[row_.count - 1] = cell_;
+    cell_ = std::string_view();
+    inScratch_ = false;
+    if (++row_.count > row_.fields.size()) row_.fields.emplace_back();
+  }
+  // The complete row, its last cell included; `rowHasText` says whether it counts.
+  void endRow(bool rowHasText, std::size_t offset, const RowHandler& handle) {
+    endCell();
+    --row_.count;
+    for (const Pieced& c : pieced_) row_.fields[c.cell] = std::string_view(scratch_.data() + c.from, c.to - c.from);
+    row_.offset = offset;
+    // Blank lines hold no contact.
+    if (rowHasText || row_.count > 1) handle(row_);
+    row_.count = 1;
+    pieced_.clear();
+    scratch_.clear();
+  }
+  int& line() { return row_.line; }
+
+ private:
+  struct Pieced {
+    std::size_t cell, from, to;
+  };
+  Row row_;
+  std::string_view cell_;
+  bool inScratch_ = false;
+  std::size_t from_ = 0;
+  std::string scratch_;
+  std::vector<Pieced> pieced_;
 };
 
 }  // namespace
 
 std::optional<FormatError> parse(std::string_view s, char separator, const RowHandler& handle) {
   int line = 1, quoteLine = 0;
-  Row row;
-  row.fields.resize(16);
-  row.count = 1;
-  row.line = 1;
+  RowCells row;
   bool inQuotes = false, rowHasText = false;
-  auto field = [&]() -> std::string& { return row.fields[row.count - 1]; };
-  auto endRow = [&] {
-    // Blank lines hold no contact.
-    if (rowHasText || row.count > 1) handle(row);
-    row.count = 1;
-    row.fields[0].clear();
-    rowHasText = false;
-  };
-  const RunEnds runs(separator);
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (const std::size_t e = runs.end(s, i, inQuotes); e > i) {
-      field().append(s, i, e - i);
+  Specials specials(s, separator);
+  const char* const text = s.data();
+  const std::size_t n = s.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (const std::size_t e = specials.next(i, inQuotes); e > i) {
       rowHasText = rowHasText || s.find_first_not_of(' ', i) < e;
-      i = e - 1;
-    } else if (inQuotes) {
-      if (c == '"' && i + 1 < s.size() && s[i + 1] == '"') {
-        field() += '"';
+      if (!inQuotes && e < n && text[e] == separator && row.cellEmpty()) {  // most cells: a plain run
+        row.endCell(std::string_view(text + i, e - i));
+        i = e;
+        continue;
+      }
+      row.append(text + i, e - i);
+      i = e;
+      if (i == n) break;
+    }
+    // The byte that ended the run.
+    const char c = text[i];
+    if (inQuotes) {
+      if (c == '"' && i + 1 < n && text[i + 1] == '"') {
+        row.append(text + i, 1);
         ++i;
       } else if (c == '"') {
         inQuotes = false;
       } else {
-        if (c == '\n' || (c == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))) ++line;
-        field() += c;
+        if (c == '\n' || (c == '\r' && (i + 1 == n || text[i + 1] != '\n'))) ++line;
+        row.append(text + i, 1);
       }
-    } else if (c == '"' && field().empty()) {
+    } else if (c == '"' && row.cellEmpty()) {
       inQuotes = true;
       quoteLine = line;
       rowHasText = true;
     } else if (c == separator) {
-      if (++row.count > row.fields.size()) row.fields.emplace_back();
-      field().clear();
+      row.endCell();
     } else if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      row.offset = i + 1;
-      endRow();
-      row.line = ++line;
+      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+      row.endRow(rowHasText, i + 1, handle);
+      rowHasText = false;
+      row.line() = ++line;
     } else {
-      field() += c;  // a quote inside an unquoted field is taken as it is
+      row.append(text + i, 1);  // a quote inside an unquoted field is taken as it is
     }
   }
   if (inQuotes) return FormatError{quoteLine, "virgolette non chiuse"};
-  row.offset = s.size();
-  endRow();
+  row.endRow(rowHasText, n, handle);
   return std::nullopt;
 }
 

@@ -40,10 +40,11 @@ ReadResult read(const std::string& bytes);
 // header names no field takes. After an error what was handed over is to be dropped.
 std::optional<FormatError> read(const std::string& bytes, const contact::Sink& sink, std::vector<std::string>& ignored);
 
-// One row of fields; the first `count` are the row's, the rest left over
-// from longer rows, so that rows reuse their room.
+// One row of cells, the first `count` of `fields`: views into the text
+// parsed or, for a cell whose quotes had to be taken out, into the parser's
+// own room; they hold while the handler runs. The rest are left over.
 struct Row {
-  std::vector<std::string> fields;
+  std::vector<std::string_view> fields;
   std::size_t count = 0;
   int line = 0;            // the line the row starts on
   std::size_t offset = 0;  // where the row ends in the text

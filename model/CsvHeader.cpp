@@ -169,7 +169,7 @@ constexpr Known kKnown[] = {
 
 }  // namespace
 
-std::string normal(const std::string& h) {
+std::string normal(std::string_view h) {
   std::string out;
   for (std::size_t i = 0; i < h.size(); ++i) {
     char c = h[i];

@@ -3,6 +3,7 @@
 // program's own and those of the usual mail programs and web contact
 // services, in English and Italian.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/Csv.h"
@@ -41,7 +42,7 @@ struct Column {
 };
 
 // Lower case (ASCII and the accented capitals of Italian), blanks trimmed and collapsed.
-std::string normal(const std::string& h);
+std::string normal(std::string_view h);
 
 // What each column of the header row holds; `ignored` takes the names no field takes.
 std::vector<Column> mapHeader(const Row& row, std::vector<std::string>& ignored);

@@ -2,6 +2,7 @@
 // columns found by their header names.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "model/Csv.h"
@@ -78,28 +79,82 @@ class Seen {
 };
 
 bool dialsMobile(std::string_view text) {
-  const std::string dial = text.empty() ? std::string() : normal(std::string(text));
+  const std::string dial = text.empty() ? std::string() : normal(text);
   // Without a "Chiama" column the call dials the telephone, as a new record does.
   return !dial.empty() && !(dial == "telefono" || dial == "t" || dial == "phone" || dial == "telephone");
 }
 
 bool namesSupplierIn(std::string_view kindText, std::string_view categories) {
-  const std::string kind = kindText.empty() ? std::string() : normal(std::string(kindText));
+  const std::string kind = kindText.empty() ? std::string() : normal(kindText);
   return kind == "f" || contact::namesSupplier(kind) || supplierIn(std::string(categories));
 }
 
+// A column whose cells may fill a field, and where it stands in the row.
+struct Filling {
+  std::size_t at;
+  Column col;
+};
+
+// The columns that fill fields, in the order of the row.
+std::vector<Filling> fillings(const std::vector<Column>& cols) {
+  std::vector<Filling> out;
+  for (std::size_t i = 0; i < cols.size(); ++i)
+    if (cols[i].target != None && cols[i].target != TypeOfPhone) out.push_back({i, cols[i]});
+  return out;
+}
+
+bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The cell without its blanks and formula mark; most have neither, and are seen at a glance.
+std::string_view cellText(std::string_view cell) {
+  if (cell.empty()) return cell;
+  if (blank(cell.front()) || blank(cell.back())) cell = trimView(cell);
+  return !cell.empty() && cell.front() == '\'' ? unmarked(cell) : cell;
+}
+
+// The cell's first value; the others into `rest`. `colons`: whether the file has a ":" at all.
+std::string_view firstOf(std::string_view cell, std::vector<std::string_view>& rest, bool colons) {
+  rest.clear();
+  return colons && !cell.empty() && std::memchr(cell.data(), ':', cell.size()) ? firstValue(cell, &rest) : cell;
+}
+
+// The field's text in its string, which keeps its room.
+void put(std::string& to, std::string_view text) {
+  to.clear();
+  to.append(text.data(), text.size());
+}
+
+// The text each field takes from a row, the lowest rank winning; kept from
+// row to row, a field counting only once this row has set it.
+class Best {
+ public:
+  void clear() { have_ = 0; }
+  // Whether a cell of this rank would take the field.
+  bool wins(Target t, int rank) const { return rank < (have_ >> t & 1U ? rank_[t] : 1 << 20); }
+  void take(Target t, int rank, std::string_view text) {
+    have_ |= 1U << t;
+    rank_[t] = rank;
+    text_[t] = text;
+  }
+  std::string_view operator[](Target t) const { return have_ >> t & 1U ? text_[t] : std::string_view(); }
+
+ private:
+  static_assert(TargetCount <= 32, "one bit a field");
+  std::array<std::string_view, TargetCount> text_{};
+  std::array<int, TargetCount> rank_{};
+  std::uint32_t have_ = 0;
+};
+
 // Into `c`, whose strings keep their room from row to row.
-void toContact(const std::vector<Column>& cols, const Row& row, Contact& c, Seen& dial, Seen& kind) {
-  std::array<std::string_view, TargetCount> best;
-  std::array<int, TargetCount> rank;
-  rank.fill(1 << 20);
-  std::vector<std::string_view> moreNumbers;  // the further values of the number chosen
-  for (std::size_t i = 0; i < cols.size() && i < row.count; ++i) {
-    Column col = cols[i];
-    if (col.target == None || col.target == TypeOfPhone) continue;
-    std::vector<std::string_view> rest;
-    const std::string_view cell = unmarked(trimView(row.fields[i]));
-    const std::string_view v = col.target == Categories ? cell : firstValue(cell, &rest);
+void toContact(const std::vector<Filling>& cols, bool colons, const Row& row, Best& best, Contact& c, Seen& dial,
+               Seen& kind) {
+  best.clear();
+  std::vector<std::string_view> moreNumbers, rest;  // the further values of the number chosen, of this cell
+  for (const Filling& f : cols) {
+    if (f.at >= row.count) break;
+    Column col = f.col;
+    const std::string_view cell = cellText(row.fields[f.at]);
+    const std::string_view v = col.target == Categories ? cell : firstOf(cell, rest, colons);
     if (v.empty()) continue;
     if (col.target == TypedPhone) {
       const std::string kind = col.typeColumn >= 0 && static_cast<std::size_t>(col.typeColumn) < row.count
@@ -113,31 +168,30 @@ void toContact(const std::vector<Column>& cols, const Row& row, Contact& c, Seen
         col.target = Phone,
         col.rank += contains(kind, "work") || contains(kind, "lavoro") || contains(kind, "uff") ? 0 : 10;
     }
-    if (col.rank < rank[col.target]) {
-      rank[col.target] = col.rank;
-      best[col.target] = v;
+    if (best.wins(col.target, col.rank)) {
+      best.take(col.target, col.rank, v);
       if (col.target == Phone) moreNumbers = rest;
     }
   }
   // Family name first, as the archive keeps names; the display name only without them.
   c.name.clear();
   for (const std::string_view part : {best[Last], best[First], best[Middle]}) {
-    const std::string_view t = trimView(part);
+    const std::string_view t = part.empty() ? part : trimView(part);
     if (t.empty()) continue;
     if (!c.name.empty()) c.name += ' ';
     c.name += t;
   }
-  if (c.name.empty()) c.name = best[Name];
-  c.organisation = best[Company];
-  c.street = best[Street];
-  c.city = best[City];
-  c.postalCode = best[Postal];
-  c.region = best[Region];
-  c.phone = best[Phone];
-  c.mobile = best[Mobile].empty() ? best[Fax] : best[Mobile];
-  if (c.mobile.empty() && !moreNumbers.empty()) c.mobile = moreNumbers.front();
-  c.email = best[Email];
-  c.web = best[Web];
+  if (c.name.empty()) put(c.name, best[Name]);
+  put(c.organisation, best[Company]);
+  put(c.street, best[Street]);
+  put(c.city, best[City]);
+  put(c.postalCode, best[Postal]);
+  put(c.region, best[Region]);
+  put(c.phone, best[Phone]);
+  put(c.mobile, best[Mobile].empty() ? best[Fax] : best[Mobile]);
+  if (c.mobile.empty() && !moreNumbers.empty()) put(c.mobile, moreNumbers.front());
+  put(c.email, best[Email]);
+  put(c.web, best[Web]);
   c.dialMobile = dial.meaning(best[Dial], std::string_view(), [](std::string_view a, std::string_view) {
     return dialsMobile(a);
   });
@@ -175,21 +229,26 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
   const std::string decoded = isUtf8 ? std::string() : utf8::fromUnknown(body);
   const std::string_view text = isUtf8 ? body : std::string_view(decoded);
   std::vector<Column> cols;
+  std::vector<Filling> filling;
+  // Cells are made of the file's bytes: without a ":" in it, no cell holds several values.
+  const bool colons = text.find(':') != std::string_view::npos;
   bool header = true, hasName = false, stopped = false;
   Contact contact;
   Seen dial, kind;
+  Best best;
   int headerLine = 1;
   const auto e = parse(text, detectSeparator(text), [&](const Row& row) {
     if (header) {
       header = false;
       headerLine = row.line;
       cols = mapHeader(row, ignored);
+      filling = fillings(cols);
       hasName = std::any_of(cols.begin(), cols.end(), [](const Column& c) {
         return c.target == Name || c.target == First || c.target == Last || c.target == Company;
       });
     } else if (hasName && !stopped) {
       // The offset in the text read, close enough to the file's for a progress bar.
-      toContact(cols, row, contact, dial, kind);
+      toContact(filling, colons, row, best, contact, dial, kind);
       stopped = !sink(contact, row.offset);
     }
   });

@@ -178,7 +178,7 @@ class TestContactFields : public QObject {
     r.set(RecordRubrica::Nominativo, t);
     const std::string file = csv::write({r});
     std::vector<std::string> cells;
-    QVERIFY(!csv::parse(file.substr(3), ';', [&](const csv::Row& row) { cells.push_back(row.fields[0]); }));
+    QVERIFY(!csv::parse(file.substr(3), ';', [&](const csv::Row& row) { cells.emplace_back(row.fields[0]); }));
     QCOMPARE(cells.size(), std::size_t(2));
     QCOMPARE(QString::fromStdString(cells[1]), marked ? QLatin1Char('\'') + text : text);
     const csv::ReadResult back = csv::read(file);

@@ -46,6 +46,8 @@ class TestCsv : public QObject {
   void refused_data();
   void refused();
   void roundTrip();
+  void cells_data();
+  void cells();
 };
 
 void TestCsv::read_data() {
@@ -143,6 +145,54 @@ void TestCsv::roundTrip() {
   RecordTable expected = table;
   expected[2].set(RecordRubrica::Nominativo, "06");
   for (std::size_t i = 0; i < table.size(); ++i) QVERIFY2(plan.records[i] == expected[i], std::to_string(i).c_str());
+}
+
+// The cells as the reader sees them, quotes taken out, with where each row
+// starts and ends: each case puts a cell together in another way.
+void TestCsv::cells_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QStringList>("rows");  // "line@offset:[cell][cell]"
+  QTest::addColumn<int>("openQuoteLine");  // 0 when the quotes are balanced
+  QTest::newRow("doubled quotes between plain runs") << QByteArray("\"a\"\"b\"\"c\";x\n")
+                                                      << QStringList{"1@12:[a\"b\"c][x]"} << 0;
+  QTest::newRow("two cells with doubled quotes in one row")
+      << QByteArray("\"\"\"A\"\"\";1;\"B \"\"C\"\"\"\n") << QStringList{"1@20:[\"A\"][1][B \"C\"]"} << 0;
+  QTest::newRow("text after the closing quote") << QByteArray("\"ab\"cd;\"e\" f\n") << QStringList{"1@13:[abcd][e f]"}
+                                                 << 0;
+  QTest::newRow("an empty quoted cell") << QByteArray("\"\";x\n") << QStringList{"1@5:[][x]"} << 0;
+  QTest::newRow("a quoted line break counts its lines")
+      << QByteArray("\"a\r\nb\rc\nd\";e\r\nf\n") << QStringList{"1@14:[a\r\nb\rc\nd][e]", "5@16:[f]"} << 0;
+  QTest::newRow("a quote inside a plain cell") << QByteArray("O\"NEIL;a\"\"b\n") << QStringList{"1@12:[O\"NEIL][a\"\"b]"}
+                                                << 0;
+  QTest::newRow("blank and space-only lines hold nothing")
+      << QByteArray("\n   \n \"\n;\n") << QStringList{"4@10:[][]"} << 0;
+  QTest::newRow("a line of tabs is a row") << QByteArray("\t\n") << QStringList{"1@2:[\t]"} << 0;
+  QTest::newRow("line ends: CR, LF, CRLF, none")
+      << QByteArray("a\rb\nc\r\nd") << QStringList{"1@2:[a]", "2@4:[b]", "3@7:[c]", "4@8:[d]"} << 0;
+  QTest::newRow("a longer row, then shorter ones")
+      << QByteArray("1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18\n\"x\"\"\";y\nz\n")
+      << QStringList{"1@45:[1][2][3][4][5][6][7][8][9][10][11][12][13][14][15][16][17][18]", "2@53:[x\"][y]", "3@55:[z]"}
+      << 0;
+  QTest::newRow("a quote opens only at the start of a cell") << QByteArray(" \"a;b\" \n")
+                                                              << QStringList{"1@8:[ \"a][b\" ]"} << 0;
+  QTest::newRow("a quoted separator, a doubled quote last") << QByteArray("\"a;\"\"\"\n") << QStringList{"1@7:[a;\"]"}
+                                                             << 0;
+  QTest::newRow("quotes left open: the rows before are handed over")
+      << QByteArray("a\n\"b\nc\n") << QStringList{"1@2:[a]"} << 2;
+}
+
+void TestCsv::cells() {
+  QFETCH(QByteArray, text);
+  QFETCH(QStringList, rows);
+  QFETCH(int, openQuoteLine);
+  QStringList got;
+  const auto e = csv::parse(text.toStdString(), ';', [&](const csv::Row& r) {
+    std::string s = std::to_string(r.line) + "@" + std::to_string(r.offset) + ":";
+    for (std::size_t i = 0; i < r.count; ++i) s += "[" + std::string(r.fields[i]) + "]";
+    got << QString::fromStdString(s);
+  });
+  QCOMPARE(got, rows);
+  QCOMPARE(e ? e->line : 0, openQuoteLine);
 }
 
 QTEST_GUILESS_MAIN(TestCsv)
