@@ -42,11 +42,34 @@ bool goesAsIs(std::uint64_t w, bool upper) {
   return !upper || ((w + 0x1F * kEach) & ~(w + 0x05 * kEach) & kHigh) == 0;     // "a" to "z"
 }
 
+// Most texts: printable ASCII (no small letter where the field upper-cases)
+// no longer than the field. Such a text goes in as it is, trimmed of its
+// blanks: what the full fitting below makes of it, in a few word steps.
+// False, with nothing written, for any other text.
+bool putPlainField(RecordRubrica& r, Field f, std::string_view text, bool upper) {
+  const std::size_t size = text.size(), width = f.width;
+  if (size > width) return false;
+  const char* s = text.data();
+  for (std::size_t i = 0; i < size; i += 8) {
+    std::uint64_t w = 0x2020202020202020ULL;  // blanks past the end pass
+    std::memcpy(&w, s + i, std::min<std::size_t>(8, size - i));
+    if (!goesAsIs(w, upper)) return false;
+  }
+  std::size_t b = 0, e = size;
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  char* out = r.bytes.data() + f.offset;
+  if (e > b) std::memcpy(out, s + b, e - b);
+  std::memset(out + (e - b), ' ', width - (e - b));
+  return true;
+}
+
 // Puts the text into the field as pasted text goes: in the field's code page
 // ("?" for what it lacks), one line (control characters become blanks),
 // upper-cased where the typing filter upper-cases, trimmed, cut to the
 // width and blank-filled. True when it had to be cut.
 bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) {
+  if (putPlainField(r, f, utf8Text, upper)) return false;
   const std::uint8_t* ascii = upper ? kUpper.to.data() : kAsIs.to.data();
   // The counters stay in registers: only a copy of `i` is handed to the
   // routine for other characters, whatever the stores to the record alias.

@@ -215,46 +215,58 @@ bool Unfolder::next(Line& line) {
 
 namespace {
 
-// What a byte is to a parameter: the end of it (";" or ":" outside quotes), a quote, or neither.
-constexpr std::uint8_t kEnds = 1, kQuote = 2;
-struct ParamBytes {
+// What a byte is to a content line's head: the end of the name or of a
+// parameter (";" or ":" outside quotes), a quote, the group's "." or none
+// of these. One look per byte.
+constexpr std::uint8_t kColon = 1, kSemicolon = 2, kQuote = 4, kDot = 8;
+struct HeadBytes {
   std::array<std::uint8_t, 256> is{};
-  constexpr ParamBytes() {
-    is[static_cast<unsigned char>(';')] = is[static_cast<unsigned char>(':')] = kEnds;
+  constexpr HeadBytes() {
+    is[static_cast<unsigned char>(':')] = kColon;
+    is[static_cast<unsigned char>(';')] = kSemicolon;
     is[static_cast<unsigned char>('"')] = kQuote;
+    is[static_cast<unsigned char>('.')] = kDot;
   }
 };
-constexpr ParamBytes kParamBytes;
+constexpr HeadBytes kHead;
+
+// The position of the first byte from `i` on whose class is among `stop`, or `n`.
+std::size_t scanTo(const char* t, std::size_t i, std::size_t n, std::uint8_t stop) {
+  while (i < n && (kHead.is[static_cast<unsigned char>(t[i])] & stop) == 0) ++i;
+  return i;
+}
 
 }  // namespace
 
 bool parseLine(const Line& l, Property& p, std::string_view& raw) {
   // One pass: the name up to ";" or ":", then each parameter up to the next
   // ";" or ":" outside double quotes.
-  const std::string_view t = l.text;
-  std::size_t i = 0, dot = std::string_view::npos;  // the group ends at the name's last "."
-  for (; i < t.size() && t[i] != ':' && t[i] != ';'; ++i)
-    if (t[i] == '.') dot = i;
-  if (i == t.size()) return false;
-  std::string_view name = t.substr(0, i);
-  if (dot != std::string_view::npos) name = name.substr(dot + 1);
-  p.kind = kindOf(trimView(name));
+  const char* const t = l.text.data();
+  const std::size_t n = l.text.size();
+  std::size_t from = 0;  // the name starts after the group's last "."
+  std::size_t i = scanTo(t, 0, n, kColon | kSemicolon | kDot);
+  while (i < n && t[i] == '.') {
+    from = i + 1;
+    i = scanTo(t, from, n, kColon | kSemicolon | kDot);
+  }
+  if (i == n) return false;
+  p.kind = kindOf(trimView(std::string_view(t + from, i - from)));
   while (t[i] == ';') {
     const std::size_t start = ++i;
     bool quoted = false;
-    for (; i < t.size(); ++i) {
-      const std::uint8_t k = kParamBytes.is[static_cast<unsigned char>(t[i])];
-      if (k == 0) continue;  // most bytes: one look
-      if (k == kQuote)
+    for (;;) {
+      i = scanTo(t, i, n, kColon | kSemicolon | kQuote);
+      if (i == n) return false;
+      if (t[i] == '"')
         quoted = !quoted;
       else if (!quoted)
         break;
+      ++i;
     }
-    if (i == t.size()) return false;
-    addParameter(p, t.substr(start, i - start));
+    addParameter(p, std::string_view(t + start, i - start));
   }
   p.line = l.number;
-  raw = t.substr(i + 1);
+  raw = std::string_view(t + i + 1, n - i - 1);
   return true;
 }
 
@@ -278,27 +290,38 @@ Parts split(std::string_view v) {
 
 void unescapeInto(std::string& out, std::string_view v, bool version21) {
   v = trimView(v);
+  const char* const s = v.data();
+  const std::size_t size = v.size();
+  const void* const found = size ? std::memchr(s, '\\', size) : nullptr;
   out.clear();
-  if (v.find('\\') == std::string_view::npos) {
-    out.append(v.data(), v.size());  // into the room kept, cleared above
+  if (!found) {
+    out.append(s, size);  // into the room kept, cleared above
     return;
   }
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (v[i] != '\\' || i + 1 == v.size()) {
-      out += v[i];
+  // The text never grows: written in place, then cut to what was written.
+  const auto first = static_cast<std::size_t>(static_cast<const char*>(found) - s);
+  out.resize(size);
+  char* const o = &out[0];
+  std::memcpy(o, s, first);
+  std::size_t m = first;
+  for (std::size_t i = first; i < size; ++i) {
+    const char c = s[i];
+    if (c != '\\' || i + 1 == size) {
+      o[m++] = c;
       continue;
     }
-    const char n = v[i + 1];
+    const char n = s[i + 1];
     if (version21 ? (n == ';' || n == ',') : (n == '\\' || n == ',' || n == ';' || n == ':')) {
-      out += n;
+      o[m++] = n;
       ++i;
     } else if (!version21 && (n == 'n' || n == 'N')) {
-      out += '\n';
+      o[m++] = '\n';
       ++i;
     } else {
-      out += v[i];
+      o[m++] = c;
     }
   }
+  out.resize(m);
   const std::string_view t = trimView(out);
   if (t.size() != out.size()) out = std::string(t);
 }
