@@ -47,29 +47,70 @@ bool isQuotedPrintable(std::string_view text, std::size_t colon) {
   return false;
 }
 
+// The first N bytes with the letters in small case, as one word: a name
+// is told from a keyword in one comparison (every keyword is letters only,
+// and a byte with the case bit set matches only its letter in either case).
+template <std::size_t N>
+std::uint64_t folded(const char* s) {
+  static_assert(N <= 8, "one word");
+  std::uint64_t w = 0;
+  std::memcpy(&w, s, N);
+  return w | 0x2020202020202020ULL;
+}
+
+template <std::size_t N>
+bool isName(std::string_view name, const char (&keyword)[N]) {
+  return folded<N - 1>(name.data()) == folded<N - 1>(keyword);
+}
+
+// One TYPE word, told by its length, then in one comparison (all are letters).
+void addType(Property& p, std::string_view t) {
+  switch (t.size()) {
+    case 3:
+      if (isName(t, "FAX")) p.types |= Fax;
+      return;
+    case 4: {
+      const std::uint64_t w = folded<4>(t.data());
+      if (w == folded<4>("PREF"))
+        p.pref = std::min(p.pref, 1);
+      else if (w == folded<4>("WORK"))
+        p.types |= Work;
+      else if (w == folded<4>("CELL"))
+        p.types |= Cell;
+      return;
+    }
+    case 5:
+      if (isName(t, "PAGER")) p.types |= Pager;
+      return;
+    default:
+      return;
+  }
+}
+
 void addTypes(Property& p, std::string_view value) {
-  while (!value.empty()) {
-    std::size_t comma = value.find(',');
-    const std::string_view t = trimView(value.substr(0, comma));
-    if (sameText(t, "PREF"))
-      p.pref = std::min(p.pref, 1);
-    else if (sameText(t, "WORK"))
-      p.types |= Work;
-    else if (sameText(t, "CELL"))
-      p.types |= Cell;
-    else if (sameText(t, "FAX"))
-      p.types |= Fax;
-    else if (sameText(t, "PAGER"))
-      p.types |= Pager;
-    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+  // Values are short: a plain scan for each comma, no call.
+  const char* const s = value.data();
+  const std::size_t n = value.size();
+  for (std::size_t from = 0; from < n;) {
+    std::size_t comma = from;
+    while (comma < n && s[comma] != ',') ++comma;
+    addType(p, trimView(std::string_view(s + from, comma - from)));
+    if (comma == n) break;
+    from = comma + 1;
   }
 }
 
 void addParameter(Property& p, std::string_view param) {
-  const std::size_t eq = param.find('=');
+  std::size_t eq = 0;
+  while (eq < param.size() && param[eq] != '=') ++eq;
+  if (eq == param.size()) eq = std::string_view::npos;
   const std::string_view name = trimView(param.substr(0, eq));
   std::string_view value = eq == std::string_view::npos ? name : trimView(param.substr(eq + 1));
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  if (eq != std::string_view::npos && name.size() == 4 && isName(name, "TYPE")) {
+    addTypes(p, value);  // most parameters
+    return;
+  }
   const bool encoding = eq == std::string_view::npos
                             // Version 2.1 writes bare values: an encoding or a type.
                             ? sameText(name, "QUOTED-PRINTABLE") || sameText(name, "BASE64") ||
@@ -86,22 +127,6 @@ void addParameter(Property& p, std::string_view param) {
   } else if (sameText(name, "CHARSET")) {
     p.charset = value;
   }
-}
-
-// The first N bytes with the letters in small case, as one word: a name
-// is told from a keyword in one comparison (every keyword is letters only,
-// and a byte with the case bit set matches only its letter in either case).
-template <std::size_t N>
-std::uint64_t folded(const char* s) {
-  static_assert(N <= 8, "one word");
-  std::uint64_t w = 0;
-  std::memcpy(&w, s, N);
-  return w | 0x2020202020202020ULL;
-}
-
-template <std::size_t N>
-bool isName(std::string_view name, const char (&keyword)[N]) {
-  return folded<N - 1>(name.data()) == folded<N - 1>(keyword);
 }
 
 Kind kindOf(std::string_view name) {
