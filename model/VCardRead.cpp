@@ -157,10 +157,14 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
   const bool utf8File = utf8::isValid(body);  // one check for all the values
   Unfolder lines(body, joined);
   Line l{};
-  while (lines.next(l)) {
+  for (;;) {
     Property p;
     std::string_view raw;
-    if (!parseLine(l, p, raw)) {
+    if (lines.nextPlain(l, p, raw)) {
+      // read and parsed at once
+    } else if (!lines.next(l)) {
+      break;
+    } else if (!parseLine(l, p, raw)) {
       // Version 2.1 may leave the lines of a BASE64 picture unindented.
       if (inside && skipData) continue;
       return failure(l.number, "la riga non è una proprietà vCard");

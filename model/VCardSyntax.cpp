@@ -263,6 +263,58 @@ std::size_t scanTo(const char* t, std::size_t i, std::size_t n, std::uint8_t sto
 
 }  // namespace
 
+namespace {
+
+// What a byte is to a plain head: its end, a parameter's start, or a byte
+// that takes the line the full way (a group's ".", a quote, a blank, a line end).
+constexpr std::uint8_t kPlainEnd = 1, kPlainParam = 2, kPlainNot = 3;
+struct PlainHeadBytes {
+  std::array<std::uint8_t, 256> is{};
+  constexpr PlainHeadBytes() {
+    is[static_cast<unsigned char>(':')] = kPlainEnd;
+    is[static_cast<unsigned char>(';')] = kPlainParam;
+    for (const char c : {'.', '"', ' ', '\t', '\r', '\n'}) is[static_cast<unsigned char>(c)] = kPlainNot;
+  }
+};
+constexpr PlainHeadBytes kPlainHead;
+
+}  // namespace
+
+bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
+  const char* const s = s_.data();
+  const std::size_t size = s_.size(), start = at_;
+  std::size_t i = start, semi = std::string_view::npos;
+  for (;; ++i) {
+    if (i >= size) return false;
+    const std::uint8_t k = kPlainHead.is[static_cast<unsigned char>(s[i])];
+    if (k == 0) continue;
+    if (k == kPlainEnd) break;
+    if (k == kPlainNot) return false;
+    if (semi == std::string_view::npos) semi = i;
+  }
+  const std::size_t colon = i;
+  const void* const found = std::memchr(s + colon + 1, crOnly_ ? '\r' : '\n', size - colon - 1);
+  const std::size_t e = found ? static_cast<std::size_t>(static_cast<const char*>(found) - s) : size;
+  std::size_t end = e;  // of the text, without its CR
+  if (!crOnly_ && s[end - 1] == '\r') --end;
+  // A soft break may follow a final "=", and a blank starts a folded part.
+  if (s[end - 1] == '=') return false;
+  if (e + 1 < size && (s[e + 1] == ' ' || s[e + 1] == '\t')) return false;
+  at_ = e + 1;
+  line = {std::string_view(s + start, end - start), ++number_};
+  const std::size_t nameEnd = semi == std::string_view::npos ? colon : semi;
+  p.kind = kindOf(std::string_view(s + start, nameEnd - start));
+  for (std::size_t from = nameEnd; from < colon;) {
+    std::size_t to = from + 1;
+    while (s[to] != ';' && to < colon) ++to;
+    addParameter(p, std::string_view(s + from + 1, to - from - 1));
+    from = to;
+  }
+  p.line = number_;
+  raw = std::string_view(s + colon + 1, end - colon - 1);
+  return true;
+}
+
 bool parseLine(const Line& l, Property& p, std::string_view& raw) {
   // One pass: the name up to ";" or ":", then each parameter up to the next
   // ";" or ":" outside double quotes.

@@ -69,6 +69,11 @@ class Unfolder {
       : s_(s), joined_(joined), crOnly_(s.find('\n') == std::string_view::npos) {}
   // The next content line; false at the end of the file.
   bool next(Line& line);
+  // The next content line when it is one physical line that needs no
+  // joining and whose head has neither group, quotes nor blanks (most
+  // lines), read and parsed in one look at its head as next() and
+  // parseLine() would; false, with nothing read, for any other line.
+  bool nextPlain(Line& line, Property& p, std::string_view& raw);
   // How far the reading has got, in bytes.
   std::size_t offset() const { return at_; }
 
