@@ -50,9 +50,18 @@ bool putPlainField(RecordRubrica& r, Field f, std::string_view text, bool upper)
   const std::size_t size = text.size(), width = f.width;
   if (size > width) return false;
   const char* s = text.data();
-  for (std::size_t i = 0; i < size; i += 8) {
-    std::uint64_t w = 0x2020202020202020ULL;  // blanks past the end pass
-    std::memcpy(&w, s + i, std::min<std::size_t>(8, size - i));
+  std::uint64_t w;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8)
+    if (std::memcpy(&w, s + i, 8), !goesAsIs(w, upper)) return false;
+  if (i < size) {
+    if (size >= 8) {
+      std::memcpy(&w, s + size - 8, 8);  // the last eight, some looked at again
+    } else {
+      w = 0x2020202020202020ULL;  // blanks in the bytes past the end pass
+      for (std::size_t k = 0; k < size; ++k)
+        w = (w & ~(0xFFULL << (8 * k))) | (static_cast<std::uint64_t>(static_cast<std::uint8_t>(s[k])) << (8 * k));
+    }
     if (!goesAsIs(w, upper)) return false;
   }
   std::size_t b = 0, e = size;
