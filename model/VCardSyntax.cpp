@@ -278,6 +278,21 @@ struct PlainHeadBytes {
 };
 constexpr PlainHeadBytes kPlainHead;
 
+// A parameter without blanks or quotes: "TYPE=" words split on commas as
+// they stand; any other goes the full way.
+void addPlainParameter(Property& p, std::string_view param) {
+  if (param.size() < 5 || !isName(param, "TYPE") || param[4] != '=') return addParameter(p, param);
+  const char* const s = param.data();
+  const std::size_t n = param.size();
+  for (std::size_t from = 5; from < n;) {
+    std::size_t comma = from;
+    while (comma < n && s[comma] != ',') ++comma;
+    addType(p, std::string_view(s + from, comma - from));
+    if (comma == n) break;
+    from = comma + 1;
+  }
+}
+
 }  // namespace
 
 bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
@@ -307,7 +322,7 @@ bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
   for (std::size_t from = nameEnd; from < colon;) {
     std::size_t to = from + 1;
     while (s[to] != ';' && to < colon) ++to;
-    addParameter(p, std::string_view(s + from + 1, to - from - 1));
+    addPlainParameter(p, std::string_view(s + from + 1, to - from - 1));
     from = to;
   }
   p.line = number_;
