@@ -179,8 +179,15 @@ bool upperCased(Field f) {
 // What the field is given for a text from another program: the text itself
 // but for numbers and provinces, which are made in `room`.
 std::string_view fitted(Field f, std::string_view text, std::string& room) {
-  if (f.offset == RecordRubrica::Telefono.offset || f.offset == RecordRubrica::Fax.offset)
+  if (f.offset == RecordRubrica::Telefono.offset || f.offset == RecordRubrica::Fax.offset) {
+    // A number that is no tel: URI and fits is fitted as it stands, trimmed:
+    // no copy made.
+    const std::string_view t = trimSpace(text);
+    const bool uri = t.size() >= 4 && (t[0] == 't' || t[0] == 'T') && (t[1] == 'e' || t[1] == 'E') &&
+                     (t[2] == 'l' || t[2] == 'L') && t[3] == ':';
+    if (!uri && t.size() <= f.width) return t;
     return room = phone::fit(text, f.width);
+  }
   if (f.offset == RecordRubrica::Prov.offset) return room = provinces::codeOf(text);
   return text;
 }
