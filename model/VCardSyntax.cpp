@@ -385,14 +385,20 @@ void unescapeInto(std::string& out, std::string_view v, bool version21) {
   const char* const s = v.data();
   const std::size_t size = v.size();
   const void* const found = size ? std::memchr(s, '\\', size) : nullptr;
-  out.clear();
   if (!found) {
-    out.append(s, size);  // into the room kept, cleared above
+    // Into the room kept: where the last text was as long, over its bytes
+    // and cut, with no call into the string's code.
+    if (size <= out.size()) {
+      if (size != 0) std::memcpy(&out[0], s, size);
+      out.erase(size);
+    } else {
+      out.assign(s, size);
+    }
     return;
   }
   // The text never grows: written in place, then cut to what was written.
   const auto first = static_cast<std::size_t>(static_cast<const char*>(found) - s);
-  out.resize(size);
+  if (out.size() < size) out.resize(size);
   char* const o = &out[0];
   std::memcpy(o, s, first);
   std::size_t m = first;
@@ -413,7 +419,7 @@ void unescapeInto(std::string& out, std::string_view v, bool version21) {
       o[m++] = c;
     }
   }
-  out.resize(m);
+  out.erase(m);
   const std::string_view t = trimView(out);
   if (t.size() != out.size()) out = std::string(t);
 }
