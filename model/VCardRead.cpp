@@ -50,15 +50,21 @@ void keepFirst(const Property*& kept, const Property& p, Type betterType) {
 
 // Family name first, as the archive keeps names: N (family, given,
 // additional), else FN; the organisation apart, for a contact without either.
-void nameOf(Contact& c, const Property* fn, const Property* n, const Property* org, bool v21) {
+// `part` is room for the later components, kept from card to card.
+void nameOf(Contact& c, const Property* fn, const Property* n, const Property* org, bool v21, std::string& part) {
   c.name.clear();
   if (n) {
     const Parts parts = split(n->value);
-    std::string part;
-    for (std::size_t i = 0; i < 3; ++i) {
+    // The first component that is not empty straight into the name, the rest after a blank.
+    std::size_t i = 0;
+    for (; i < 3; ++i) {
+      component(c.name, parts, i, v21);
+      if (!c.name.empty()) break;
+    }
+    for (++i; i < 3; ++i) {
       component(part, parts, i, v21);
       if (part.empty()) continue;
-      if (!c.name.empty()) c.name += ' ';
+      c.name += ' ';
       c.name += part;
     }
   }
@@ -83,7 +89,7 @@ bool categoriesNameSupplier(std::string_view value, bool v21) {
 }
 
 // The card's contact, into `c` (whose strings keep their room from card to card).
-void toContact(const Card& card, Contact& c) {
+void toContact(const Card& card, Contact& c, std::string& part) {
   const bool v21 = card.version21;
   const Property *fn = nullptr, *n = nullptr, *org = nullptr, *adr = nullptr, *phone = nullptr, *mobile = nullptr,
                  *fax = nullptr, *email = nullptr, *url = nullptr;
@@ -111,7 +117,7 @@ void toContact(const Card& card, Contact& c) {
     else if (k == Kind::Categories)
       c.supplier = c.supplier || categoriesNameSupplier(p.value, v21);
   }
-  nameOf(c, fn, n, org, v21);
+  nameOf(c, fn, n, org, v21, part);
   const Parts parts = adr ? split(adr->value) : Parts();
   component(c.street, parts, 2, v21);
   component(c.city, parts, 3, v21);
@@ -151,6 +157,7 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
   const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
   Card card;
   Contact contact;
+  std::string part;
   bool inside = false, skipData = false;
   std::deque<std::string> joined, owned;
   const std::string_view body = std::string_view(bytes).substr(bom ? 3 : 0);
@@ -181,7 +188,7 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
     if (begin) return failure(card.begin, "scheda senza END:VCARD");
     skipData = p.base64;
     if (p.kind == Kind::End) {
-      toContact(card, contact);
+      toContact(card, contact, part);
       if (!sink(contact, lines.offset())) return std::nullopt;
       inside = false;
       // Only this card's values looked at them: the file's memory stays flat.
