@@ -75,13 +75,14 @@ void nameOf(Contact& c, const Property* fn, const Property* n, const Property* o
     c.organisation.clear();
 }
 
-bool categoriesNameSupplier(std::string_view value, bool v21) {
+bool categoriesNameSupplier(std::string_view value, bool v21, std::string& room) {
   std::size_t from = 0;
   for (std::size_t i = 0; i <= value.size(); ++i) {
     if (i + 1 < value.size() && value[i] == '\\') {
       ++i;
     } else if (i == value.size() || value[i] == ',' || value[i] == ';') {
-      if (contact::namesSupplier(unescape(value.substr(from, i - from), v21))) return true;
+      unescapeInto(room, value.substr(from, i - from), v21);
+      if (contact::namesSupplier(room)) return true;
       from = i + 1;
     }
   }
@@ -115,7 +116,7 @@ void toContact(const Card& card, Contact& c, std::string& part) {
     else if (k == Kind::Tel && !hasType(p, Pager))
       keepFirst(phone, p, Work);
     else if (k == Kind::Categories)
-      c.supplier = c.supplier || categoriesNameSupplier(p.value, v21);
+      c.supplier = c.supplier || categoriesNameSupplier(p.value, v21, part);
   }
   nameOf(c, fn, n, org, v21, part);
   const Parts parts = adr ? split(adr->value) : Parts();
