@@ -295,17 +295,29 @@ void addPlainParameter(Property& p, std::string_view param) {
 
 }  // namespace
 
+bool Unfolder::endsPlainScan(char c) {
+  const std::uint8_t k = kPlainHead.is[static_cast<unsigned char>(c)];
+  return k == kPlainEnd || k == kPlainNot;
+}
+
 bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
   const char* const s = s_.data();
   const std::size_t size = s_.size(), start = at_;
-  std::size_t i = start, semi = std::string_view::npos;
+  // The parameters' starts, as the scan meets them; a head with more takes the full way.
+  std::array<std::size_t, 8> semis;
+  std::size_t i = start, params = 0;
+  if (start >= size) return false;
   for (;; ++i) {
-    if (i >= size) return false;
-    const std::uint8_t k = kPlainHead.is[static_cast<unsigned char>(s[i])];
-    if (k == 0) continue;
+    std::uint8_t k;
+    if (guarded_) {
+      while ((k = kPlainHead.is[static_cast<unsigned char>(s[i])]) == 0) ++i;
+    } else {
+      while (i < size && (k = kPlainHead.is[static_cast<unsigned char>(s[i])]) == 0) ++i;
+      if (i >= size) return false;
+    }
     if (k == kPlainEnd) break;
-    if (k == kPlainNot) return false;
-    if (semi == std::string_view::npos) semi = i;
+    if (k == kPlainNot || params == semis.size()) return false;
+    semis[params++] = i;
   }
   const std::size_t colon = i;
   const void* const found = std::memchr(s + colon + 1, crOnly_ ? '\r' : '\n', size - colon - 1);
@@ -317,13 +329,11 @@ bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
   if (e + 1 < size && (s[e + 1] == ' ' || s[e + 1] == '\t')) return false;
   at_ = e + 1;
   line = {std::string_view(s + start, end - start), ++number_};
-  const std::size_t nameEnd = semi == std::string_view::npos ? colon : semi;
+  const std::size_t nameEnd = params ? semis[0] : colon;
   p.kind = kindOf(std::string_view(s + start, nameEnd - start));
-  for (std::size_t from = nameEnd; from < colon;) {
-    std::size_t to = from + 1;
-    while (s[to] != ';' && to < colon) ++to;
-    addPlainParameter(p, std::string_view(s + from + 1, to - from - 1));
-    from = to;
+  for (std::size_t k = 0; k < params; ++k) {
+    const std::size_t from = semis[k] + 1, to = k + 1 < params ? semis[k + 1] : colon;
+    addPlainParameter(p, std::string_view(s + from, to - from));
   }
   p.line = number_;
   raw = std::string_view(s + colon + 1, end - colon - 1);
