@@ -375,17 +375,21 @@ bool parseLine(const Line& l, Property& p, std::string_view& raw) {
 Parts split(std::string_view v) {
   Parts parts;
   // The count in a local, not in the result, which the scan would reload at every byte.
+  const char* const s = v.data();
+  const std::size_t size = v.size(), last = parts.at.size() - 1;
   std::size_t from = 0, n = 0;
-  const std::size_t last = parts.at.size() - 1;
-  for (std::size_t i = 0; i < v.size() && n < last; ++i) {
-    if (v[i] == '\\') {
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = s[i];
+    if (c == '\\') {
       ++i;
-    } else if (v[i] == ';') {
-      parts.at[n++] = v.substr(from, i - from);
-      from = i + 1;
+      continue;
     }
+    if (c != ';') continue;
+    parts.at[n++] = std::string_view(s + from, i - from);
+    from = i + 1;
+    if (n == last) break;
   }
-  parts.at[n++] = v.substr(from);
+  parts.at[n++] = std::string_view(s + from, size - from);
   parts.size = n;
   return parts;
 }
