@@ -327,7 +327,8 @@ bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
   // A soft break may follow a final "=", and a blank starts a folded part.
   if (s[end - 1] == '=') return false;
   if (e + 1 < size && (s[e + 1] == ' ' || s[e + 1] == '\t')) return false;
-  at_ = e + 1;
+  // Past the line's end as physical() goes: a file that ends in a CR ends there.
+  at_ = end < e && e == size ? size : e + 1;
   line = {std::string_view(s + start, end - start), ++number_};
   const std::size_t nameEnd = params ? semis[0] : colon;
   p.kind = kindOf(std::string_view(s + start, nameEnd - start));
