@@ -133,10 +133,14 @@ bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) 
 }
 
 // Name and telephone, the two texts that make a contact already present.
-std::size_t keyHash(const RecordRubrica& r) {
-  const std::size_t a = std::hash<std::string_view>()(r.textView(RecordRubrica::Nominativo));
-  const std::size_t b = std::hash<std::string_view>()(r.textView(RecordRubrica::Telefono));
+std::size_t keyHash(std::string_view name, std::string_view telephone) {
+  const std::size_t a = std::hash<std::string_view>()(name);
+  const std::size_t b = std::hash<std::string_view>()(telephone);
   return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+}
+
+std::size_t keyHash(const RecordRubrica& r) {
+  return keyHash(r.textView(RecordRubrica::Nominativo), r.textView(RecordRubrica::Telefono));
 }
 
 bool sameKey(const RecordRubrica& a, const RecordRubrica& b) {
@@ -310,8 +314,9 @@ Planner::Planner(const RecordTable& archive, ImportPlan& plan) : archive_(archiv
 void Planner::add(const Contact& c) {
   Fitting fitting;
   const RecordRubrica r = toRecord(c, fitting);
-  const bool named = !r.textView(RecordRubrica::Nominativo).empty();
-  const std::size_t hash = named ? keyHash(r) : 0;
+  const std::string_view name = r.textView(RecordRubrica::Nominativo);  // looked up once
+  const bool named = !name.empty();
+  const std::size_t hash = named ? keyHash(name, r.textView(RecordRubrica::Telefono)) : 0;
   if (!named) {
     ++plan_.withoutName;
   } else if (present_.holds(hash, archive_, r)) {
