@@ -30,10 +30,12 @@ void textOf(std::string& out, const Property* p, bool v21) {
 }
 
 void component(std::string& out, const Parts& parts, std::size_t i, bool v21) {
-  if (i < parts.size)
+  if (i >= parts.size)
+    out.clear();
+  else if ((parts.escaped >> i & 1u) != 0)
     unescapeInto(out, parts.at[i], v21);
   else
-    out.clear();
+    plainInto(out, parts.at[i]);  // the split saw no backslash in it
 }
 
 // The number as the card gives it; fitting it to the field (a tel: URI

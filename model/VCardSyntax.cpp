@@ -134,17 +134,41 @@ Parts split(std::string_view v) {
   for (std::size_t i = 0; i < size; ++i) {
     const char c = s[i];
     if (c == '\\') {
+      parts.escaped |= 1u << n;
       ++i;
       continue;
     }
     if (c != ';') continue;
     parts.at[n++] = std::string_view(s + from, i - from);
     from = i + 1;
-    if (n == last) break;
+    if (n == last) {
+      parts.escaped |= 1u << n;  // the rest, not looked at
+      break;
+    }
   }
   parts.at[n++] = std::string_view(s + from, size - from);
   parts.size = n;
   return parts;
+}
+
+namespace {
+
+// Into the room kept: where the last text was as long, over its bytes and
+// cut, with no call into the string's code.
+void copyInto(std::string& out, const char* s, std::size_t size) {
+  if (size <= out.size()) {
+    if (size != 0) std::memcpy(&out[0], s, size);
+    out.erase(size);
+  } else {
+    out.assign(s, size);
+  }
+}
+
+}  // namespace
+
+void plainInto(std::string& out, std::string_view v) {
+  v = trimView(v);
+  copyInto(out, v.data(), v.size());
 }
 
 void unescapeInto(std::string& out, std::string_view v, bool version21) {
@@ -153,14 +177,7 @@ void unescapeInto(std::string& out, std::string_view v, bool version21) {
   const std::size_t size = v.size();
   const void* const found = size ? std::memchr(s, '\\', size) : nullptr;
   if (!found) {
-    // Into the room kept: where the last text was as long, over its bytes
-    // and cut, with no call into the string's code.
-    if (size <= out.size()) {
-      if (size != 0) std::memcpy(&out[0], s, size);
-      out.erase(size);
-    } else {
-      out.assign(s, size);
-    }
+    copyInto(out, s, size);
     return;
   }
   // The text never grows: written in place, then cut to what was written.

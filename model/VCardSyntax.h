@@ -137,12 +137,15 @@ inline bool decodeValue(Property& p, std::string_view raw, std::deque<std::strin
 struct Parts {
   std::array<std::string_view, 8> at;
   std::size_t size = 0;
+  unsigned escaped = 0;  // bit i set: part i may hold a backslash
 };
 Parts split(std::string_view v);
 
 // The text with its escapes taken out, its blanks trimmed, into `out`
 // (whose room is kept from one card to the next).
 void unescapeInto(std::string& out, std::string_view v, bool version21);
+// The same for a text known to hold no backslash: trimmed only.
+void plainInto(std::string& out, std::string_view v);
 std::string unescape(std::string_view v, bool version21);
 
 }  // namespace vcard::syntax
