@@ -42,11 +42,43 @@ bool goesAsIs(std::uint64_t w, bool upper) {
   return !upper || ((w + 0x1F * kEach) & ~(w + 0x05 * kEach) & kHigh) == 0;     // "a" to "z"
 }
 
+// Most texts: printable ASCII (no small letter where the field upper-cases)
+// no longer than the field. Such a text goes in as it is, trimmed of its
+// blanks: what the full fitting below makes of it, in a few word steps.
+// False, with nothing written, for any other text.
+bool putPlainField(RecordRubrica& r, Field f, std::string_view text, bool upper) {
+  const std::size_t size = text.size(), width = f.width;
+  if (size > width) return false;
+  const char* s = text.data();
+  std::uint64_t w;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8)
+    if (std::memcpy(&w, s + i, 8), !goesAsIs(w, upper)) return false;
+  if (i < size) {
+    if (size >= 8) {
+      std::memcpy(&w, s + size - 8, 8);  // the last eight, some looked at again
+    } else {
+      w = 0x2020202020202020ULL;  // blanks in the bytes past the end pass
+      for (std::size_t k = 0; k < size; ++k)
+        w = (w & ~(0xFFULL << (8 * k))) | (static_cast<std::uint64_t>(static_cast<std::uint8_t>(s[k])) << (8 * k));
+    }
+    if (!goesAsIs(w, upper)) return false;
+  }
+  std::size_t b = 0, e = size;
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  char* out = r.bytes.data() + f.offset;
+  if (e > b) std::memcpy(out, s + b, e - b);
+  std::memset(out + (e - b), ' ', width - (e - b));
+  return true;
+}
+
 // Puts the text into the field as pasted text goes: in the field's code page
 // ("?" for what it lacks), one line (control characters become blanks),
 // upper-cased where the typing filter upper-cases, trimmed, cut to the
 // width and blank-filled. True when it had to be cut.
 bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) {
+  if (putPlainField(r, f, utf8Text, upper)) return false;
   const std::uint8_t* ascii = upper ? kUpper.to.data() : kAsIs.to.data();
   // The counters stay in registers: only a copy of `i` is handed to the
   // routine for other characters, whatever the stores to the record alias.
@@ -101,10 +133,14 @@ bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) 
 }
 
 // Name and telephone, the two texts that make a contact already present.
-std::size_t keyHash(const RecordRubrica& r) {
-  const std::size_t a = std::hash<std::string_view>()(r.textView(RecordRubrica::Nominativo));
-  const std::size_t b = std::hash<std::string_view>()(r.textView(RecordRubrica::Telefono));
+std::size_t keyHash(std::string_view name, std::string_view telephone) {
+  const std::size_t a = std::hash<std::string_view>()(name);
+  const std::size_t b = std::hash<std::string_view>()(telephone);
   return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+}
+
+std::size_t keyHash(const RecordRubrica& r) {
+  return keyHash(r.textView(RecordRubrica::Nominativo), r.textView(RecordRubrica::Telefono));
 }
 
 bool sameKey(const RecordRubrica& a, const RecordRubrica& b) {
@@ -147,8 +183,15 @@ bool upperCased(Field f) {
 // What the field is given for a text from another program: the text itself
 // but for numbers and provinces, which are made in `room`.
 std::string_view fitted(Field f, std::string_view text, std::string& room) {
-  if (f.offset == RecordRubrica::Telefono.offset || f.offset == RecordRubrica::Fax.offset)
+  if (f.offset == RecordRubrica::Telefono.offset || f.offset == RecordRubrica::Fax.offset) {
+    // A number that is no tel: URI and fits is fitted as it stands, trimmed:
+    // no copy made.
+    const std::string_view t = trimSpace(text);
+    const bool uri = t.size() >= 4 && (t[0] == 't' || t[0] == 'T') && (t[1] == 'e' || t[1] == 'E') &&
+                     (t[2] == 'l' || t[2] == 'L') && t[3] == ':';
+    if (!uri && t.size() <= f.width) return t;
     return room = phone::fit(text, f.width);
+  }
   if (f.offset == RecordRubrica::Prov.offset) return room = provinces::codeOf(text);
   return text;
 }
@@ -271,8 +314,9 @@ Planner::Planner(const RecordTable& archive, ImportPlan& plan) : archive_(archiv
 void Planner::add(const Contact& c) {
   Fitting fitting;
   const RecordRubrica r = toRecord(c, fitting);
-  const bool named = !r.textView(RecordRubrica::Nominativo).empty();
-  const std::size_t hash = named ? keyHash(r) : 0;
+  const std::string_view name = r.textView(RecordRubrica::Nominativo);  // looked up once
+  const bool named = !name.empty();
+  const std::size_t hash = named ? keyHash(name, r.textView(RecordRubrica::Telefono)) : 0;
   if (!named) {
     ++plan_.withoutName;
   } else if (present_.holds(hash, archive_, r)) {

@@ -30,10 +30,12 @@ void textOf(std::string& out, const Property* p, bool v21) {
 }
 
 void component(std::string& out, const Parts& parts, std::size_t i, bool v21) {
-  if (i < parts.size)
+  if (i >= parts.size)
+    out.clear();
+  else if ((parts.escaped >> i & 1u) != 0)
     unescapeInto(out, parts.at[i], v21);
   else
-    out.clear();
+    plainInto(out, parts.at[i]);  // the split saw no backslash in it
 }
 
 // The number as the card gives it; fitting it to the field (a tel: URI
@@ -50,15 +52,21 @@ void keepFirst(const Property*& kept, const Property& p, Type betterType) {
 
 // Family name first, as the archive keeps names: N (family, given,
 // additional), else FN; the organisation apart, for a contact without either.
-void nameOf(Contact& c, const Property* fn, const Property* n, const Property* org, bool v21) {
+// `part` is room for the later components, kept from card to card.
+void nameOf(Contact& c, const Property* fn, const Property* n, const Property* org, bool v21, std::string& part) {
   c.name.clear();
   if (n) {
     const Parts parts = split(n->value);
-    std::string part;
-    for (std::size_t i = 0; i < 3; ++i) {
+    // The first component that is not empty straight into the name, the rest after a blank.
+    std::size_t i = 0;
+    for (; i < 3; ++i) {
+      component(c.name, parts, i, v21);
+      if (!c.name.empty()) break;
+    }
+    for (++i; i < 3; ++i) {
       component(part, parts, i, v21);
       if (part.empty()) continue;
-      if (!c.name.empty()) c.name += ' ';
+      c.name += ' ';
       c.name += part;
     }
   }
@@ -69,13 +77,14 @@ void nameOf(Contact& c, const Property* fn, const Property* n, const Property* o
     c.organisation.clear();
 }
 
-bool categoriesNameSupplier(std::string_view value, bool v21) {
+bool categoriesNameSupplier(std::string_view value, bool v21, std::string& room) {
   std::size_t from = 0;
   for (std::size_t i = 0; i <= value.size(); ++i) {
     if (i + 1 < value.size() && value[i] == '\\') {
       ++i;
     } else if (i == value.size() || value[i] == ',' || value[i] == ';') {
-      if (contact::namesSupplier(unescape(value.substr(from, i - from), v21))) return true;
+      unescapeInto(room, value.substr(from, i - from), v21);
+      if (contact::namesSupplier(room)) return true;
       from = i + 1;
     }
   }
@@ -83,7 +92,7 @@ bool categoriesNameSupplier(std::string_view value, bool v21) {
 }
 
 // The card's contact, into `c` (whose strings keep their room from card to card).
-void toContact(const Card& card, Contact& c) {
+void toContact(const Card& card, Contact& c, std::string& part) {
   const bool v21 = card.version21;
   const Property *fn = nullptr, *n = nullptr, *org = nullptr, *adr = nullptr, *phone = nullptr, *mobile = nullptr,
                  *fax = nullptr, *email = nullptr, *url = nullptr;
@@ -109,9 +118,9 @@ void toContact(const Card& card, Contact& c) {
     else if (k == Kind::Tel && !hasType(p, Pager))
       keepFirst(phone, p, Work);
     else if (k == Kind::Categories)
-      c.supplier = c.supplier || categoriesNameSupplier(p.value, v21);
+      c.supplier = c.supplier || categoriesNameSupplier(p.value, v21, part);
   }
-  nameOf(c, fn, n, org, v21);
+  nameOf(c, fn, n, org, v21, part);
   const Parts parts = adr ? split(adr->value) : Parts();
   component(c.street, parts, 2, v21);
   component(c.city, parts, 3, v21);
@@ -151,16 +160,21 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
   const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
   Card card;
   Contact contact;
+  std::string part;
   bool inside = false, skipData = false;
   std::deque<std::string> joined, owned;
   const std::string_view body = std::string_view(bytes).substr(bom ? 3 : 0);
   const bool utf8File = utf8::isValid(body);  // one check for all the values
   Unfolder lines(body, joined);
   Line l{};
-  while (lines.next(l)) {
+  for (;;) {
     Property p;
     std::string_view raw;
-    if (!parseLine(l, p, raw)) {
+    if (lines.nextPlain(l, p, raw)) {
+      // read and parsed at once
+    } else if (!lines.next(l)) {
+      break;
+    } else if (!parseLine(l, p, raw)) {
       // Version 2.1 may leave the lines of a BASE64 picture unindented.
       if (inside && skipData) continue;
       return failure(l.number, "la riga non è una proprietà vCard");
@@ -177,7 +191,7 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
     if (begin) return failure(card.begin, "scheda senza END:VCARD");
     skipData = p.base64;
     if (p.kind == Kind::End) {
-      toContact(card, contact);
+      toContact(card, contact, part);
       if (!sink(contact, lines.offset())) return std::nullopt;
       inside = false;
       // Only this card's values looked at them: the file's memory stays flat.

@@ -47,94 +47,6 @@ bool isQuotedPrintable(std::string_view text, std::size_t colon) {
   return false;
 }
 
-void addTypes(Property& p, std::string_view value) {
-  while (!value.empty()) {
-    std::size_t comma = value.find(',');
-    const std::string_view t = trimView(value.substr(0, comma));
-    if (sameText(t, "PREF"))
-      p.pref = std::min(p.pref, 1);
-    else if (sameText(t, "WORK"))
-      p.types |= Work;
-    else if (sameText(t, "CELL"))
-      p.types |= Cell;
-    else if (sameText(t, "FAX"))
-      p.types |= Fax;
-    else if (sameText(t, "PAGER"))
-      p.types |= Pager;
-    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
-  }
-}
-
-void addParameter(Property& p, std::string_view param) {
-  const std::size_t eq = param.find('=');
-  const std::string_view name = trimView(param.substr(0, eq));
-  std::string_view value = eq == std::string_view::npos ? name : trimView(param.substr(eq + 1));
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-  const bool encoding = eq == std::string_view::npos
-                            // Version 2.1 writes bare values: an encoding or a type.
-                            ? sameText(name, "QUOTED-PRINTABLE") || sameText(name, "BASE64") ||
-                                  sameText(name, "8BIT") || sameText(name, "7BIT")
-                            : sameText(name, "ENCODING");
-  if (encoding) {
-    p.quotedPrintable = sameText(value, "QUOTED-PRINTABLE");
-    p.base64 = sameText(value, "BASE64") || sameText(value, "B");
-  } else if (eq == std::string_view::npos || sameText(name, "TYPE")) {
-    addTypes(p, value);
-  } else if (sameText(name, "PREF")) {
-    const int rank = std::atoi(std::string(value).c_str());
-    p.pref = std::min(p.pref, rank > 0 ? rank : 1);
-  } else if (sameText(name, "CHARSET")) {
-    p.charset = value;
-  }
-}
-
-// The first N bytes with the letters in small case, as one word: a name
-// is told from a keyword in one comparison (every keyword is letters only,
-// and a byte with the case bit set matches only its letter in either case).
-template <std::size_t N>
-std::uint64_t folded(const char* s) {
-  static_assert(N <= 8, "one word");
-  std::uint64_t w = 0;
-  std::memcpy(&w, s, N);
-  return w | 0x2020202020202020ULL;
-}
-
-template <std::size_t N>
-bool isName(std::string_view name, const char (&keyword)[N]) {
-  return folded<N - 1>(name.data()) == folded<N - 1>(keyword);
-}
-
-Kind kindOf(std::string_view name) {
-  // By length first, then one comparison of words each.
-  switch (name.size()) {
-    case 1:
-      return isName(name, "N") ? Kind::N : Kind::Other;
-    case 2:
-      return isName(name, "FN") ? Kind::FN : Kind::Other;
-    case 3: {
-      const std::uint64_t w = folded<3>(name.data());
-      if (w == folded<3>("END")) return Kind::End;
-      if (w == folded<3>("ORG")) return Kind::Org;
-      if (w == folded<3>("ADR")) return Kind::Adr;
-      if (w == folded<3>("TEL")) return Kind::Tel;
-      return w == folded<3>("URL") ? Kind::Url : Kind::Other;
-    }
-    case 5: {
-      const std::uint64_t w = folded<5>(name.data());
-      if (w == folded<5>("BEGIN")) return Kind::Begin;
-      return w == folded<5>("EMAIL") ? Kind::Email : Kind::Other;
-    }
-    case 7:
-      return isName(name, "VERSION") ? Kind::Version : Kind::Other;
-    case 10:
-      return folded<8>(name.data()) == folded<8>("CATEGORI") && folded<2>(name.data() + 8) == folded<2>("ES")
-                 ? Kind::Categories
-                 : Kind::Other;
-    default:
-      return Kind::Other;
-  }
-}
-
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -213,92 +125,85 @@ bool Unfolder::next(Line& line) {
   return true;
 }
 
-namespace {
-
-// What a byte is to a parameter: the end of it (";" or ":" outside quotes), a quote, or neither.
-constexpr std::uint8_t kEnds = 1, kQuote = 2;
-struct ParamBytes {
-  std::array<std::uint8_t, 256> is{};
-  constexpr ParamBytes() {
-    is[static_cast<unsigned char>(';')] = is[static_cast<unsigned char>(':')] = kEnds;
-    is[static_cast<unsigned char>('"')] = kQuote;
-  }
-};
-constexpr ParamBytes kParamBytes;
-
-}  // namespace
-
-bool parseLine(const Line& l, Property& p, std::string_view& raw) {
-  // One pass: the name up to ";" or ":", then each parameter up to the next
-  // ";" or ":" outside double quotes.
-  const std::string_view t = l.text;
-  std::size_t i = 0, dot = std::string_view::npos;  // the group ends at the name's last "."
-  for (; i < t.size() && t[i] != ':' && t[i] != ';'; ++i)
-    if (t[i] == '.') dot = i;
-  if (i == t.size()) return false;
-  std::string_view name = t.substr(0, i);
-  if (dot != std::string_view::npos) name = name.substr(dot + 1);
-  p.kind = kindOf(trimView(name));
-  while (t[i] == ';') {
-    const std::size_t start = ++i;
-    bool quoted = false;
-    for (; i < t.size(); ++i) {
-      const std::uint8_t k = kParamBytes.is[static_cast<unsigned char>(t[i])];
-      if (k == 0) continue;  // most bytes: one look
-      if (k == kQuote)
-        quoted = !quoted;
-      else if (!quoted)
-        break;
-    }
-    if (i == t.size()) return false;
-    addParameter(p, t.substr(start, i - start));
-  }
-  p.line = l.number;
-  raw = t.substr(i + 1);
-  return true;
-}
-
 Parts split(std::string_view v) {
   Parts parts;
   // The count in a local, not in the result, which the scan would reload at every byte.
+  const char* const s = v.data();
+  const std::size_t size = v.size(), last = parts.at.size() - 1;
   std::size_t from = 0, n = 0;
-  const std::size_t last = parts.at.size() - 1;
-  for (std::size_t i = 0; i < v.size() && n < last; ++i) {
-    if (v[i] == '\\') {
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = s[i];
+    if (c == '\\') {
+      parts.escaped |= 1u << n;
       ++i;
-    } else if (v[i] == ';') {
-      parts.at[n++] = v.substr(from, i - from);
-      from = i + 1;
+      continue;
+    }
+    if (c != ';') continue;
+    parts.at[n++] = std::string_view(s + from, i - from);
+    from = i + 1;
+    if (n == last) {
+      parts.escaped |= 1u << n;  // the rest, not looked at
+      break;
     }
   }
-  parts.at[n++] = v.substr(from);
+  parts.at[n++] = std::string_view(s + from, size - from);
   parts.size = n;
   return parts;
 }
 
+namespace {
+
+// Into the room kept: where the last text was as long, over its bytes and
+// cut, with no call into the string's code.
+void copyInto(std::string& out, const char* s, std::size_t size) {
+  if (size <= out.size()) {
+    if (size != 0) std::memcpy(&out[0], s, size);
+    out.erase(size);
+  } else {
+    out.assign(s, size);
+  }
+}
+
+}  // namespace
+
+void plainInto(std::string& out, std::string_view v) {
+  v = trimView(v);
+  copyInto(out, v.data(), v.size());
+}
+
 void unescapeInto(std::string& out, std::string_view v, bool version21) {
   v = trimView(v);
-  out.clear();
-  if (v.find('\\') == std::string_view::npos) {
-    out.append(v.data(), v.size());  // into the room kept, cleared above
+  const char* const s = v.data();
+  const std::size_t size = v.size();
+  const void* const found = size ? std::memchr(s, '\\', size) : nullptr;
+  if (!found) {
+    copyInto(out, s, size);
     return;
   }
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (v[i] != '\\' || i + 1 == v.size()) {
-      out += v[i];
+  // The text never grows: written in place, then cut to what was written.
+  const auto first = static_cast<std::size_t>(static_cast<const char*>(found) - s);
+  if (out.size() < size) out.resize(size);
+  char* const o = &out[0];
+  std::memcpy(o, s, first);
+  std::size_t m = first;
+  for (std::size_t i = first; i < size; ++i) {
+    const char c = s[i];
+    if (c != '\\' || i + 1 == size) {
+      o[m++] = c;
       continue;
     }
-    const char n = v[i + 1];
+    const char n = s[i + 1];
     if (version21 ? (n == ';' || n == ',') : (n == '\\' || n == ',' || n == ';' || n == ':')) {
-      out += n;
+      o[m++] = n;
       ++i;
     } else if (!version21 && (n == 'n' || n == 'N')) {
-      out += '\n';
+      o[m++] = '\n';
       ++i;
     } else {
-      out += v[i];
+      o[m++] = c;
     }
   }
+  out.erase(m);
   const std::string_view t = trimView(out);
   if (t.size() != out.size()) out = std::string(t);
 }

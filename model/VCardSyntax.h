@@ -66,9 +66,15 @@ inline std::string trim(std::string_view s) { return std::string(trimView(s)); }
 class Unfolder {
  public:
   Unfolder(std::string_view s, std::deque<std::string>& joined)
-      : s_(s), joined_(joined), crOnly_(s.find('\n') == std::string_view::npos) {}
+      : s_(s), joined_(joined), crOnly_(s.find('\n') == std::string_view::npos),
+        guarded_(!s.empty() && endsPlainScan(s.back())) {}
   // The next content line; false at the end of the file.
   bool next(Line& line);
+  // The next content line when it is one physical line that needs no
+  // joining and whose head has neither group, quotes nor blanks (most
+  // lines), read and parsed in one look at its head as next() and
+  // parseLine() would; false, with nothing read, for any other line.
+  bool nextPlain(Line& line, Property& p, std::string_view& raw);
   // How far the reading has got, in bytes.
   std::size_t offset() const { return at_; }
 
@@ -97,6 +103,10 @@ class Unfolder {
   std::size_t at_ = 0;
   int number_ = 0;
   bool crOnly_;
+  // The file's last byte stops the scan of a plain head (a line end, as
+  // most files have): that scan needs no look at the file's end.
+  static bool endsPlainScan(char c);
+  bool guarded_;
 };
 
 // "group.NAME;param;param:value"; false when the line has no ":". The value
@@ -127,12 +137,15 @@ inline bool decodeValue(Property& p, std::string_view raw, std::deque<std::strin
 struct Parts {
   std::array<std::string_view, 8> at;
   std::size_t size = 0;
+  unsigned escaped = 0;  // bit i set: part i may hold a backslash
 };
 Parts split(std::string_view v);
 
 // The text with its escapes taken out, its blanks trimmed, into `out`
 // (whose room is kept from one card to the next).
 void unescapeInto(std::string& out, std::string_view v, bool version21);
+// The same for a text known to hold no backslash: trimmed only.
+void plainInto(std::string& out, std::string_view v);
 std::string unescape(std::string_view v, bool version21);
 
 }  // namespace vcard::syntax

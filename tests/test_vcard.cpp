@@ -148,6 +148,8 @@ class TestVCard : public QObject {
   void read();
   void damaged_data();
   void damaged();
+  void offsets_data();
+  void offsets();
   void roundTrip();
 };
 
@@ -240,6 +242,50 @@ void TestVCard::damaged() {
   QVERIFY(r.error);
   QCOMPARE(r.error->line, line);
   QVERIFY(r.contacts.empty());
+}
+
+// How far the reading has got as each card is handed over (the progress
+// bar's bytes), at every kind of line end and where the file stops short.
+void TestVCard::offsets_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QStringList>("contacts");  // describe() of each
+  QTest::addColumn<QList<int>>("offsets");
+  QTest::newRow("CR LF") << QByteArray("BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\n") << QStringList{"A|||||||||T|C"}
+                         << QList<int>{30};
+  QTest::newRow("the last line ends in a lone CR")
+      << QByteArray("BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r") << QStringList{"A|||||||||T|C"} << QList<int>{29};
+  QTest::newRow("the last line has no end")
+      << QByteArray("BEGIN:VCARD\r\nFN:A\r\nEND:VCARD") << QStringList{"A|||||||||T|C"} << QList<int>{29};
+  QTest::newRow("a CR, then CR LF at the end")
+      << QByteArray("BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\r\n") << QStringList{"A|||||||||T|C"} << QList<int>{31};
+  QTest::newRow("a folded line, no end after the last")
+      << QByteArray("BEGIN:VCARD\r\nFN:A\r\n B\r\nEND:VCARD") << QStringList{"AB|||||||||T|C"} << QList<int>{33};
+  QTest::newRow("LF, two cards")
+      << QByteArray("BEGIN:VCARD\nFN:A\nEND:VCARD\nBEGIN:VCARD\nFN:B\nEND:VCARD\n")
+      << QStringList{"A|||||||||T|C", "B|||||||||T|C"} << QList<int>{27, 54};
+  QTest::newRow("CR alone, two cards, no end after the last")
+      << QByteArray("BEGIN:VCARD\rFN:A\rEND:VCARD\rBEGIN:VCARD\rFN:B\rEND:VCARD")
+      << QStringList{"A|||||||||T|C", "B|||||||||T|C"} << QList<int>{27, 54};
+  QTest::newRow("a group, a quote, a final = and a blank in heads")
+      << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\ng.TEL;TYPE=\"cell\":1\r\nTEL;CELL:2=\r\nTEL;TYPE=FAX,PREF:3\r\n"
+                    "FN :A\r\nEND:VCARD\r\n")
+      << QStringList{"A||||||1|||T|C"} << QList<int>{99};
+}
+
+void TestVCard::offsets() {
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, contacts);
+  QFETCH(QList<int>, offsets);
+  QStringList got;
+  QList<int> reached;
+  const auto error = vcard::read(file.toStdString(), [&](const Contact& c, std::size_t offset) {
+    got << describe(c);
+    reached << static_cast<int>(offset);
+    return true;
+  });
+  QVERIFY2(!error, error ? error->what.c_str() : "");
+  QCOMPARE(got, contacts);
+  QCOMPARE(reached, offsets);
 }
 
 void TestVCard::roundTrip() {

@@ -1,0 +1,256 @@
+// The head of a content line: the property's name and its parameters in
+// every version's spelling, read from one line as it stands.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "model/VCardSyntax.h"
+
+namespace vcard::syntax {
+namespace {
+
+// The first N bytes with the letters in small case, as one word: a name
+// is told from a keyword in one comparison (every keyword is letters only,
+// and a byte with the case bit set matches only its letter in either case).
+template <std::size_t N>
+std::uint64_t folded(const char* s) {
+  static_assert(N <= 8, "one word");
+  std::uint64_t w = 0;
+  std::memcpy(&w, s, N);
+  return w | 0x2020202020202020ULL;
+}
+
+template <std::size_t N>
+bool isName(std::string_view name, const char (&keyword)[N]) {
+  return folded<N - 1>(name.data()) == folded<N - 1>(keyword);
+}
+
+// One TYPE word, told by its length, then in one comparison (all are letters).
+void addType(Property& p, std::string_view t) {
+  switch (t.size()) {
+    case 3:
+      if (isName(t, "FAX")) p.types |= Fax;
+      return;
+    case 4: {
+      const std::uint64_t w = folded<4>(t.data());
+      if (w == folded<4>("PREF"))
+        p.pref = std::min(p.pref, 1);
+      else if (w == folded<4>("WORK"))
+        p.types |= Work;
+      else if (w == folded<4>("CELL"))
+        p.types |= Cell;
+      return;
+    }
+    case 5:
+      if (isName(t, "PAGER")) p.types |= Pager;
+      return;
+    default:
+      return;
+  }
+}
+
+void addTypes(Property& p, std::string_view value) {
+  // Values are short: a plain scan for each comma, no call.
+  const char* const s = value.data();
+  const std::size_t n = value.size();
+  for (std::size_t from = 0; from < n;) {
+    std::size_t comma = from;
+    while (comma < n && s[comma] != ',') ++comma;
+    addType(p, trimView(std::string_view(s + from, comma - from)));
+    if (comma == n) break;
+    from = comma + 1;
+  }
+}
+
+void addParameter(Property& p, std::string_view param) {
+  std::size_t eq = 0;
+  while (eq < param.size() && param[eq] != '=') ++eq;
+  if (eq == param.size()) eq = std::string_view::npos;
+  const std::string_view name = trimView(param.substr(0, eq));
+  std::string_view value = eq == std::string_view::npos ? name : trimView(param.substr(eq + 1));
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  if (eq != std::string_view::npos && name.size() == 4 && isName(name, "TYPE")) {
+    addTypes(p, value);  // most parameters
+    return;
+  }
+  const bool encoding = eq == std::string_view::npos
+                            // Version 2.1 writes bare values: an encoding or a type.
+                            ? sameText(name, "QUOTED-PRINTABLE") || sameText(name, "BASE64") ||
+                                  sameText(name, "8BIT") || sameText(name, "7BIT")
+                            : sameText(name, "ENCODING");
+  if (encoding) {
+    p.quotedPrintable = sameText(value, "QUOTED-PRINTABLE");
+    p.base64 = sameText(value, "BASE64") || sameText(value, "B");
+  } else if (eq == std::string_view::npos || sameText(name, "TYPE")) {
+    addTypes(p, value);
+  } else if (sameText(name, "PREF")) {
+    const int rank = std::atoi(std::string(value).c_str());
+    p.pref = std::min(p.pref, rank > 0 ? rank : 1);
+  } else if (sameText(name, "CHARSET")) {
+    p.charset = value;
+  }
+}
+
+Kind kindOf(std::string_view name) {
+  // By length first, then one comparison of words each.
+  switch (name.size()) {
+    case 1:
+      return isName(name, "N") ? Kind::N : Kind::Other;
+    case 2:
+      return isName(name, "FN") ? Kind::FN : Kind::Other;
+    case 3: {
+      const std::uint64_t w = folded<3>(name.data());
+      if (w == folded<3>("END")) return Kind::End;
+      if (w == folded<3>("ORG")) return Kind::Org;
+      if (w == folded<3>("ADR")) return Kind::Adr;
+      if (w == folded<3>("TEL")) return Kind::Tel;
+      return w == folded<3>("URL") ? Kind::Url : Kind::Other;
+    }
+    case 5: {
+      const std::uint64_t w = folded<5>(name.data());
+      if (w == folded<5>("BEGIN")) return Kind::Begin;
+      return w == folded<5>("EMAIL") ? Kind::Email : Kind::Other;
+    }
+    case 7:
+      return isName(name, "VERSION") ? Kind::Version : Kind::Other;
+    case 10:
+      return folded<8>(name.data()) == folded<8>("CATEGORI") && folded<2>(name.data() + 8) == folded<2>("ES")
+                 ? Kind::Categories
+                 : Kind::Other;
+    default:
+      return Kind::Other;
+  }
+}
+
+// What a byte is to a content line's head: the end of the name or of a
+// parameter (";" or ":" outside quotes), a quote, the group's "." or none
+// of these. One look per byte.
+constexpr std::uint8_t kColon = 1, kSemicolon = 2, kQuote = 4, kDot = 8;
+struct HeadBytes {
+  std::array<std::uint8_t, 256> is{};
+  constexpr HeadBytes() {
+    is[static_cast<unsigned char>(':')] = kColon;
+    is[static_cast<unsigned char>(';')] = kSemicolon;
+    is[static_cast<unsigned char>('"')] = kQuote;
+    is[static_cast<unsigned char>('.')] = kDot;
+  }
+};
+constexpr HeadBytes kHead;
+
+// The position of the first byte from `i` on whose class is among `stop`, or `n`.
+std::size_t scanTo(const char* t, std::size_t i, std::size_t n, std::uint8_t stop) {
+  while (i < n && (kHead.is[static_cast<unsigned char>(t[i])] & stop) == 0) ++i;
+  return i;
+}
+
+// What a byte is to a plain head: its end, a parameter's start, or a byte
+// that takes the line the full way (a group's ".", a quote, a blank, a line end).
+constexpr std::uint8_t kPlainEnd = 1, kPlainParam = 2, kPlainNot = 3;
+struct PlainHeadBytes {
+  std::array<std::uint8_t, 256> is{};
+  constexpr PlainHeadBytes() {
+    is[static_cast<unsigned char>(':')] = kPlainEnd;
+    is[static_cast<unsigned char>(';')] = kPlainParam;
+    for (const char c : {'.', '"', ' ', '\t', '\r', '\n'}) is[static_cast<unsigned char>(c)] = kPlainNot;
+  }
+};
+constexpr PlainHeadBytes kPlainHead;
+
+// A parameter without blanks or quotes: "TYPE=" words split on commas as
+// they stand; any other goes the full way.
+void addPlainParameter(Property& p, std::string_view param) {
+  if (param.size() < 5 || !isName(param, "TYPE") || param[4] != '=') return addParameter(p, param);
+  const char* const s = param.data();
+  const std::size_t n = param.size();
+  for (std::size_t from = 5; from < n;) {
+    std::size_t comma = from;
+    while (comma < n && s[comma] != ',') ++comma;
+    addType(p, std::string_view(s + from, comma - from));
+    if (comma == n) break;
+    from = comma + 1;
+  }
+}
+
+}  // namespace
+
+bool Unfolder::endsPlainScan(char c) {
+  const std::uint8_t k = kPlainHead.is[static_cast<unsigned char>(c)];
+  return k == kPlainEnd || k == kPlainNot;
+}
+
+bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
+  const char* const s = s_.data();
+  const std::size_t size = s_.size(), start = at_;
+  // The parameters' starts, as the scan meets them; a head with more takes the full way.
+  std::array<std::size_t, 8> semis;
+  std::size_t i = start, params = 0;
+  if (start >= size) return false;
+  for (;; ++i) {
+    std::uint8_t k;
+    if (guarded_) {
+      while ((k = kPlainHead.is[static_cast<unsigned char>(s[i])]) == 0) ++i;
+    } else {
+      while (i < size && (k = kPlainHead.is[static_cast<unsigned char>(s[i])]) == 0) ++i;
+      if (i >= size) return false;
+    }
+    if (k == kPlainEnd) break;
+    if (k == kPlainNot || params == semis.size()) return false;
+    semis[params++] = i;
+  }
+  const std::size_t colon = i;
+  const void* const found = std::memchr(s + colon + 1, crOnly_ ? '\r' : '\n', size - colon - 1);
+  const std::size_t e = found ? static_cast<std::size_t>(static_cast<const char*>(found) - s) : size;
+  std::size_t end = e;  // of the text, without its CR
+  if (!crOnly_ && s[end - 1] == '\r') --end;
+  // A soft break may follow a final "=", and a blank starts a folded part.
+  if (s[end - 1] == '=') return false;
+  if (e + 1 < size && (s[e + 1] == ' ' || s[e + 1] == '\t')) return false;
+  // Past the line's end as physical() goes: a file that ends in a CR ends there.
+  at_ = end < e && e == size ? size : e + 1;
+  line = {std::string_view(s + start, end - start), ++number_};
+  const std::size_t nameEnd = params ? semis[0] : colon;
+  p.kind = kindOf(std::string_view(s + start, nameEnd - start));
+  for (std::size_t k = 0; k < params; ++k) {
+    const std::size_t from = semis[k] + 1, to = k + 1 < params ? semis[k + 1] : colon;
+    addPlainParameter(p, std::string_view(s + from, to - from));
+  }
+  p.line = number_;
+  raw = std::string_view(s + colon + 1, end - colon - 1);
+  return true;
+}
+
+bool parseLine(const Line& l, Property& p, std::string_view& raw) {
+  // One pass: the name up to ";" or ":", then each parameter up to the next
+  // ";" or ":" outside double quotes.
+  const char* const t = l.text.data();
+  const std::size_t n = l.text.size();
+  std::size_t from = 0;  // the name starts after the group's last "."
+  std::size_t i = scanTo(t, 0, n, kColon | kSemicolon | kDot);
+  while (i < n && t[i] == '.') {
+    from = i + 1;
+    i = scanTo(t, from, n, kColon | kSemicolon | kDot);
+  }
+  if (i == n) return false;
+  p.kind = kindOf(trimView(std::string_view(t + from, i - from)));
+  while (t[i] == ';') {
+    const std::size_t start = ++i;
+    bool quoted = false;
+    for (;;) {
+      i = scanTo(t, i, n, kColon | kSemicolon | kQuote);
+      if (i == n) return false;
+      if (t[i] == '"')
+        quoted = !quoted;
+      else if (!quoted)
+        break;
+      ++i;
+    }
+    addParameter(p, std::string_view(t + start, i - start));
+  }
+  p.line = l.number;
+  raw = std::string_view(t + i + 1, n - i - 1);
+  return true;
+}
+
+}  // namespace vcard::syntax
