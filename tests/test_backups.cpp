@@ -1,5 +1,6 @@
 // The dated copies: their names, the keeping rule, the copies made under
 // the lock, a failing disk, a copy killed halfway, the copy before a sync.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 #include <filesystem>
@@ -312,6 +313,15 @@ class TestBackups : public QObject {
                    {QStringLiteral("--copy-forever"), QString::fromStdString(archive),
                     QString::fromStdString(f.file("Copie/"))});
       QVERIFY(worker.waitForStarted());
+      // A loaded machine may start the worker late: the kill falls at `delay`
+      // after its first copy is done, inside one of the copies that follow.
+      QElapsedTimer started;
+      started.start();
+      auto copied = [&] {
+        const auto now = backups::list(fs, f.file("Copie/"), archive);
+        return now.ok() && now->size() >= 2;
+      };
+      while (!copied() && started.elapsed() < 10000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       std::this_thread::sleep_for(std::chrono::milliseconds(delay));
       worker.kill();
       QVERIFY(worker.waitForFinished());

@@ -206,12 +206,15 @@ class TestPrintPreview : public QObject {
     m.fake.modalScripts.push_back([](QDialog& d) {
       d.move(d.screen()->availableGeometry().topLeft() + QPoint(0, d.screen()->availableGeometry().height() / 3));
       QCoreApplication::processEvents();
+      const int before = d.height();
       for (QPushButton* b : d.findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("&Opzioni >>")) b->click();
-      QTest::qWait(50);
+      // The options make the dialog taller; under load that can take a while.
+      QTRY_VERIFY_WITH_TIMEOUT(d.height() > before, 5000);
       const QRect room = d.screen()->availableGeometry();
-      QVERIFY2(d.frameGeometry().bottom() <= room.bottom() || d.frameGeometry().top() <= room.top(),
-               qPrintable(QStringLiteral("%1 in %2").arg(d.frameGeometry().bottom()).arg(room.bottom())));
+      QTRY_VERIFY2_WITH_TIMEOUT(d.frameGeometry().bottom() <= room.bottom() || d.frameGeometry().top() <= room.top(),
+                                qPrintable(QStringLiteral("%1 in %2").arg(d.frameGeometry().bottom()).arg(room.bottom())),
+                                5000);
     });
     m.action(QStringLiteral("mnuStampa"))->trigger();
     QCOMPARE(m.fake.modals, std::vector<QString>({"PrintOptionsDialog", "PrintDialog"}));
