@@ -152,11 +152,7 @@ void PdfDocument::rule(const QPointF& from, const QPointF& to, double width) {
   content_ += " l S Q\n";
 }
 
-void PdfDocument::glyphs(const QRawFont& font, const QList<quint32>& glyphs, const QList<QPointF>& positions) {
-  if (glyphs.isEmpty()) return;
-  const std::size_t face = faceOf(font);
-  PdfFont& pf = faces_[face]->font;
-  const double size = font.pixelSize();
+void PdfDocument::textIn(std::size_t face, double size) {
   if (!inText_) {
     content_ += "BT 1 0 0 -1 0 0 Tm\n";
     inText_ = true;
@@ -171,6 +167,14 @@ void PdfDocument::glyphs(const QRawFont& font, const QList<quint32>& glyphs, con
     fontNow_ = face;
     sizeNow_ = size;
   }
+}
+
+void PdfDocument::glyphs(const QRawFont& font, const QList<quint32>& glyphs, const QList<QPointF>& positions) {
+  if (glyphs.isEmpty()) return;
+  const std::size_t face = faceOf(font);
+  PdfFont& pf = faces_[face]->font;
+  const double size = font.pixelSize();
+  textIn(face, size);
   // One shown string per line of text: each glyph where the run puts it,
   // by the string's own advance and, where that differs, an adjustment in
   // thousandths of the font size. Written in place, with room made ahead

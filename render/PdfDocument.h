@@ -41,6 +41,8 @@ class PdfDocument {
     std::size_t face;
   };
   std::size_t faceOf(const QRawFont& font);
+  // Opens a text object if none is open and selects the face at this size.
+  void textIn(std::size_t face, double size);
   int newObject();
   void beginObject(int id);
   void writeStream(int id, const QByteArray& data, const QByteArray& extra = QByteArray());

@@ -164,6 +164,40 @@ QByteArray PdfFont::toUnicode() const {
   return m;
 }
 
+namespace {
+
+// A TrueType file of these tables: the directory, then each table on a
+// four-byte boundary, and the whole file's checksum in its head.
+QByteArray fontFile(const std::map<QByteArray, QByteArray>& tables) {
+  const auto count = static_cast<quint32>(tables.size());
+  quint32 power = 1, log2 = 0;
+  while (power * 2 <= count) power *= 2, ++log2;
+  QByteArray file;
+  put32(file, 0x00010000);
+  put16(file, count);
+  put16(file, power * 16);
+  put16(file, log2);
+  put16(file, count * 16 - power * 16);
+  quint32 at = 12 + 16 * count;
+  for (const auto& [tag, data] : tables) {
+    file += tag;
+    put32(file, checksum(data));
+    put32(file, at);
+    put32(file, static_cast<quint32>(data.size()));
+    at += static_cast<quint32>((data.size() + 3) / 4 * 4);
+  }
+  qsizetype headAt = -1;
+  for (const auto& [tag, data] : tables) {
+    if (tag == "head") headAt = file.size();
+    file += data;
+    while (file.size() % 4) file += '\0';
+  }
+  if (headAt >= 0) set32(file, headAt + 8, 0xB1B0AFBAu - checksum(file));
+  return file;
+}
+
+}  // namespace
+
 QByteArray PdfFont::subsetFile() const {
   const QByteArray loca = table("loca"), glyf = table("glyf");
   QByteArray head = table("head");
@@ -209,31 +243,7 @@ QByteArray PdfFont::subsetFile() const {
                                              {"cvt ", table("cvt ")}, {"fpgm", table("fpgm")}, {"prep", table("prep")},
                                              {"OS/2", table("OS/2")}, {"post", post}};
   for (auto it = tables.begin(); it != tables.end();) it = it->second.isEmpty() ? tables.erase(it) : std::next(it);
-  const auto count = static_cast<quint32>(tables.size());
-  quint32 power = 1, log2 = 0;
-  while (power * 2 <= count) power *= 2, ++log2;
-  QByteArray file;
-  put32(file, 0x00010000);
-  put16(file, count);
-  put16(file, power * 16);
-  put16(file, log2);
-  put16(file, count * 16 - power * 16);
-  quint32 at = 12 + 16 * count;
-  for (const auto& [tag, data] : tables) {
-    file += tag;
-    put32(file, checksum(data));
-    put32(file, at);
-    put32(file, static_cast<quint32>(data.size()));
-    at += static_cast<quint32>((data.size() + 3) / 4 * 4);
-  }
-  qsizetype headAt = -1;
-  for (const auto& [tag, data] : tables) {
-    if (tag == "head") headAt = file.size();
-    file += data;
-    while (file.size() % 4) file += '\0';
-  }
-  if (headAt >= 0) set32(file, headAt + 8, 0xB1B0AFBAu - checksum(file));
-  return file;
+  return fontFile(tables);
 }
 
 QByteArray PdfFont::descriptorEntries() const {
