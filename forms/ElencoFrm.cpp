@@ -6,8 +6,11 @@
 #include <QListView>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <system_error>
 
@@ -27,6 +30,8 @@ namespace {
 
 constexpr int kClientWidth = 464;   // 6960 twips
 constexpr int kClientHeight = 253;  // 3795 twips
+// Records shown before the whole archive is in: more than the list shows.
+constexpr std::size_t kTesta = 64;
 
 // The table's room made on this thread before the read starts on its own:
 // memory taken there would come from that thread's own heap and stay there.
@@ -49,9 +54,28 @@ class ElencoFrm::Righe : public QAbstractListModel {
 
   void showRecords() {
     beginResetModel();
+    testa_ = nullptr;
     righe_ = static_cast<int>(tabella_.size());
     segnaposto_.clear();
     endResetModel();
+  }
+  // `righe` lines, of which only the first ones are in `testa` yet; the
+  // others show blank, as wide as a line, until the whole table is in.
+  void showHead(const RecordTable& testa, int righe) {
+    beginResetModel();
+    testa_ = &testa;
+    vuota_ = QString(fromAnsi(namelist::line(testa.front())).size(), QLatin1Char(' '));
+    righe_ = righe;
+    segnaposto_.clear();
+    endResetModel();
+  }
+  // The whole table in place of the head: the same lines where it holds as
+  // many, so the view keeps its place and its current line.
+  void headDone() {
+    if (!testa_) return;
+    if (righe_ != static_cast<int>(tabella_.size())) return showRecords();
+    testa_ = nullptr;
+    if (righe_ > 0) emit dataChanged(index(0, 0), index(righe_ - 1, 0));
   }
   void showPlaceholder(const QString& riga) {
     beginResetModel();
@@ -79,12 +103,19 @@ class ElencoFrm::Righe : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole) return QVariant();
     if (!segnaposto_.isEmpty()) return index.row() == 0 ? QVariant(segnaposto_) : QVariant();
+    if (testa_) {
+      if (index.row() < 0 || index.row() >= righe_) return QVariant();
+      const auto riga = static_cast<std::size_t>(index.row());
+      return riga < testa_->size() ? QVariant(fromAnsi(namelist::line((*testa_)[riga]))) : QVariant(vuota_);
+    }
     const RecordRubrica* r = record(index.row());
     return r ? QVariant(fromAnsi(namelist::line(*r))) : QVariant();
   }
 
  private:
   const RecordTable& tabella_;
+  const RecordTable* testa_ = nullptr;  // while the whole table is still being read
+  QString vuota_;  // a line not read yet
   int righe_ = 0;  // records listed
   QString segnaposto_;
 };
@@ -150,6 +181,7 @@ void ElencoFrm::Form_Activate() {
   NomeElencoLbl->setText(QString::fromStdString(state_.NomeRubrica));
   NomeElencoLbl->adjustSize();
   RubricaLst->hide();
+  if (mostraTesta()) return;
   archive::LoadResult esito;
   if (lettura_.valid()) {
     BusyPointer busy(this);
@@ -170,6 +202,63 @@ void ElencoFrm::Form_Activate() {
   }
   // After a failed load (reported, the table empty) the list stays empty.
   righe_->showRecords();
+  mostraElenco();
+}
+
+// A long archive is shown from its first records, read at once, while the
+// rest is still being read: the list is on screen without waiting for the
+// whole file, and takes the whole table as soon as it is in (see
+// completaLettura). A short one, or one the read is already done with, is
+// shown whole as before.
+bool ElencoFrm::mostraTesta() {
+  if (!lettura_.valid() || lettura_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return false;
+  std::string dati;
+  std::uint64_t lunghezza = 0;
+  if (platform_.files().openRead(state_.FileRubrica, 0, kTesta * RecordRubrica::Size, dati, lunghezza)) return false;
+  const std::uint64_t conta = archive::countRecords(lunghezza);
+  if (conta <= kTesta || conta > static_cast<std::uint64_t>(archive::MaxRecords)) return false;
+  testa_.resize(std::min<std::size_t>(kTesta, dati.size() / RecordRubrica::Size));
+  for (std::size_t i = 0; i < testa_.size(); ++i)
+    std::memcpy(testa_[i].bytes.data(), dati.data() + i * RecordRubrica::Size, RecordRubrica::Size);
+  if (testa_.empty()) return false;
+  inArrivo_ = true;
+  righe_->showHead(testa_, static_cast<int>(conta));
+  mostraElenco();
+  auto* controllo = new QTimer(this);
+  controllo->setInterval(1);
+  connect(controllo, &QTimer::timeout, this, [this, controllo] {
+    // Taken in already by a line chosen or the window hidden, or still on its way.
+    if (inArrivo_ && lettura_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    controllo->stop();
+    completaLettura();
+  });
+  controllo->start();
+  return true;
+}
+
+// The whole table in place of the first records: errors reported as a read
+// at the opening reports them, and the list mended where the file no longer
+// holds what its head showed.
+void ElencoFrm::completaLettura() {
+  if (!inArrivo_) return;
+  inArrivo_ = false;
+  archive::LoadResult esito;
+  {
+    BusyPointer busy(this);
+    esito = reportLoad(lettura_.get(), platform_, this);
+  }
+  if (esito == archive::LoadResult::Empty) {  // emptied since its head was read
+    RubricaLst->setGridSize(QSize());
+    righe_->showPlaceholder(QStringLiteral(". . . . . . ."));
+    return;
+  }
+  const int prima = righe_->rowCount();
+  righe_->headDone();  // after a failed read (reported, the table empty) the list is empty
+  if (righe_->rowCount() != prima) mostraElenco();
+}
+
+// The list on screen from its first line, the keyboard on it.
+void ElencoFrm::mostraElenco() {
   // Every line is the size of the first: given as the grid, the view places
   // the lines without asking each one for its size.
   if (righe_->rowCount() > 0) RubricaLst->setGridSize(RubricaLst->sizeHintForIndex(righe_->index(0, 0)));
@@ -180,6 +269,12 @@ void ElencoFrm::Form_Activate() {
   if (righe_->rowCount() > 0)
     RubricaLst->selectionModel()->setCurrentIndex(righe_->index(0, 0), QItemSelectionModel::NoUpdate);
   RubricaLst->setFocus();
+}
+
+void ElencoFrm::hideEvent(QHideEvent* e) {
+  // The main window goes on with the table this window read.
+  completaLettura();
+  ProgramDialog::hideEvent(e);
 }
 
 bool ElencoFrm::eventFilter(QObject* watched, QEvent* e) {
@@ -198,6 +293,7 @@ bool ElencoFrm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void ElencoFrm::RubricaLst_DblClick() {
+  completaLettura();
   const QModelIndexList scelte = RubricaLst->selectionModel()->selectedRows();
   if (scelte.isEmpty()) return;
   const RecordRubrica* r = righe_->record(scelte.first().row());

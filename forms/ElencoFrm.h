@@ -29,12 +29,19 @@ class ElencoFrm : public ProgramDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   ProgramState& state_;
   Platform& platform_;
   // The archive as read while the window was being built and shown.
   std::future<Result<archive::LoadResult>> lettura_;
+  // The first records, shown while the rest is still being read.
+  RecordTable testa_;
+  bool inArrivo_ = false;  // the list shows testa_, the read not yet taken in
+  bool mostraTesta();
+  void completaLettura();
+  void mostraElenco();
   class Righe;
   Righe* righe_ = nullptr;
 };

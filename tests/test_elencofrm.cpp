@@ -2,6 +2,10 @@
 // chosen name to the main window.
 #include <QFontInfo>
 #include <QListView>
+#include <QScopeGuard>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include "MainWindowFixture.h"
 #include "forms/ElencoFrm.h"
@@ -69,6 +73,44 @@ struct OpenList {
     QCoreApplication::processEvents();
   }
 };
+
+// Holds the archive's read on its thread until released, and may change the
+// file or fail first: the window is then shown while the read is under way.
+class HeldRead : public OsFileSystem {
+ public:
+  std::function<void()> beforeRead;
+  std::optional<Error> fail;
+  void release() {
+    std::call_once(released_, [this] { gate_.set_value(); });
+  }
+  std::optional<Error> openReadInto(const std::string& path, const ReadTarget& target) override {
+    open_.wait();
+    if (beforeRead) std::exchange(beforeRead, nullptr)();
+    if (fail) return fail;
+    return OsFileSystem::openReadInto(path, target);
+  }
+
+ private:
+  std::promise<void> gate_;
+  std::shared_future<void> open_ = gate_.get_future().share();
+  std::once_flag released_;
+};
+
+RecordTable numbered(const std::string& prefix, int count) {
+  RecordTable t;
+  for (int i = 1; i <= count; ++i) t.push_back(makeRecord(prefix + " " + std::to_string(i), "VIA " + std::to_string(i), "0832"));
+  return t;
+}
+
+// Whether every line of the list begins with its record's name.
+bool listShows(const QListView* l, const RecordTable& t) {
+  if (l->model()->rowCount() != static_cast<int>(t.size())) return false;
+  for (int i = 0; i < l->model()->rowCount(); ++i) {
+    const QString name = QString::fromStdString(t[static_cast<std::size_t>(i)].text(RecordRubrica::Nominativo));
+    if (!l->model()->index(i, 0).data().toString().startsWith(name + QLatin1Char(' '))) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -298,6 +340,72 @@ class TestElencoFrm : public QObject {
     QCOMPARE(m.txt(1)->text(), QStringLiteral("VIA FINE"));
     QCOMPARE(m.frm->recordCorrente(), std::int16_t(10001));
     QVERIFY(m.fake.messages.empty());
+  }
+
+  // A long archive is on screen from its first records while the rest is
+  // still being read, then shows the file as the read found it: also when it
+  // was rewritten in between, and with the error when the read failed.
+  void longArchiveShownWhileRead_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("nothing") << "nothing";
+    QTest::newRow("rewritten shorter") << "shorter";
+    QTest::newRow("rewritten, as many records") << "same count";
+    QTest::newRow("the read fails") << "fails";
+  }
+  void longArchiveShownWhileRead() {
+    QFETCH(QString, meanwhile);
+    TestFolder folder;
+    ProgramState state;
+    FakePlatform fake;
+    HeldRead held;
+    folder.fillState(state);
+    fake.fileSystem = &held;
+    const RecordTable first = numbered("PRIMA", 500);
+    const RecordTable later = numbered("DOPO", meanwhile == "shorter" ? 300 : 500);
+    writeBytes(state.FileRubrica, recordsBytes(first));
+    if (meanwhile == "shorter" || meanwhile == "same count")
+      held.beforeRead = [&] { writeBytes(state.FileRubrica, recordsBytes(later)); };
+    if (meanwhile == "fails") held.fail = makeError(errs::PermissionDenied);
+    OpenList open(state, fake);
+    const auto releaseAtEnd = qScopeGuard([&] { held.release(); });
+    QListView* lst = open.frm.RubricaLst;
+    QVERIFY(lst->isVisible());
+    QCOMPARE(lst->model()->rowCount(), 500);
+    QVERIFY(lst->model()->index(0, 0).data().toString().startsWith(QStringLiteral("PRIMA 1 ")));
+    QCOMPARE(lst->currentIndex().row(), 0);
+    held.release();
+    if (meanwhile == "fails") {
+      QTRY_COMPARE(fake.countMessages(QStringLiteral("Sub CaricaRubrica")), 1);
+      QCOMPARE(lst->model()->rowCount(), 0);
+    } else {
+      const RecordTable& shown = meanwhile == "nothing" ? first : later;
+      QTRY_VERIFY(listShows(lst, shown));
+      QCOMPARE(lst->currentIndex().row(), 0);
+      QVERIFY(fake.messages.empty());
+    }
+    open.frm.close();
+    QCOMPARE(state.Archivio.size(), meanwhile == "fails" ? std::size_t(0) : later.size());
+  }
+
+  // A line chosen while the archive is still being read hands over the
+  // record the file holds there.
+  void lineChosenWhileRead() {
+    MainWindowFixture m;
+    HeldRead held;
+    m.fake.fileSystem = &held;
+    writeBytes(m.archive(), recordsBytes(numbered("NOME", 400)));
+    m.fake.modalScripts.push_back([&](QDialog& d) {
+      std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        held.release();
+      });
+      doubleClickRow(d.findChild<QListView*>(QStringLiteral("RubricaLst")), 299);
+      later.join();
+    });
+    m.frm->mnuElenco_Click();
+    held.release();
+    QCOMPARE(m.state.NomeDaCercare, std::string("NOME 300"));
+    QCOMPARE(m.state.Archivio.size(), std::size_t(400));
   }
 
   void convertedRecordHandedOver() {
