@@ -79,6 +79,7 @@ class ElencoFrm::Righe : public QAbstractListModel {
   }
   void showPlaceholder(const QString& riga) {
     beginResetModel();
+    testa_ = nullptr;
     righe_ = 0;
     segnaposto_ = riga;
     endResetModel();
