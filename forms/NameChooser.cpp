@@ -154,10 +154,10 @@ void NameChooser::offerHits(const RecordTable& table, const std::vector<int>& po
   combo_->showPopup();
 }
 
-void NameChooser::offerAll(const RecordTable& table, const std::vector<int>& positions) {
+void NameChooser::offerAll(const RecordTable& table) {
   raiseWide();
   fullListOpen_ = true;
-  lines_->setLines(table, positions);
+  lines_->setAllLines(table);
   combo_->setCurrentIndex(-1);
   combo_->setEditText(QStringLiteral("0001 ") + fromAnsi(table.front().textView(RecordRubrica::Nominativo)));
   combo_->lineEdit()->setCursorPosition(0);

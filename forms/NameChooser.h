@@ -25,8 +25,9 @@ class NameChooser : public QObject {
   void hide();
   // The hits of a search, the first line in the box, the list open.
   void offerHits(const RecordTable& table, const std::vector<int>& positions);
-  // Every name; the box shows the first record's position and name.
-  void offerAll(const RecordTable& table, const std::vector<int>& positions);
+  // Every name of a table that has some; the box shows the first record's
+  // position and name.
+  void offerAll(const RecordTable& table);
 
  signals:
   // A line was chosen: the position it names (0 when it names none).

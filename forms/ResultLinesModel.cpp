@@ -5,18 +5,28 @@
 #include "forms/FormHelpers.h"
 #include "model/Search.h"
 
-void ResultLinesModel::setLines(const RecordTable& table, const std::vector<int>& positions) {
+template <typename Fill>
+void ResultLinesModel::fillLines(std::size_t count, Fill fill) {
   beginResetModel();
-  // Each line written once, not zeroed first: the list keeps its room.
-  righe_.clear();
-  righe_.reserve(positions.size());
-  for (const int posizione : positions) {
-    Riga r;
-    r.posizione = posizione;
-    std::memcpy(r.nomeIndirizzo.data(), table[static_cast<std::size_t>(posizione) - 1].bytes.data(), 50);
-    righe_.push_back(r);
-  }
+  // The list keeps its room; each line is written where it lies, once.
+  righe_.resize(count);
+  Riga* r = righe_.data();
+  for (std::size_t i = 0; i < count; ++i) fill(i, r[i]);
   endResetModel();
+}
+
+void ResultLinesModel::setLines(const RecordTable& table, const std::vector<int>& positions) {
+  fillLines(positions.size(), [&](std::size_t i, Riga& r) {
+    r.posizione = positions[i];
+    std::memcpy(r.nomeIndirizzo.data(), table[static_cast<std::size_t>(r.posizione) - 1].bytes.data(), 50);
+  });
+}
+
+void ResultLinesModel::setAllLines(const RecordTable& table) {
+  fillLines(table.size(), [&](std::size_t i, Riga& r) {
+    r.posizione = static_cast<int>(i + 1);
+    std::memcpy(r.nomeIndirizzo.data(), table[i].bytes.data(), 50);
+  });
 }
 
 QString ResultLinesModel::line(int row) const {

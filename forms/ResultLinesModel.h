@@ -17,6 +17,8 @@ class ResultLinesModel : public QAbstractListModel {
   using QAbstractListModel::QAbstractListModel;
   // The records at these positions (from 1) of the table.
   void setLines(const RecordTable& table, const std::vector<int>& positions);
+  // Every record of the table, in its order.
+  void setAllLines(const RecordTable& table);
   QString line(int row) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -26,8 +28,13 @@ class ResultLinesModel : public QAbstractListModel {
 
  private:
   struct Riga {
+    // Left unset when the list grows: each line is written once, not zeroed first.
+    Riga() {}  // NOLINT(modernize-use-equals-default): = default would zero it
     int posizione;
     std::array<char, 50> nomeIndirizzo;  // Nominativo and Indirizzo as stored
   };
+  // Room for `count` lines, line `row` written by `fill(row, line)`.
+  template <typename Fill>
+  void fillLines(std::size_t count, Fill fill);
   std::vector<Riga> righe_;
 };

@@ -472,13 +472,13 @@ void RubricaFrm::MostraElenco() {
     StatoIniziale();
     return;
   }
-  const Result<std::vector<int>> all = search::listAll(state_.Archivio);
-  if (!all) {
-    showError(platform_, this, all.error(), QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(all.error()));
+  // Every position in order: the list takes them from the table itself.
+  if (const auto refused = search::listAllRefused(state_.Archivio)) {
+    showError(platform_, this, *refused, QStringLiteral("Sub TrovaRecord"), emptyArchiveNote(*refused));
     chooser_->hide();
     return;
   }
-  chooser_->offerAll(state_.Archivio, *all);
+  chooser_->offerAll(state_.Archivio);
 }
 
 void RubricaFrm::RubricaCmb_Click(int posizione) {

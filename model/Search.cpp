@@ -41,8 +41,13 @@ Result<std::vector<int>> find(const RecordTable& table, const std::string& text)
   return hits;
 }
 
-Result<std::vector<int>> listAll(const RecordTable& table) {
+std::optional<Error> listAllRefused(const RecordTable& table) {
   if (table.empty()) return makeError(errs::SubscriptOutOfRange);
+  return std::nullopt;
+}
+
+Result<std::vector<int>> listAll(const RecordTable& table) {
+  if (auto refused = listAllRefused(table)) return *refused;
   std::vector<int> all(table.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i + 1);
   return all;

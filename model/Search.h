@@ -1,5 +1,6 @@
 #pragma once
 // The search by the first letters of the name, and the result line.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ Result<std::vector<int>> find(const RecordTable& table, const std::string& text)
 
 // The full list: every position, 1 to the last; error 9 for an empty table.
 Result<std::vector<int>> listAll(const RecordTable& table);
+// What keeps the full list from being given (error 9 for an empty table),
+// for a caller that goes through the table's positions itself.
+std::optional<Error> listAllRefused(const RecordTable& table);
 
 // The position a line begins with (its leading digits, at most five); 0
 // when none.

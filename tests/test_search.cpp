@@ -2,6 +2,7 @@
 #include <QAbstractItemView>
 
 #include "MainWindowFixture.h"
+#include "forms/ResultLinesModel.h"
 #include "model/Search.h"
 
 namespace {
@@ -256,6 +257,41 @@ class TestSearch : public QObject {
     emit m.combo()->activated(10000);
     QCOMPARE(m.frm->recordCorrente(), std::int16_t(10001));
     QVERIFY(m.fake.messages.empty());
+  }
+
+  // The list keeps its room from one filling to the next: each filling
+  // shows its own lines and positions only, none left from a longer one.
+  void refilledListHoldsOnlyItsOwnLines() {
+    MainWindowFixture m;
+    RecordTable before = people();
+    before.push_back(makeRecord("ROSSO PIETRO", "VIA VENETO 9"));
+    writeBytes(m.archive(), recordsBytes(before));
+    m.click(7);
+    QCOMPARE(m.combo()->count(), 5);
+    m.click(7);
+    m.fake.inputs.push_back(QStringLiteral("ROSS"));
+    m.click(3);
+    QCOMPARE(items(m.combo()), (QStringList{"0001 ROSSI MARIO VIA ROMA 12", "0005 ROSSO PIETRO VIA VENETO 9"}));
+    QCOMPARE(m.combo()->itemData(1, ResultLinesModel::PositionRole).toInt(), 5);
+    m.click(6);
+    writeBytes(m.archive(), recordsBytes({makeRecord("VERDI", "VIA PO 1"), makeRecord("NERI", "")}));
+    m.click(7);
+    QCOMPARE(items(m.combo()), (QStringList{"0001 VERDI VIA PO 1", "0002 NERI "}));
+    QCOMPARE(m.combo()->itemData(0, ResultLinesModel::PositionRole).toInt(), 1);
+    QCOMPARE(m.combo()->itemData(1, ResultLinesModel::PositionRole).toInt(), 2);
+    m.combo()->setCurrentIndex(1);
+    emit m.combo()->activated(1);
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(2));
+    QCOMPARE(m.txt(0)->text(), QStringLiteral("NERI"));
+    QVERIFY(m.fake.messages.empty());
+  }
+
+  void fullListRefusedOnlyForAnEmptyTable() {
+    const std::optional<Error> refused = search::listAllRefused(RecordTable{});
+    QVERIFY(refused.has_value());
+    QCOMPARE(refused->number, 9);
+    QVERIFY(!search::listAllRefused(people()).has_value());
+    QCOMPARE(search::listAll(RecordTable{}).error().number, 9);
   }
 
   void emptyTableIsTheIndexError() {
