@@ -1,0 +1,22 @@
+#pragma once
+// The desktop's style for a scroll bar, drawn in bands a few dozen rows high.
+// The raster painter hands a fill taller than about a hundred rows (a tall
+// bar's groove gradient) to its thread pool in pieces and waits for them; on
+// a busy machine, or while the program's own threads take the other cores,
+// that wait cost more than all the rest the list window draws. Drawn band by
+// band, each clipped to its rows, every fill stays on this thread, and every
+// pixel is the one the style draws in one go.
+#include <QProxyStyle>
+
+class SlicedScrollBarStyle : public QProxyStyle {
+ public:
+  // Over `base` (taken over), or over a fresh instance of the application's
+  // style when none is given.
+  explicit SlicedScrollBarStyle(QStyle* base = nullptr);
+
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget = nullptr) const override;
+
+  // Rows drawn at a time: below the height the painter splits among threads.
+  static constexpr int BandRows = 32;
+};
