@@ -20,6 +20,6 @@ class SlicedScrollBarStyle : public QProxyStyle {
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                           const QWidget* widget = nullptr) const override;
 
-  // Rows drawn at a time: below the height the painter splits among threads.
-  static constexpr int BandRows = 32;
+  // Rows drawn at a time: a fill of fewer than 96 rows stays on this thread.
+  static constexpr int BandRows = 64;
 };
