@@ -230,11 +230,10 @@ void ElencoFrm::Form_Activate() {
   mostraElenco();
 }
 
-// A long archive is shown from its first records, read at once, while the
-// rest is still being read: the list is on screen without waiting for the
-// whole file, and takes the whole table as soon as it is in (see
-// completaLettura). A short one, or one the read is already done with, is
-// shown whole as before.
+// A long archive is shown from its first records, read at once: the list is
+// on screen without waiting for the whole file, which is read once the list
+// is painted and taken in as soon as it is in (see completaLettura). A short
+// one, or one that shrank since the window was made, is shown whole as before.
 bool ElencoFrm::mostraTesta() {
   if (!lungo_ || lettura_.valid()) return false;
   std::string dati;

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include "forms/SlicedScrollBarStyle.h"
@@ -19,7 +20,8 @@ enum class Look { Rest, Middle, End, FewLines, Disabled, RightToLeft, MouseOnHan
 // `veil`, drawing them as a see-through veil over a third of their width.
 class CountingStyle : public QProxyStyle {
  public:
-  explicit CountingStyle(bool veil = false) : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), veil_(veil) {}
+  explicit CountingStyle(bool veil = false)
+      : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), veil_(veil) {}
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                           const QWidget* widget) const override {
     if (control == CC_ScrollBar) ++drawn;
@@ -59,9 +61,8 @@ struct Bar {
     if (look == Look::RightToLeft) window.setLayoutDirection(Qt::RightToLeft);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QPoint handle = bar->style()
-                              ->subControlRect(QStyle::CC_ScrollBar, nullptr, QStyle::SC_ScrollBarSlider, bar)
-                              .center();
+    const QPoint handle =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, nullptr, QStyle::SC_ScrollBarSlider, bar).center();
     if (look == Look::MouseOnHandle || look == Look::HandlePressed) QTest::mouseMove(bar, handle);
     if (look == Look::HandlePressed) QTest::mousePress(bar, Qt::LeftButton, {}, handle);
   }
