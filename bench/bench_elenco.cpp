@@ -73,6 +73,11 @@ struct ListWindow {
       displayRoundTrip();
       ready = Clock::now();
       if (lines >= 0) lines = rows;
+      // Not timed: the window stays open until its last line is filled in,
+      // as the user looks at it, so that no read still under way is waited
+      // for in the closing and then weighs on the next window timed.
+      const QModelIndex last = list->model()->index(rows - 1, 0);
+      if (!runUntil([&] { return !last.data().toString().trimmed().isEmpty(); })) lines = -1;
     });
     PaintCounter painted(QStringLiteral("RubricaLst"));
     seen = &painted;

@@ -1,10 +1,13 @@
 #include "forms/ElencoFrm.h"
 
 #include <QAbstractListModel>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
@@ -15,10 +18,12 @@
 #include <system_error>
 
 #include "forms/Accessibility.h"
+#include "forms/CachedScrollBarStyle.h"
 #include "forms/FixedPitchLines.h"
 #include "forms/FormHelpers.h"
 #include "forms/Reports.h"
 #include "forms/RubricaMdl.h"
+#include "forms/SlicedScrollBarStyle.h"
 #include "forms/UniformListView.h"
 #include "model/Ansi.h"
 #include "model/FileSystem.h"
@@ -35,11 +40,25 @@ constexpr std::size_t kTesta = 64;
 
 // The table's room made on this thread before the read starts on its own:
 // memory taken there would come from that thread's own heap and stay there.
-void roomForArchive(ProgramState& state, FileSystem& files) {
+// Returns the records the file holds now.
+std::uint64_t roomForArchive(ProgramState& state, FileSystem& files) {
   FileStat st;
-  if (files.stat(state.FileRubrica, st) || !st.exists) return;
+  if (files.stat(state.FileRubrica, st) || !st.exists) return 0;
   const std::uint64_t records = std::min<std::uint64_t>(archive::countRecords(st.length), archive::MaxRecords);
   state.Archivio.reserve(static_cast<std::size_t>(records));
+  return records;
+}
+
+// The list's scroll bar, the same at every opening: it keeps the looks it has
+// drawn from one opening to the next, and draws a new one in bands, so that
+// no fill waits for other threads (the archive's read has one of them).
+QStyle* listBarStyle() {
+  static QPointer<CachedScrollBarStyle> style;
+  if (!style) {
+    style = new CachedScrollBarStyle(new SlicedScrollBarStyle);
+    style->setParent(QCoreApplication::instance());
+  }
+  return style;
 }
 
 }  // namespace
@@ -123,14 +142,18 @@ class ElencoFrm::Righe : public QAbstractListModel {
 
 ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
     : ProgramDialog(parent), state_(state), platform_(platform) {
-  // The archive is read on a thread of its own while the window is built
-  // and shown: nothing here touches the table until the activation has the
-  // result, and the file is read at each opening as before.
-  try {
-    roomForArchive(state_, platform_.files());
-    lettura_ = std::async(std::launch::async, [this] { return state_.load(platform_.files()); });
-  } catch (const std::system_error&) {
-    // No thread to be had: the activation reads it.
+  // A short archive is read on a thread of its own while the window is
+  // built and shown: nothing here touches the table until the activation has
+  // the result, and the file is read at each opening as before. A long one
+  // is shown from its first records, and read once the list is on screen
+  // (see mostraTesta).
+  lungo_ = roomForArchive(state_, platform_.files()) > kTesta;
+  if (!lungo_) {
+    try {
+      lettura_ = std::async(std::launch::async, [this] { return state_.load(platform_.files()); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the activation reads it.
+    }
   }
   setObjectName(QStringLiteral("ElencoFrm"));
   setWindowTitle(QStringLiteral("Elenco"));
@@ -143,6 +166,7 @@ ElencoFrm::ElencoFrm(ProgramState& state, Platform& platform, QWidget* parent)
   RubricaLst = new UniformListView(this);
   RubricaLst->setModel(righe_);
   RubricaLst->setObjectName(QStringLiteral("RubricaLst"));
+  RubricaLst->verticalScrollBar()->setStyle(listBarStyle());
   place(RubricaLst, 0, 0, 6975, 3000);
   RubricaLst->setFont(fontCourier(8.25));
   RubricaLst->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -206,13 +230,12 @@ void ElencoFrm::Form_Activate() {
   mostraElenco();
 }
 
-// A long archive is shown from its first records, read at once, while the
-// rest is still being read: the list is on screen without waiting for the
-// whole file, and takes the whole table as soon as it is in (see
-// completaLettura). A short one, or one the read is already done with, is
-// shown whole as before.
+// A long archive is shown from its first records, read at once: the list is
+// on screen without waiting for the whole file, which is read once the list
+// is painted and taken in as soon as it is in (see completaLettura). A short
+// one, or one that shrank since the window was made, is shown whole as before.
 bool ElencoFrm::mostraTesta() {
-  if (!lettura_.valid() || lettura_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return false;
+  if (!lungo_ || lettura_.valid()) return false;
   std::string dati;
   std::uint64_t lunghezza = 0;
   if (platform_.files().openRead(state_.FileRubrica, 0, kTesta * RecordRubrica::Size, dati, lunghezza)) return false;
@@ -225,16 +248,36 @@ bool ElencoFrm::mostraTesta() {
   inArrivo_ = true;
   righe_->showHead(testa_, static_cast<int>(conta));
   mostraElenco();
+  // The read starts once the list is painted (see eventFilter): before,
+  // it would take from the window being built, drawn and shown the very
+  // processor time and memory traffic the user waits on.
+  RubricaLst->viewport()->installEventFilter(this);
+  return true;
+}
+
+void ElencoFrm::letturaDopoDisegno() {
+  if (inArrivo_) avviaLettura();
+}
+
+// The rest of a long archive read on a thread of its own, and taken in as
+// soon as it is done; with no thread to be had, it is read when taken in.
+void ElencoFrm::avviaLettura() {
+  if (lettura_.valid()) return;
+  auto leggi = [this] { return state_.load(platform_.files()); };
+  try {
+    lettura_ = std::async(std::launch::async, leggi);
+  } catch (const std::system_error&) {
+    lettura_ = std::async(std::launch::deferred, leggi);
+  }
   auto* controllo = new QTimer(this);
   controllo->setInterval(1);
   connect(controllo, &QTimer::timeout, this, [this, controllo] {
     // Taken in already by a line chosen or the window hidden, or still on its way.
-    if (inArrivo_ && lettura_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    if (inArrivo_ && lettura_.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return;
     controllo->stop();
     completaLettura();
   });
   controllo->start();
-  return true;
 }
 
 // The whole table in place of the first records: errors reported as a read
@@ -242,6 +285,7 @@ bool ElencoFrm::mostraTesta() {
 // holds what its head showed.
 void ElencoFrm::completaLettura() {
   if (!inArrivo_) return;
+  avviaLettura();  // a line chosen, or the window hidden, before the list was painted
   inArrivo_ = false;
   archive::LoadResult esito;
   {
@@ -279,6 +323,12 @@ void ElencoFrm::hideEvent(QHideEvent* e) {
 }
 
 bool ElencoFrm::eventFilter(QObject* watched, QEvent* e) {
+  // The list painted from its first records: the rest of the archive is read
+  // once this paint is done and on screen.
+  if (watched == RubricaLst->viewport() && e->type() == QEvent::Paint) {
+    RubricaLst->viewport()->removeEventFilter(this);
+    if (inArrivo_) QTimer::singleShot(0, this, &ElencoFrm::letturaDopoDisegno);
+  }
   // Enter, keypad Enter and Space on a line hand it over as a double-click does.
   if (watched == RubricaLst && e->type() == QEvent::KeyPress) {
     const auto* k = static_cast<QKeyEvent*>(e);

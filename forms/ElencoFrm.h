@@ -34,12 +34,16 @@ class ElencoFrm : public ProgramDialog {
  private:
   ProgramState& state_;
   Platform& platform_;
-  // The archive as read while the window was being built and shown.
+  // The archive as read while the window was being built and shown, or,
+  // when long, once its first records were on screen.
   std::future<Result<archive::LoadResult>> lettura_;
   // The first records, shown while the rest is still being read.
   RecordTable testa_;
   bool inArrivo_ = false;  // the list shows testa_, the read not yet taken in
+  bool lungo_ = false;     // more records than testa_ holds, as the file was when opened
   bool mostraTesta();
+  void avviaLettura();
+  void letturaDopoDisegno();
   void completaLettura();
   void mostraElenco();
   class Righe;

@@ -408,6 +408,23 @@ class TestElencoFrm : public QObject {
     QCOMPARE(m.state.Archivio.size(), std::size_t(400));
   }
 
+  // Closed before the list was ever painted, the window still leaves the
+  // main window the whole table, read then.
+  void closedBeforePainted() {
+    TestFolder folder;
+    ProgramState state;
+    FakePlatform fake;
+    folder.fillState(state);
+    const RecordTable t = numbered("NOME", 300);
+    writeBytes(state.FileRubrica, recordsBytes(t));
+    ElencoFrm frm(state, fake);
+    frm.show();
+    QCOMPARE(frm.RubricaLst->model()->rowCount(), 300);
+    frm.close();
+    QCOMPARE(recordsBytes(state.Archivio), recordsBytes(t));
+    QVERIFY(fake.messages.empty());
+  }
+
   void convertedRecordHandedOver() {
     MainWindowFixture m;
     RecordTable t = {convertedRecord("CONTE LUIGI", "VIA LECCE 5", "0832246810"),
