@@ -1,17 +1,11 @@
 #pragma once
 // Reads the system's font configuration on a thread of its own, so that the
 // program's start-up goes on meanwhile and the first font the windows ask for
-// finds it read. The thread yields to every other one: it uses a core only
-// while nothing else wants it. Without such a configuration (Windows) it does
-// nothing.
-#include <atomic>
-#include <thread>
-
+// finds it read. The thread runs only on a core nothing else wants, and is
+// never waited for. Without such a configuration (Windows) it does nothing.
 class FontWarmUp {
  public:
   FontWarmUp();
-  // Waits for the thread to end.
-  ~FontWarmUp();
   FontWarmUp(const FontWarmUp&) = delete;
   FontWarmUp& operator=(const FontWarmUp&) = delete;
 
@@ -20,6 +14,5 @@ class FontWarmUp {
   void ready();
 
  private:
-  std::thread reader_;
-  std::atomic<bool> read_{false};
+  bool started_ = false;
 };

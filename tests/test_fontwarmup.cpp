@@ -1,5 +1,5 @@
 // The font configuration read ahead at start-up, as app/main.cpp does it:
-// the fonts come out as without it, and the reader ends however it is left.
+// the fonts come out as without it, and a reader can be left at any point.
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -36,8 +36,8 @@ class TestFontWarmUp : public QObject {
     QTest::newRow("asked once") << 1;
     QTest::newRow("asked twice") << 2;
   }
-  // A second reader, once the configuration is in use, ends and changes
-  // nothing the font database holds.
+  // A second reader, once the configuration is in use, changes nothing the
+  // font database holds.
   void endsHoweverLeft() {
     QFETCH(int, readies);
     const QStringList before = QFontDatabase::families();
