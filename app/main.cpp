@@ -15,6 +15,7 @@
 #include "forms/RubricaFrm.h"
 #include "model/Constants.h"
 #include "model/ProgramState.h"
+#include "platform/FontWarmUp.h"
 #include "platform/QtPlatform.h"
 
 namespace {
@@ -68,6 +69,8 @@ class AfterFirstPaint : public QObject {
 int main(int argc, char** argv) {
   std::optional<CallerArguments> call;
   if (const auto status = runOptions(argc, argv, call)) return *status;
+  // The font configuration is read on another core while Qt starts up.
+  FontWarmUp fonts;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(costanti::NomeProgramma));
 #ifdef RUBRICA_APP_ID
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
   installItalianTranslations();
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   // The windows are designed for the classic 8-point dialog font.
+  fonts.ready();
   QApplication::setFont(programFont());
 #ifndef Q_OS_WIN
   // The desktop's own style, with the menu bar's overflow arrow read when drawn, not at start.

@@ -69,6 +69,10 @@ class NameListView : public UniformListView {
 NameChooser::NameChooser(QWidget* nameField)
     : QObject(nameField), nameField_(nameField), combo_(new QComboBox(nameField->parentWidget())) {
   combo_->setObjectName(QStringLiteral("RubricaCmb"));
+  // The lines first: the list and the text part's completer are then made
+  // over them, not made over the box's own model and moved over.
+  lines_ = new ResultLinesModel(combo_);
+  combo_->setModel(lines_);
   combo_->setEditable(true);
   // Thousands of lines: the open list places them without visiting each.
   combo_->setView(new NameListView(combo_));
@@ -82,8 +86,6 @@ NameChooser::NameChooser(QWidget* nameField)
   combo_->setAccessibleName(nome);
   combo_->lineEdit()->setAccessibleName(nome);
   combo_->view()->setAccessibleName(nome);
-  lines_ = new ResultLinesModel(combo_);
-  combo_->setModel(lines_);
   // Set through the box, or it puts its own back.
   combo_->setItemDelegate(new FixedPitchLines(combo_));
   combo_->setFont(fontCourier(9.75));

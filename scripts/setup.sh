@@ -12,6 +12,7 @@ PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l1
           xdg-utils desktop-file-utils appstream lintian dpkg-dev file poppler-utils python3 python3-vobject
           openssl qtkeychain-qt6-dev radicale at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0)
 PACKAGES+=(python3-reportlab)  # the peer of the PDF benchmark (bench/pdf_peer.sh)
+PACKAGES+=(libfontconfig-dev)  # the font configuration read ahead at start-up (platform/FontWarmUp.cpp)
 if [ "${WITH_WINDOWS:-1}" = 1 ]; then
   PACKAGES+=(wine64 g++-mingw-w64-x86-64)
 fi
