@@ -42,32 +42,76 @@ bool goesAsIs(std::uint64_t w, bool upper) {
   return !upper || ((w + 0x1F * kEach) & ~(w + 0x05 * kEach) & kHigh) == 0;     // "a" to "z"
 }
 
+// Whether the text's bytes go into a field as they are (see goesAsIs).
+// Up to a field's width, never past the text: short texts in two loads
+// that overlap, the bytes past the end taken as blanks.
+inline bool allAsIs(const char* s, std::size_t size, bool upper) {
+  std::uint64_t w;
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 <= size; i += 8)
+      if (std::memcpy(&w, s + i, 8), !goesAsIs(w, upper)) return false;
+    if (size % 8 == 0) return true;
+    std::memcpy(&w, s + size - 8, 8);  // the last eight, some looked at again
+  } else if (size >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + size - 4, 4);
+    w = a | static_cast<std::uint64_t>(b) << 32;
+  } else if (size >= 2) {
+    std::uint16_t a, b;
+    std::memcpy(&a, s, 2);
+    std::memcpy(&b, s + size - 2, 2);
+    w = a | static_cast<std::uint64_t>(b) << 16 | 0x2020202000000000ULL;
+  } else if (size == 1) {
+    w = static_cast<std::uint8_t>(s[0]) | 0x2020202020202000ULL;
+  } else {
+    return true;
+  }
+  return goesAsIs(w, upper);
+}
+
+// Exactly `n` bytes (at most a field's width), in a few loads and stores
+// that overlap rather than a call.
+inline void copyShort(char* out, const char* s, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t w;
+    const char* const last = s + (n - 8);
+    char* const lastOut = out + (n - 8);
+    for (; s < last; s += 8, out += 8) std::memcpy(&w, s, 8), std::memcpy(out, &w, 8);
+    std::memcpy(&w, last, 8), std::memcpy(lastOut, &w, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s, 4), std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(out, &a, 4), std::memcpy(out + n - 4, &b, 4);
+  } else if (n >= 2) {
+    std::uint16_t a, b;
+    std::memcpy(&a, s, 2), std::memcpy(&b, s + n - 2, 2);
+    std::memcpy(out, &a, 2), std::memcpy(out + n - 2, &b, 2);
+  } else if (n == 1) {
+    out[0] = s[0];
+  }
+}
+
 // Most texts: printable ASCII (no small letter where the field upper-cases)
 // no longer than the field. Such a text goes in as it is, trimmed of its
 // blanks: what the full fitting below makes of it, in a few word steps.
-// False, with nothing written, for any other text.
-bool putPlainField(RecordRubrica& r, Field f, std::string_view text, bool upper) {
+// False, with nothing written, for any other text. `blank`: the field
+// holds blanks already, so only the text is written.
+inline bool putPlainField(RecordRubrica& r, Field f, std::string_view text, bool upper, bool blank = false) {
   const std::size_t size = text.size(), width = f.width;
   if (size > width) return false;
   const char* s = text.data();
-  std::uint64_t w;
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8)
-    if (std::memcpy(&w, s + i, 8), !goesAsIs(w, upper)) return false;
-  if (i < size) {
-    if (size >= 8) {
-      std::memcpy(&w, s + size - 8, 8);  // the last eight, some looked at again
-    } else {
-      w = 0x2020202020202020ULL;  // blanks in the bytes past the end pass
-      for (std::size_t k = 0; k < size; ++k)
-        w = (w & ~(0xFFULL << (8 * k))) | (static_cast<std::uint64_t>(static_cast<std::uint8_t>(s[k])) << (8 * k));
-    }
-    if (!goesAsIs(w, upper)) return false;
-  }
+  if (!allAsIs(s, size, upper)) return false;
   std::size_t b = 0, e = size;
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
+  if (e > 0 && s[0] == ' ')
+    while (b < e && s[b] == ' ') ++b;
+  if (e > b && s[e - 1] == ' ')
+    while (e > b && s[e - 1] == ' ') --e;
   char* out = r.bytes.data() + f.offset;
+  if (blank) {
+    copyShort(out, s + b, e - b);
+    return true;
+  }
   if (e > b) std::memcpy(out, s + b, e - b);
   std::memset(out + (e - b), ' ', width - (e - b));
   return true;
@@ -77,8 +121,7 @@ bool putPlainField(RecordRubrica& r, Field f, std::string_view text, bool upper)
 // ("?" for what it lacks), one line (control characters become blanks),
 // upper-cased where the typing filter upper-cases, trimmed, cut to the
 // width and blank-filled. True when it had to be cut.
-bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) {
-  if (putPlainField(r, f, utf8Text, upper)) return false;
+bool putFitted(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) {
   const std::uint8_t* ascii = upper ? kUpper.to.data() : kAsIs.to.data();
   // The counters stay in registers: only a copy of `i` is handed to the
   // routine for other characters, whatever the stores to the record alias.
@@ -130,6 +173,10 @@ bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) 
   while (i < size && !cut) cut = next(i) != ' ';
   std::memset(out + kept, ' ', width - kept);
   return cut;
+}
+
+bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) {
+  return !putPlainField(r, f, utf8Text, upper) && putFitted(r, f, utf8Text, upper);
 }
 
 // Name and telephone, the two texts that make a contact already present.
@@ -223,12 +270,23 @@ RecordRubrica toRecord(const Contact& c, bool& wasCut) {
 RecordRubrica toRecord(const Contact& c, Fitting& fitting) {
   using R = RecordRubrica;
   RecordRubrica r;
+  // Every field ends blank-filled whatever its text, so the record starts
+  // so and a plain text writes only its own bytes.
+  std::memset(r.bytes.data(), ' ', R::Size);
   fitting = Fitting{};
   std::string room;
-  auto put = [&](Field f, std::string_view text) {
-    const bool cut = putField(r, f, fitted(f, text, room), upperCased(f));
+  const auto put = [&](Field f, std::string_view text, bool upper) {
+    if (putPlainField(r, f, text, upper, true)) return false;
+    const bool cut = putFitted(r, f, text, upper);
     fitting.cut = fitting.cut || cut;
     return cut;
+  };
+  const auto putNumber = [&](Field f, std::string_view text) {
+    // A number that is no tel: URI and fits is fitted as it stands, trimmed.
+    const std::string_view t = trimSpace(text);
+    const bool uri = t.size() >= 4 && (t[0] == 't' || t[0] == 'T') && (t[1] == 'e' || t[1] == 'E') &&
+                     (t[2] == 'l' || t[2] == 'L') && t[3] == ':';
+    return put(f, !uri && t.size() <= f.width ? t : std::string_view(room = phone::fit(text, f.width)), false);
   };
   // A contact is never left without a name while anything could name it.
   std::string_view name = trimSpace(c.name);
@@ -240,16 +298,24 @@ RecordRubrica toRecord(const Contact& c, Fitting& fitting) {
   std::string number;  // a number standing for the name is written as the number field holds it
   if (fitting.nameBorrowed && (name == trimSpace(c.phone) || name == trimSpace(c.mobile)))
     name = number = phone::fit(name, R::Telefono.width);
-  put(R::Nominativo, name);
-  put(R::Indirizzo, c.street);
-  put(R::Cap, c.postalCode);
-  put(R::Citta, c.city);
-  put(R::Prov, c.region);
-  fitting.provinceUnknown = !trimSpace(c.region).empty() && r.textView(R::Prov).empty();
-  fitting.numberCut = put(R::Telefono, c.phone);
-  fitting.numberCut = put(R::Fax, c.mobile) || fitting.numberCut;
-  put(R::EMail, c.email);
-  put(R::Web, c.web);
+  put(R::Nominativo, name, true);
+  put(R::Indirizzo, c.street, true);
+  put(R::Cap, c.postalCode, false);
+  put(R::Citta, c.city, true);
+  const std::string& region = c.region;
+  const auto letter = [](char x) { return (x >= 'A' && x <= 'Z') || (x >= 'a' && x <= 'z'); };
+  if (region.size() == 2 && letter(region[0]) && letter(region[1])) {
+    // Two plain letters, as most files give it: the code itself, in capitals.
+    r.bytes[R::Prov.offset] = static_cast<char>(region[0] & ~0x20);
+    r.bytes[R::Prov.offset + 1] = static_cast<char>(region[1] & ~0x20);
+  } else {
+    put(R::Prov, room = provinces::codeOf(region), true);
+    fitting.provinceUnknown = !trimSpace(region).empty() && r.textView(R::Prov).empty();
+  }
+  fitting.numberCut = putNumber(R::Telefono, c.phone);
+  fitting.numberCut = putNumber(R::Fax, c.mobile) || fitting.numberCut;
+  put(R::EMail, c.email, false);
+  put(R::Web, c.web, false);
   r.bytes[R::Chiamata.offset] = c.dialMobile ? 'F' : 'T';
   r.bytes[R::Tipo.offset] = c.supplier ? 'F' : 'C';
   return r;
