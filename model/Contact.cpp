@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "model/Ansi.h"
 #include "model/Archive.h"
@@ -267,7 +268,23 @@ RecordRubrica toRecord(const Contact& c, bool& wasCut) {
   return r;
 }
 
-RecordRubrica toRecord(const Contact& c, Fitting& fitting) {
+ContactView viewOf(const Contact& c) {
+  return ContactView{c.name,  c.organisation, c.street, c.postalCode, c.city,       c.region,
+                     c.phone, c.mobile,       c.email,  c.web,        c.dialMobile, c.supplier};
+}
+
+void assign(Contact& c, const ContactView& v) {
+  for (auto [to, from] : {std::pair{&c.name, v.name}, {&c.organisation, v.organisation}, {&c.street, v.street},
+                          {&c.postalCode, v.postalCode}, {&c.city, v.city}, {&c.region, v.region},
+                          {&c.phone, v.phone}, {&c.mobile, v.mobile}, {&c.email, v.email}, {&c.web, v.web}})
+    to->assign(from.data(), from.size());
+  c.dialMobile = v.dialMobile;
+  c.supplier = v.supplier;
+}
+
+RecordRubrica toRecord(const Contact& c, Fitting& fitting) { return toRecord(viewOf(c), fitting); }
+
+RecordRubrica toRecord(const ContactView& c, Fitting& fitting) {
   using R = RecordRubrica;
   RecordRubrica r;
   // Every field ends blank-filled whatever its text, so the record starts
@@ -290,7 +307,7 @@ RecordRubrica toRecord(const Contact& c, Fitting& fitting) {
   };
   // A contact is never left without a name while anything could name it.
   std::string_view name = trimSpace(c.name);
-  for (const std::string* other : {&c.organisation, &c.email, &c.phone, &c.mobile}) {
+  for (const std::string_view* other : {&c.organisation, &c.email, &c.phone, &c.mobile}) {
     if (!name.empty()) break;
     name = trimSpace(*other);
     fitting.nameBorrowed = !name.empty();
@@ -302,7 +319,7 @@ RecordRubrica toRecord(const Contact& c, Fitting& fitting) {
   put(R::Indirizzo, c.street, true);
   put(R::Cap, c.postalCode, false);
   put(R::Citta, c.city, true);
-  const std::string& region = c.region;
+  const std::string_view region = c.region;
   const auto letter = [](char x) { return (x >= 'A' && x <= 'Z') || (x >= 'a' && x <= 'z'); };
   if (region.size() == 2 && letter(region[0]) && letter(region[1])) {
     // Two plain letters, as most files give it: the code itself, in capitals.
@@ -322,8 +339,12 @@ RecordRubrica toRecord(const Contact& c, Fitting& fitting) {
 }
 
 void noteCutNumbers(const Contact& c, const RecordRubrica& r, std::vector<std::string>& out) {
+  noteCutNumbers(viewOf(c), r, out);
+}
+
+void noteCutNumbers(const ContactView& c, const RecordRubrica& r, std::vector<std::string>& out) {
   const std::string shown = ansi::decode(std::string(r.textView(RecordRubrica::Nominativo)));
-  for (const std::string* n : {&c.phone, &c.mobile})
+  for (const std::string_view* n : {&c.phone, &c.mobile})
     if (phone::fit(*n, RecordRubrica::Telefono.width).size() > RecordRubrica::Telefono.width)
       out.push_back(shown + " (" + std::string(trimSpace(*n)) + ")");
 }
@@ -377,7 +398,9 @@ Planner::Planner(const RecordTable& archive, ImportPlan& plan) : archive_(archiv
   added_.reserve(room_);  // never rehashed while the file is read
 }
 
-void Planner::add(const Contact& c) {
+void Planner::add(const Contact& c) { add(viewOf(c)); }
+
+void Planner::add(const ContactView& c) {
   Fitting fitting;
   const RecordRubrica r = toRecord(c, fitting);
   const std::string_view name = r.textView(RecordRubrica::Nominativo);  // looked up once
