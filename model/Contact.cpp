@@ -212,7 +212,7 @@ bool isMobileNumber(const std::string& number) {
 namespace {
 
 // The text, trimmed, is one of the words (given in small letters) in any case.
-bool oneOf(const std::string& text, std::initializer_list<std::string_view> words) {
+bool oneOf(std::string_view text, std::initializer_list<std::string_view> words) {
   const std::string_view t = trimSpace(text);
   for (const std::string_view w : words) {
     if (w.size() != t.size()) continue;
@@ -246,11 +246,11 @@ std::string_view fitted(Field f, std::string_view text, std::string& room) {
 
 }  // namespace
 
-bool namesSupplier(const std::string& category) {
+bool namesSupplier(std::string_view category) {
   return oneOf(category, {"fornitore", "fornitori", "supplier", "suppliers", "vendor", "vendors"});
 }
 
-bool namesCustomer(const std::string& category) {
+bool namesCustomer(std::string_view category) {
   return oneOf(category, {"cliente", "clienti", "customer", "customers"});
 }
 

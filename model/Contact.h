@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/Record.h"
@@ -38,9 +39,9 @@ void assign(Contact& c, const ContactView& v);
 bool isMobileNumber(const std::string& number);
 
 // "Fornitore", "Fornitori", "Supplier(s)", "Vendor(s)" (any case) name a supplier.
-bool namesSupplier(const std::string& category);
+bool namesSupplier(std::string_view category);
 // "Cliente", "Clienti", "Customer(s)" (any case) name a customer.
-bool namesCustomer(const std::string& category);
+bool namesCustomer(std::string_view category);
 
 // What an import will add to the archive, and what it leaves out.
 struct ImportPlan {

@@ -90,8 +90,7 @@ bool categoriesNameSupplier(std::string_view value, bool v21, std::string& room)
     if (i + 1 < value.size() && value[i] == '\\') {
       ++i;
     } else if (i == value.size() || value[i] == ',' || value[i] == ';') {
-      unescapeInto(room, value.substr(from, i - from), v21);
-      if (contact::namesSupplier(room)) return true;
+      if (contact::namesSupplier(unescapedView(room, value.substr(from, i - from), v21))) return true;
       from = i + 1;
     }
   }
