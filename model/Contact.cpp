@@ -132,6 +132,16 @@ bool putFitted(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper)
       ++i;
       return ascii[byte];
     }
+    // U+00A0 to U+00FF, the accented letters most texts have: the same byte
+    // in the code page, read here.
+    if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8Text.size()) {
+      const auto follow = static_cast<std::uint8_t>(utf8Text[i + 1]);
+      const auto latin = static_cast<std::uint8_t>((byte & 0x1F) << 6 | (follow & 0x3F));
+      if ((follow & 0xC0) == 0x80 && latin >= 0xA0) {
+        i += 2;
+        return upper ? ansi::upper(latin) : latin;
+      }
+    }
     std::size_t at = i;
     const std::uint8_t wide = wideByte(utf8Text, at, upper);
     i = at;
