@@ -214,6 +214,42 @@ struct PlainHeadBytes {
 };
 constexpr PlainHeadBytes kPlainHead;
 
+// The size of the property's name at `h` when it is one the mapping reads,
+// in capitals as most files write it, and a ":" or ";" follows; 0 for any
+// other (at least sixteen bytes are readable at `h`). The kind is what
+// kindOf makes of that name.
+std::size_t knownName(const char* h, Kind& kind) {
+  const auto is = [&](const char* name, std::size_t size, Kind k) {
+    if (std::memcmp(h, name, size) != 0 || (h[size] != ':' && h[size] != ';')) return false;
+    kind = k;
+    return true;
+  };
+  switch (h[0]) {
+    case 'F':
+      return is("FN", 2, Kind::FN) ? 2 : 0;
+    case 'N':
+      return is("N", 1, Kind::N) ? 1 : 0;
+    case 'T':
+      return is("TEL", 3, Kind::Tel) ? 3 : 0;
+    case 'A':
+      return is("ADR", 3, Kind::Adr) ? 3 : 0;
+    case 'E':
+      return is("END", 3, Kind::End) ? 3 : is("EMAIL", 5, Kind::Email) ? 5 : 0;
+    case 'B':
+      return is("BEGIN", 5, Kind::Begin) ? 5 : 0;
+    case 'V':
+      return is("VERSION", 7, Kind::Version) ? 7 : 0;
+    case 'U':
+      return is("URL", 3, Kind::Url) ? 3 : is("UID", 3, Kind::Other) ? 3 : 0;
+    case 'O':
+      return is("ORG", 3, Kind::Org) ? 3 : 0;
+    case 'C':
+      return is("CATEGORIES", 10, Kind::Categories) ? 10 : 0;
+    default:
+      return 0;
+  }
+}
+
 // A parameter without blanks or quotes: "TYPE=" words split on commas as
 // they stand; any other goes the full way.
 void addPlainParameter(Property& p, std::string_view param) {
@@ -243,6 +279,10 @@ bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
   std::array<std::size_t, 8> semis;
   std::size_t i = start, params = 0;
   if (start >= size) return false;
+  // A name as most files write it is told at once; the scan starts at its end.
+  Kind known = Kind::Other;
+  const std::size_t knownSize = start + 16 <= size ? knownName(s + start, known) : 0;
+  i += knownSize;
   for (;; ++i) {
     std::uint8_t k;
     if (guarded_) {
@@ -267,8 +307,9 @@ bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
   line = {std::string_view(s + start, end - start), ++number_};
   const std::size_t nameEnd = params ? semis[0] : colon;
   const std::size_t nameSize = nameEnd - start;
-  p.kind = nameSize >= 1 && nameSize <= 8 && start + 8 <= size ? kindOfWord(s + start, nameSize)
-                                                                : kindOf(std::string_view(s + start, nameSize));
+  p.kind = knownSize != 0                                          ? known
+           : nameSize >= 1 && nameSize <= 8 && start + 8 <= size ? kindOfWord(s + start, nameSize)
+                                                                  : kindOf(std::string_view(s + start, nameSize));
   for (std::size_t k = 0; k < params; ++k) {
     const std::size_t from = semis[k] + 1, to = k + 1 < params ? semis[k + 1] : colon;
     addPlainParameter(p, std::string_view(s + from, to - from));
