@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "model/Ansi.h"
 #include "model/Archive.h"
@@ -42,32 +43,76 @@ bool goesAsIs(std::uint64_t w, bool upper) {
   return !upper || ((w + 0x1F * kEach) & ~(w + 0x05 * kEach) & kHigh) == 0;     // "a" to "z"
 }
 
+// Whether the text's bytes go into a field as they are (see goesAsIs).
+// Up to a field's width, never past the text: short texts in two loads
+// that overlap, the bytes past the end taken as blanks.
+inline bool allAsIs(const char* s, std::size_t size, bool upper) {
+  std::uint64_t w;
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 <= size; i += 8)
+      if (std::memcpy(&w, s + i, 8), !goesAsIs(w, upper)) return false;
+    if (size % 8 == 0) return true;
+    std::memcpy(&w, s + size - 8, 8);  // the last eight, some looked at again
+  } else if (size >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + size - 4, 4);
+    w = a | static_cast<std::uint64_t>(b) << 32;
+  } else if (size >= 2) {
+    std::uint16_t a, b;
+    std::memcpy(&a, s, 2);
+    std::memcpy(&b, s + size - 2, 2);
+    w = a | static_cast<std::uint64_t>(b) << 16 | 0x2020202000000000ULL;
+  } else if (size == 1) {
+    w = static_cast<std::uint8_t>(s[0]) | 0x2020202020202000ULL;
+  } else {
+    return true;
+  }
+  return goesAsIs(w, upper);
+}
+
+// Exactly `n` bytes (at most a field's width), in a few loads and stores
+// that overlap rather than a call.
+inline void copyShort(char* out, const char* s, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t w;
+    const char* const last = s + (n - 8);
+    char* const lastOut = out + (n - 8);
+    for (; s < last; s += 8, out += 8) std::memcpy(&w, s, 8), std::memcpy(out, &w, 8);
+    std::memcpy(&w, last, 8), std::memcpy(lastOut, &w, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s, 4), std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(out, &a, 4), std::memcpy(out + n - 4, &b, 4);
+  } else if (n >= 2) {
+    std::uint16_t a, b;
+    std::memcpy(&a, s, 2), std::memcpy(&b, s + n - 2, 2);
+    std::memcpy(out, &a, 2), std::memcpy(out + n - 2, &b, 2);
+  } else if (n == 1) {
+    out[0] = s[0];
+  }
+}
+
 // Most texts: printable ASCII (no small letter where the field upper-cases)
 // no longer than the field. Such a text goes in as it is, trimmed of its
 // blanks: what the full fitting below makes of it, in a few word steps.
-// False, with nothing written, for any other text.
-bool putPlainField(RecordRubrica& r, Field f, std::string_view text, bool upper) {
+// False, with nothing written, for any other text. `blank`: the field
+// holds blanks already, so only the text is written.
+inline bool putPlainField(RecordRubrica& r, Field f, std::string_view text, bool upper, bool blank = false) {
   const std::size_t size = text.size(), width = f.width;
   if (size > width) return false;
   const char* s = text.data();
-  std::uint64_t w;
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8)
-    if (std::memcpy(&w, s + i, 8), !goesAsIs(w, upper)) return false;
-  if (i < size) {
-    if (size >= 8) {
-      std::memcpy(&w, s + size - 8, 8);  // the last eight, some looked at again
-    } else {
-      w = 0x2020202020202020ULL;  // blanks in the bytes past the end pass
-      for (std::size_t k = 0; k < size; ++k)
-        w = (w & ~(0xFFULL << (8 * k))) | (static_cast<std::uint64_t>(static_cast<std::uint8_t>(s[k])) << (8 * k));
-    }
-    if (!goesAsIs(w, upper)) return false;
-  }
+  if (!allAsIs(s, size, upper)) return false;
   std::size_t b = 0, e = size;
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
+  if (e > 0 && s[0] == ' ')
+    while (b < e && s[b] == ' ') ++b;
+  if (e > b && s[e - 1] == ' ')
+    while (e > b && s[e - 1] == ' ') --e;
   char* out = r.bytes.data() + f.offset;
+  if (blank) {
+    copyShort(out, s + b, e - b);
+    return true;
+  }
   if (e > b) std::memcpy(out, s + b, e - b);
   std::memset(out + (e - b), ' ', width - (e - b));
   return true;
@@ -77,8 +122,7 @@ bool putPlainField(RecordRubrica& r, Field f, std::string_view text, bool upper)
 // ("?" for what it lacks), one line (control characters become blanks),
 // upper-cased where the typing filter upper-cases, trimmed, cut to the
 // width and blank-filled. True when it had to be cut.
-bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) {
-  if (putPlainField(r, f, utf8Text, upper)) return false;
+bool putFitted(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) {
   const std::uint8_t* ascii = upper ? kUpper.to.data() : kAsIs.to.data();
   // The counters stay in registers: only a copy of `i` is handed to the
   // routine for other characters, whatever the stores to the record alias.
@@ -87,6 +131,16 @@ bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) 
     if (byte < 0x80) {
       ++i;
       return ascii[byte];
+    }
+    // U+00A0 to U+00FF, the accented letters most texts have: the same byte
+    // in the code page, read here.
+    if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8Text.size()) {
+      const auto follow = static_cast<std::uint8_t>(utf8Text[i + 1]);
+      const auto latin = static_cast<std::uint8_t>((byte & 0x1F) << 6 | (follow & 0x3F));
+      if ((follow & 0xC0) == 0x80 && latin >= 0xA0) {
+        i += 2;
+        return upper ? ansi::upper(latin) : latin;
+      }
     }
     std::size_t at = i;
     const std::uint8_t wide = wideByte(utf8Text, at, upper);
@@ -132,20 +186,8 @@ bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) 
   return cut;
 }
 
-// Name and telephone, the two texts that make a contact already present.
-std::size_t keyHash(std::string_view name, std::string_view telephone) {
-  const std::size_t a = std::hash<std::string_view>()(name);
-  const std::size_t b = std::hash<std::string_view>()(telephone);
-  return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
-}
-
-std::size_t keyHash(const RecordRubrica& r) {
-  return keyHash(r.textView(RecordRubrica::Nominativo), r.textView(RecordRubrica::Telefono));
-}
-
-bool sameKey(const RecordRubrica& a, const RecordRubrica& b) {
-  return a.textView(RecordRubrica::Nominativo) == b.textView(RecordRubrica::Nominativo) &&
-         a.textView(RecordRubrica::Telefono) == b.textView(RecordRubrica::Telefono);
+bool putField(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) {
+  return !putPlainField(r, f, utf8Text, upper) && putFitted(r, f, utf8Text, upper);
 }
 
 }  // namespace
@@ -164,7 +206,7 @@ bool isMobileNumber(const std::string& number) {
 namespace {
 
 // The text, trimmed, is one of the words (given in small letters) in any case.
-bool oneOf(const std::string& text, std::initializer_list<std::string_view> words) {
+bool oneOf(std::string_view text, std::initializer_list<std::string_view> words) {
   const std::string_view t = trimSpace(text);
   for (const std::string_view w : words) {
     if (w.size() != t.size()) continue;
@@ -198,11 +240,11 @@ std::string_view fitted(Field f, std::string_view text, std::string& room) {
 
 }  // namespace
 
-bool namesSupplier(const std::string& category) {
+bool namesSupplier(std::string_view category) {
   return oneOf(category, {"fornitore", "fornitori", "supplier", "suppliers", "vendor", "vendors"});
 }
 
-bool namesCustomer(const std::string& category) {
+bool namesCustomer(std::string_view category) {
   return oneOf(category, {"cliente", "clienti", "customer", "customers"});
 }
 
@@ -220,19 +262,46 @@ RecordRubrica toRecord(const Contact& c, bool& wasCut) {
   return r;
 }
 
-RecordRubrica toRecord(const Contact& c, Fitting& fitting) {
+ContactView viewOf(const Contact& c) {
+  return ContactView{c.name,  c.organisation, c.street, c.postalCode, c.city,       c.region,
+                     c.phone, c.mobile,       c.email,  c.web,        c.dialMobile, c.supplier};
+}
+
+void assign(Contact& c, const ContactView& v) {
+  for (auto [to, from] : {std::pair{&c.name, v.name}, {&c.organisation, v.organisation}, {&c.street, v.street},
+                          {&c.postalCode, v.postalCode}, {&c.city, v.city}, {&c.region, v.region},
+                          {&c.phone, v.phone}, {&c.mobile, v.mobile}, {&c.email, v.email}, {&c.web, v.web}})
+    to->assign(from.data(), from.size());
+  c.dialMobile = v.dialMobile;
+  c.supplier = v.supplier;
+}
+
+RecordRubrica toRecord(const Contact& c, Fitting& fitting) { return toRecord(viewOf(c), fitting); }
+
+RecordRubrica toRecord(const ContactView& c, Fitting& fitting) {
   using R = RecordRubrica;
   RecordRubrica r;
+  // Every field ends blank-filled whatever its text, so the record starts
+  // so and a plain text writes only its own bytes.
+  std::memset(r.bytes.data(), ' ', R::Size);
   fitting = Fitting{};
   std::string room;
-  auto put = [&](Field f, std::string_view text) {
-    const bool cut = putField(r, f, fitted(f, text, room), upperCased(f));
+  const auto put = [&](Field f, std::string_view text, bool upper) {
+    if (putPlainField(r, f, text, upper, true)) return false;
+    const bool cut = putFitted(r, f, text, upper);
     fitting.cut = fitting.cut || cut;
     return cut;
   };
+  const auto putNumber = [&](Field f, std::string_view text) {
+    // A number that is no tel: URI and fits is fitted as it stands, trimmed.
+    const std::string_view t = trimSpace(text);
+    const bool uri = t.size() >= 4 && (t[0] == 't' || t[0] == 'T') && (t[1] == 'e' || t[1] == 'E') &&
+                     (t[2] == 'l' || t[2] == 'L') && t[3] == ':';
+    return put(f, !uri && t.size() <= f.width ? t : std::string_view(room = phone::fit(text, f.width)), false);
+  };
   // A contact is never left without a name while anything could name it.
   std::string_view name = trimSpace(c.name);
-  for (const std::string* other : {&c.organisation, &c.email, &c.phone, &c.mobile}) {
+  for (const std::string_view* other : {&c.organisation, &c.email, &c.phone, &c.mobile}) {
     if (!name.empty()) break;
     name = trimSpace(*other);
     fitting.nameBorrowed = !name.empty();
@@ -240,114 +309,38 @@ RecordRubrica toRecord(const Contact& c, Fitting& fitting) {
   std::string number;  // a number standing for the name is written as the number field holds it
   if (fitting.nameBorrowed && (name == trimSpace(c.phone) || name == trimSpace(c.mobile)))
     name = number = phone::fit(name, R::Telefono.width);
-  put(R::Nominativo, name);
-  put(R::Indirizzo, c.street);
-  put(R::Cap, c.postalCode);
-  put(R::Citta, c.city);
-  put(R::Prov, c.region);
-  fitting.provinceUnknown = !trimSpace(c.region).empty() && r.textView(R::Prov).empty();
-  fitting.numberCut = put(R::Telefono, c.phone);
-  fitting.numberCut = put(R::Fax, c.mobile) || fitting.numberCut;
-  put(R::EMail, c.email);
-  put(R::Web, c.web);
+  put(R::Nominativo, name, true);
+  put(R::Indirizzo, c.street, true);
+  put(R::Cap, c.postalCode, false);
+  put(R::Citta, c.city, true);
+  const std::string_view region = c.region;
+  const auto letter = [](char x) { return (x >= 'A' && x <= 'Z') || (x >= 'a' && x <= 'z'); };
+  if (region.size() == 2 && letter(region[0]) && letter(region[1])) {
+    // Two plain letters, as most files give it: the code itself, in capitals.
+    r.bytes[R::Prov.offset] = static_cast<char>(region[0] & ~0x20);
+    r.bytes[R::Prov.offset + 1] = static_cast<char>(region[1] & ~0x20);
+  } else {
+    put(R::Prov, room = provinces::codeOf(region), true);
+    fitting.provinceUnknown = !trimSpace(region).empty() && r.textView(R::Prov).empty();
+  }
+  fitting.numberCut = putNumber(R::Telefono, c.phone);
+  fitting.numberCut = putNumber(R::Fax, c.mobile) || fitting.numberCut;
+  put(R::EMail, c.email, false);
+  put(R::Web, c.web, false);
   r.bytes[R::Chiamata.offset] = c.dialMobile ? 'F' : 'T';
   r.bytes[R::Tipo.offset] = c.supplier ? 'F' : 'C';
   return r;
 }
 
 void noteCutNumbers(const Contact& c, const RecordRubrica& r, std::vector<std::string>& out) {
+  noteCutNumbers(viewOf(c), r, out);
+}
+
+void noteCutNumbers(const ContactView& c, const RecordRubrica& r, std::vector<std::string>& out) {
   const std::string shown = ansi::decode(std::string(r.textView(RecordRubrica::Nominativo)));
-  for (const std::string* n : {&c.phone, &c.mobile})
+  for (const std::string_view* n : {&c.phone, &c.mobile})
     if (phone::fit(*n, RecordRubrica::Telefono.width).size() > RecordRubrica::Telefono.width)
       out.push_back(shown + " (" + std::string(trimSpace(*n)) + ")");
-}
-
-namespace {
-
-// The hash's high 32 bits (all of it where size_t has no more).
-std::uint32_t topBits(std::size_t hash) {
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> (sizeof(std::size_t) > 4 ? 32 : 0));
-}
-
-}  // namespace
-
-void Planner::Index::reserve(std::size_t records) {
-  std::size_t n = 16;
-  while (n < 2 * records) n *= 2;  // at most half full: short probes
-  if (n <= slots_.size()) return;
-  std::vector<Slot> old(n);
-  old.swap(slots_);
-  used_ = 0;
-  for (const Slot& s : old)
-    if (s.place) put(s.hash, s.place);
-}
-
-void Planner::Index::add(std::size_t hash, std::size_t place) {
-  if (2 * (used_ + 1) > slots_.size()) reserve(used_ + 1 + used_ / 2);
-  put(topBits(hash), static_cast<std::uint32_t>(place + 1));
-}
-
-void Planner::Index::put(std::uint32_t high, std::uint32_t placePlusOne) {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = high & mask;
-  while (slots_[at].place) at = (at + 1) & mask;
-  slots_[at] = Slot{high, placePlusOne};
-  ++used_;
-}
-
-bool Planner::Index::holds(std::size_t hash, const RecordTable& table, const RecordRubrica& r) const {
-  if (used_ == 0) return false;
-  const std::size_t mask = slots_.size() - 1;
-  const std::uint32_t high = topBits(hash);
-  for (std::size_t at = high & mask; slots_[at].place; at = (at + 1) & mask)
-    if (slots_[at].hash == high && sameKey(table[slots_[at].place - 1], r)) return true;
-  return false;
-}
-
-Planner::Planner(const RecordTable& archive, ImportPlan& plan) : archive_(archive), plan_(plan) {
-  present_.reserve(archive.size());
-  for (std::size_t i = 0; i < archive.size(); ++i) present_.add(keyHash(archive[i]), i);
-  room_ = archive.size() < static_cast<std::size_t>(archive::MaxRecords) ? archive::MaxRecords - archive.size() : 0;
-  added_.reserve(room_);  // never rehashed while the file is read
-}
-
-void Planner::add(const Contact& c) {
-  Fitting fitting;
-  const RecordRubrica r = toRecord(c, fitting);
-  const std::string_view name = r.textView(RecordRubrica::Nominativo);  // looked up once
-  const bool named = !name.empty();
-  const std::size_t hash = named ? keyHash(name, r.textView(RecordRubrica::Telefono)) : 0;
-  if (!named) {
-    ++plan_.withoutName;
-  } else if (present_.holds(hash, archive_, r)) {
-    ++plan_.alreadyPresent;
-  } else if (added_.holds(hash, plan_.records, r)) {
-    ++plan_.duplicates;
-  } else if (plan_.records.size() >= room_) {
-    ++plan_.leftOut;
-  } else {
-    added_.add(hash, plan_.records.size());
-    plan_.records.push_back(r);
-    plan_.cut += fitting.cut ? 1 : 0;
-    plan_.namedAfterOther += fitting.nameBorrowed ? 1 : 0;
-    if (fitting.numberCut) noteCutNumbers(c, r, plan_.cutNumbers);
-    if (fitting.provinceUnknown)
-      plan_.unknownProvinces.push_back(ansi::decode(std::string(r.textView(RecordRubrica::Nominativo))) + " (" +
-                                       std::string(trimSpace(c.region)) + ")");
-  }
-}
-
-bool planImport(const RecordTable& archive, const std::vector<Contact>& contacts, ImportPlan& plan,
-                const Progress& progress) {
-  Planner planner(archive, plan);
-  plan.records.reserve(std::min<std::size_t>(contacts.size(), archive::MaxRecords));
-  const std::size_t step = std::max<std::size_t>(1, contacts.size() / 100);
-  for (std::size_t i = 0; i < contacts.size(); ++i) {
-    if (progress && i % step == 0 && !progress(i, contacts.size())) return false;
-    planner.add(contacts[i]);
-  }
-  if (progress) progress(contacts.size(), contacts.size());
-  return true;
 }
 
 }  // namespace contact

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/Record.h"
@@ -18,15 +19,29 @@ struct Contact {
   bool supplier = false;
 };
 
+// The same texts as views, as a reader hands them over without copying
+// them: into the file's bytes or the reader's own room, valid while the
+// sink that takes them runs.
+struct ContactView {
+  std::string_view name, organisation, street, postalCode, city, region, phone, mobile, email, web;
+  bool dialMobile = false;
+  bool supplier = false;
+};
+
 namespace contact {
+
+// Views of the contact's texts.
+ContactView viewOf(const Contact& c);
+// A contact holding copies of the texts.
+void assign(Contact& c, const ContactView& v);
 
 // An Italian mobile number: a 3 first, after any blanks, "+39" or "0039".
 bool isMobileNumber(const std::string& number);
 
 // "Fornitore", "Fornitori", "Supplier(s)", "Vendor(s)" (any case) name a supplier.
-bool namesSupplier(const std::string& category);
+bool namesSupplier(std::string_view category);
 // "Cliente", "Clienti", "Customer(s)" (any case) name a customer.
-bool namesCustomer(const std::string& category);
+bool namesCustomer(std::string_view category);
 
 // What an import will add to the archive, and what it leaves out.
 struct ImportPlan {
@@ -46,6 +61,7 @@ struct ImportPlan {
 // Takes each contact as a reader hands it over, with the offset reached in
 // the file; false stops the reading.
 using Sink = std::function<bool(const Contact& c, std::size_t offset)>;
+using ViewSink = std::function<bool(const ContactView& c, std::size_t offset)>;
 
 // Called every so often with (done, total); false stops the work.
 using Progress = std::function<bool(std::size_t done, std::size_t total)>;
@@ -55,6 +71,7 @@ class Planner {
  public:
   Planner(const RecordTable& archive, ImportPlan& plan);
   void add(const Contact& c);
+  void add(const ContactView& c);
 
  private:
   // Records by the hash of their name and telephone, each with its place in
@@ -98,10 +115,12 @@ struct Fitting {
 // One contact as a record; `wasCut` tells whether some text did not fit.
 RecordRubrica toRecord(const Contact& c, bool& wasCut);
 RecordRubrica toRecord(const Contact& c, Fitting& fitting);
+RecordRubrica toRecord(const ContactView& c, Fitting& fitting);
 
 // "NAME (number as given)" for each of the contact's numbers too long for
 // its field even once fitted, `r` being the contact's record.
 void noteCutNumbers(const Contact& c, const RecordRubrica& r, std::vector<std::string>& out);
+void noteCutNumbers(const ContactView& c, const RecordRubrica& r, std::vector<std::string>& out);
 
 // The bytes a field gets for this text from another program (UTF-8), as the
 // import and the sync put it there: numbers fitted, provinces as codes,

@@ -39,6 +39,8 @@ ReadResult read(const std::string& bytes);
 // The same, each contact handed over as it is read; `ignored` takes the
 // header names no field takes. After an error what was handed over is to be dropped.
 std::optional<FormatError> read(const std::string& bytes, const contact::Sink& sink, std::vector<std::string>& ignored);
+std::optional<FormatError> readViews(const std::string& bytes, const contact::ViewSink& sink,
+                                     std::vector<std::string>& ignored);
 
 // One row of cells, the first `count` of `fields`: views into the text
 // parsed or, for a cell whose quotes had to be taken out, into the parser's

@@ -118,12 +118,6 @@ std::string_view firstOf(std::string_view cell, std::vector<std::string_view>& r
   return colons && !cell.empty() && std::memchr(cell.data(), ':', cell.size()) ? firstValue(cell, &rest) : cell;
 }
 
-// The field's text in its string, which keeps its room.
-void put(std::string& to, std::string_view text) {
-  to.clear();
-  to.append(text.data(), text.size());
-}
-
 // The text each field takes from a row, the lowest rank winning; kept from
 // row to row, a field counting only once this row has set it.
 class Best {
@@ -145,9 +139,9 @@ class Best {
   std::uint32_t have_ = 0;
 };
 
-// Into `c`, whose strings keep their room from row to row.
-void toContact(const std::vector<Filling>& cols, bool colons, const Row& row, Best& best, Contact& c, Seen& dial,
-               Seen& kind) {
+// Into `c`, views into the row's cells and into `name`, which keeps its room from row to row.
+void toContact(const std::vector<Filling>& cols, bool colons, const Row& row, Best& best, ContactView& c,
+               std::string& name, Seen& dial, Seen& kind) {
   best.clear();
   std::vector<std::string_view> moreNumbers, rest;  // the further values of the number chosen, of this cell
   for (const Filling& f : cols) {
@@ -174,24 +168,30 @@ void toContact(const std::vector<Filling>& cols, bool colons, const Row& row, Be
     }
   }
   // Family name first, as the archive keeps names; the display name only without them.
-  c.name.clear();
+  c.name = std::string_view();
   for (const std::string_view part : {best[Last], best[First], best[Middle]}) {
     const std::string_view t = part.empty() ? part : trimView(part);
     if (t.empty()) continue;
-    if (!c.name.empty()) c.name += ' ';
-    c.name += t;
+    if (c.name.empty()) {
+      c.name = t;  // one part, as most rows give it: no copy
+      continue;
+    }
+    if (c.name.data() != name.data()) name.assign(c.name.data(), c.name.size());
+    name += ' ';
+    name += t;
+    c.name = name;
   }
-  if (c.name.empty()) put(c.name, best[Name]);
-  put(c.organisation, best[Company]);
-  put(c.street, best[Street]);
-  put(c.city, best[City]);
-  put(c.postalCode, best[Postal]);
-  put(c.region, best[Region]);
-  put(c.phone, best[Phone]);
-  put(c.mobile, best[Mobile].empty() ? best[Fax] : best[Mobile]);
-  if (c.mobile.empty() && !moreNumbers.empty()) put(c.mobile, moreNumbers.front());
-  put(c.email, best[Email]);
-  put(c.web, best[Web]);
+  if (c.name.empty()) c.name = best[Name];
+  c.organisation = best[Company];
+  c.street = best[Street];
+  c.city = best[City];
+  c.postalCode = best[Postal];
+  c.region = best[Region];
+  c.phone = best[Phone];
+  c.mobile = best[Mobile].empty() ? best[Fax] : best[Mobile];
+  if (c.mobile.empty() && !moreNumbers.empty()) c.mobile = moreNumbers.front();
+  c.email = best[Email];
+  c.web = best[Web];
   c.dialMobile = dial.meaning(best[Dial], std::string_view(), [](std::string_view a, std::string_view) {
     return dialsMobile(a);
   });
@@ -217,6 +217,18 @@ ReadResult read(const std::string& bytes) {
 
 std::optional<FormatError> read(const std::string& bytes, const contact::Sink& sink,
                                 std::vector<std::string>& ignored) {
+  Contact c;
+  return readViews(
+      bytes,
+      [&](const ContactView& v, std::size_t offset) {
+        contact::assign(c, v);
+        return sink(c, offset);
+      },
+      ignored);
+}
+
+std::optional<FormatError> readViews(const std::string& bytes, const contact::ViewSink& sink,
+                                     std::vector<std::string>& ignored) {
   const std::size_t nul = bytes.find('\0');
   if (nul != std::string::npos)
     return failure(
@@ -233,7 +245,8 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
   // Cells are made of the file's bytes: without a ":" in it, no cell holds several values.
   const bool colons = text.find(':') != std::string_view::npos;
   bool header = true, hasName = false, stopped = false;
-  Contact contact;
+  ContactView contact;
+  std::string name;
   Seen dial, kind;
   Best best;
   int headerLine = 1;
@@ -248,7 +261,7 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
       });
     } else if (hasName && !stopped) {
       // The offset in the text read, close enough to the file's for a progress bar.
-      toContact(filling, colons, row, best, contact, dial, kind);
+      toContact(filling, colons, row, best, contact, name, dial, kind);
       stopped = !sink(contact, row.offset);
     }
   });

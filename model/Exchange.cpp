@@ -116,14 +116,14 @@ Planned planFromFile(const RecordTable& archive, const std::string& bytes, Forma
   Planned result;
   contact::Planner planner(archive, plan);
   std::size_t count = 0;
-  const auto sink = [&](const Contact& c, std::size_t offset) {
+  const auto sink = [&](const ContactView& c, std::size_t offset) {
     planner.add(c);
     // Now and then: often enough for a bar, rarely enough to cost nothing.
     if (progress && ++count % 256 == 0 && !progress(offset, bytes.size())) result.stopped = true;
     return !result.stopped;
   };
   plan.records.reserve(std::min<std::size_t>(bytes.size() / 128 + 1, archive::MaxRecords));
-  result.damaged = format == Format::VCard ? vcard::read(bytes, sink) : csv::read(bytes, sink, plan.ignoredColumns);
+  result.damaged = format == Format::VCard ? vcard::readViews(bytes, sink) : csv::readViews(bytes, sink, plan.ignoredColumns);
   if (progress && !result.stopped && !result.damaged) progress(bytes.size(), bytes.size());
   return result;
 }

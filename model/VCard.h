@@ -32,6 +32,8 @@ ReadResult read(const std::string& bytes);
 // The same, each card handed over as it is read with the offset reached in
 // the file; the sink gives false to stop. After an error what was handed over is to be dropped.
 std::optional<FormatError> read(const std::string& bytes, const contact::Sink& sink);
+// The same, each card handed over as views (see ContactView).
+std::optional<FormatError> readViews(const std::string& bytes, const contact::ViewSink& sink);
 
 // A content line folded at 75 octets, never inside a character, CRLF after each part.
 std::string fold(const std::string& line);

@@ -8,8 +8,27 @@
 
 #include "model/VCardSyntax.h"
 
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
+
 namespace vcard::syntax {
 namespace {
+
+// The place of the first `c` from `from` on, or `size`: sixteen bytes at a
+// time in the line, where a call would cost more than the short values.
+std::size_t findByte(const char* s, std::size_t from, std::size_t size, char c) {
+#if defined(__SSE2__) && defined(__GNUC__)
+  const __m128i want = _mm_set1_epi8(c);
+  for (; from + 16 <= size; from += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + from));
+    const int m = _mm_movemask_epi8(_mm_cmpeq_epi8(b, want));
+    if (m != 0) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+  }
+#endif
+  const void* const found = from < size ? std::memchr(s + from, c, size - from) : nullptr;
+  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - s) : size;
+}
 
 // The first N bytes with the letters in small case, as one word: a name
 // is told from a keyword in one comparison (every keyword is letters only,
@@ -124,6 +143,43 @@ Kind kindOf(std::string_view name) {
   }
 }
 
+// A keyword of up to eight letters as the word kindOfWord compares: each
+// letter with the case bit set, zero bytes after it.
+template <std::size_t N>
+constexpr std::uint64_t keyword(const char (&k)[N]) {
+  static_assert(N - 1 <= 8, "one word");
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < N - 1; ++i) w |= static_cast<std::uint64_t>(static_cast<unsigned char>(k[i]) | 0x20) << (8 * i);
+  return w;
+}
+
+// kindOf for a name of `size` bytes (at most eight) read as one word with
+// eight readable bytes behind it: as kindOf tells them, in one load.
+Kind kindOfWord(const char* name, std::size_t size) {
+  std::uint64_t w;
+  std::memcpy(&w, name, 8);
+  w = (w | 0x2020202020202020ULL) & (~0ULL >> (64 - 8 * size));
+  switch (size) {
+    case 1:
+      return w == keyword("N") ? Kind::N : Kind::Other;
+    case 2:
+      return w == keyword("FN") ? Kind::FN : Kind::Other;
+    case 3:
+      if (w == keyword("TEL")) return Kind::Tel;
+      if (w == keyword("END")) return Kind::End;
+      if (w == keyword("ADR")) return Kind::Adr;
+      if (w == keyword("ORG")) return Kind::Org;
+      return w == keyword("URL") ? Kind::Url : Kind::Other;
+    case 5:
+      if (w == keyword("EMAIL")) return Kind::Email;
+      return w == keyword("BEGIN") ? Kind::Begin : Kind::Other;
+    case 7:
+      return w == keyword("VERSION") ? Kind::Version : Kind::Other;
+    default:
+      return Kind::Other;
+  }
+}
+
 // What a byte is to a content line's head: the end of the name or of a
 // parameter (";" or ":" outside quotes), a quote, the group's "." or none
 // of these. One look per byte.
@@ -158,6 +214,42 @@ struct PlainHeadBytes {
 };
 constexpr PlainHeadBytes kPlainHead;
 
+// The size of the property's name at `h` when it is one the mapping reads,
+// in capitals as most files write it, and a ":" or ";" follows; 0 for any
+// other (at least sixteen bytes are readable at `h`). The kind is what
+// kindOf makes of that name.
+std::size_t knownName(const char* h, Kind& kind) {
+  const auto is = [&](const char* name, std::size_t size, Kind k) {
+    if (std::memcmp(h, name, size) != 0 || (h[size] != ':' && h[size] != ';')) return false;
+    kind = k;
+    return true;
+  };
+  switch (h[0]) {
+    case 'F':
+      return is("FN", 2, Kind::FN) ? 2 : 0;
+    case 'N':
+      return is("N", 1, Kind::N) ? 1 : 0;
+    case 'T':
+      return is("TEL", 3, Kind::Tel) ? 3 : 0;
+    case 'A':
+      return is("ADR", 3, Kind::Adr) ? 3 : 0;
+    case 'E':
+      return is("END", 3, Kind::End) ? 3 : is("EMAIL", 5, Kind::Email) ? 5 : 0;
+    case 'B':
+      return is("BEGIN", 5, Kind::Begin) ? 5 : 0;
+    case 'V':
+      return is("VERSION", 7, Kind::Version) ? 7 : 0;
+    case 'U':
+      return is("URL", 3, Kind::Url) ? 3 : is("UID", 3, Kind::Other) ? 3 : 0;
+    case 'O':
+      return is("ORG", 3, Kind::Org) ? 3 : 0;
+    case 'C':
+      return is("CATEGORIES", 10, Kind::Categories) ? 10 : 0;
+    default:
+      return 0;
+  }
+}
+
 // A parameter without blanks or quotes: "TYPE=" words split on commas as
 // they stand; any other goes the full way.
 void addPlainParameter(Property& p, std::string_view param) {
@@ -187,6 +279,10 @@ bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
   std::array<std::size_t, 8> semis;
   std::size_t i = start, params = 0;
   if (start >= size) return false;
+  // A name as most files write it is told at once; the scan starts at its end.
+  Kind known = Kind::Other;
+  const std::size_t knownSize = start + 16 <= size ? knownName(s + start, known) : 0;
+  i += knownSize;
   for (;; ++i) {
     std::uint8_t k;
     if (guarded_) {
@@ -200,8 +296,7 @@ bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
     semis[params++] = i;
   }
   const std::size_t colon = i;
-  const void* const found = std::memchr(s + colon + 1, crOnly_ ? '\r' : '\n', size - colon - 1);
-  const std::size_t e = found ? static_cast<std::size_t>(static_cast<const char*>(found) - s) : size;
+  const std::size_t e = findByte(s, colon + 1, size, crOnly_ ? '\r' : '\n');
   std::size_t end = e;  // of the text, without its CR
   if (!crOnly_ && s[end - 1] == '\r') --end;
   // A soft break may follow a final "=", and a blank starts a folded part.
@@ -211,7 +306,10 @@ bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
   at_ = end < e && e == size ? size : e + 1;
   line = {std::string_view(s + start, end - start), ++number_};
   const std::size_t nameEnd = params ? semis[0] : colon;
-  p.kind = kindOf(std::string_view(s + start, nameEnd - start));
+  const std::size_t nameSize = nameEnd - start;
+  p.kind = knownSize != 0                                          ? known
+           : nameSize >= 1 && nameSize <= 8 && start + 8 <= size ? kindOfWord(s + start, nameSize)
+                                                                  : kindOf(std::string_view(s + start, nameSize));
   for (std::size_t k = 0; k < params; ++k) {
     const std::size_t from = semis[k] + 1, to = k + 1 < params ? semis[k + 1] : colon;
     addPlainParameter(p, std::string_view(s + from, to - from));

@@ -22,27 +22,33 @@ struct Card {
   int begin = 0;
 };
 
-void textOf(std::string& out, const Property* p, bool v21) {
-  if (p)
-    unescapeInto(out, p->value, v21);
-  else
-    out.clear();
+// The text with its escapes taken out and its blanks trimmed: a view of the
+// value itself where it has no backslash, else of `room`.
+std::string_view unescapedView(std::string& room, std::string_view v, bool v21) {
+  v = trimView(v);
+  if (v.empty() || !std::memchr(v.data(), '\\', v.size())) return v;
+  unescapeInto(room, v, v21);
+  return room;
 }
 
-void component(std::string& out, const Parts& parts, std::size_t i, bool v21) {
-  if (i >= parts.size)
-    out.clear();
-  else if ((parts.escaped >> i & 1u) != 0)
-    unescapeInto(out, parts.at[i], v21);
-  else
-    plainInto(out, parts.at[i]);  // the split saw no backslash in it
+std::string_view textOf(std::string& room, const Property* p, bool v21) {
+  return p ? unescapedView(room, p->value, v21) : std::string_view();
+}
+
+std::string_view component(std::string& room, const Parts& parts, std::size_t i, bool v21) {
+  if (i >= parts.size) return std::string_view();
+  if ((parts.escaped >> i & 1u) != 0) return unescapedView(room, parts.at[i], v21);
+  return trimView(parts.at[i]);  // the split saw no backslash in it
 }
 
 // The number as the card gives it; fitting it to the field (a tel: URI
 // included) is the record's business.
-void number(std::string& out, const Property* p, bool v21) {
-  textOf(out, p, v21);
-  if (out.size() >= 4 && sameText(std::string_view(out).substr(0, 4), "TEL:")) out = phone::fromUri(out);
+std::string_view number(std::string& room, const Property* p, bool v21) {
+  const std::string_view t = textOf(room, p, v21);
+  if (t.size() < 4 || !sameText(t.substr(0, 4), "TEL:")) return t;
+  std::string uri = phone::fromUri(t);
+  room.swap(uri);
+  return room;
 }
 
 // The first of its kind, or a later one of the wanted type over one without it.
@@ -52,29 +58,30 @@ void keepFirst(const Property*& kept, const Property& p, Type betterType) {
 
 // Family name first, as the archive keeps names: N (family, given,
 // additional), else FN; the organisation apart, for a contact without either.
-// `part` is room for the later components, kept from card to card.
-void nameOf(Contact& c, const Property* fn, const Property* n, const Property* org, bool v21, std::string& part) {
-  c.name.clear();
+// `rooms` holds what had to be unescaped or joined; `part` is room for the
+// later components, kept from card to card.
+void nameOf(ContactView& c, Contact& rooms, const Property* fn, const Property* n, const Property* org, bool v21,
+            std::string& part) {
+  c.name = std::string_view();
   if (n) {
     const Parts parts = split(n->value);
-    // The first component that is not empty straight into the name, the rest after a blank.
+    // The first component that is not empty, the rest after a blank.
     std::size_t i = 0;
     for (; i < 3; ++i) {
-      component(c.name, parts, i, v21);
+      c.name = component(rooms.name, parts, i, v21);
       if (!c.name.empty()) break;
     }
     for (++i; i < 3; ++i) {
-      component(part, parts, i, v21);
-      if (part.empty()) continue;
-      c.name += ' ';
-      c.name += part;
+      const std::string_view more = component(part, parts, i, v21);
+      if (more.empty()) continue;
+      if (c.name.data() != rooms.name.data()) rooms.name.assign(c.name.data(), c.name.size());
+      rooms.name += ' ';
+      rooms.name += more;
+      c.name = rooms.name;
     }
   }
-  if (c.name.empty()) textOf(c.name, fn, v21);
-  if (org)
-    component(c.organisation, split(org->value), 0, v21);
-  else
-    c.organisation.clear();
+  if (c.name.empty()) c.name = textOf(rooms.name, fn, v21);
+  c.organisation = org ? component(rooms.organisation, split(org->value), 0, v21) : std::string_view();
 }
 
 bool categoriesNameSupplier(std::string_view value, bool v21, std::string& room) {
@@ -83,16 +90,16 @@ bool categoriesNameSupplier(std::string_view value, bool v21, std::string& room)
     if (i + 1 < value.size() && value[i] == '\\') {
       ++i;
     } else if (i == value.size() || value[i] == ',' || value[i] == ';') {
-      unescapeInto(room, value.substr(from, i - from), v21);
-      if (contact::namesSupplier(room)) return true;
+      if (contact::namesSupplier(unescapedView(room, value.substr(from, i - from), v21))) return true;
       from = i + 1;
     }
   }
   return false;
 }
 
-// The card's contact, into `c` (whose strings keep their room from card to card).
-void toContact(const Card& card, Contact& c, std::string& part) {
+// The card's contact, into `c`: views of the card's values and of `rooms`
+// (whose strings keep their room from card to card).
+void toContact(const Card& card, ContactView& c, Contact& rooms, std::string& part) {
   const bool v21 = card.version21;
   const Property *fn = nullptr, *n = nullptr, *org = nullptr, *adr = nullptr, *phone = nullptr, *mobile = nullptr,
                  *fax = nullptr, *email = nullptr, *url = nullptr;
@@ -120,19 +127,19 @@ void toContact(const Card& card, Contact& c, std::string& part) {
     else if (k == Kind::Categories)
       c.supplier = c.supplier || categoriesNameSupplier(p.value, v21, part);
   }
-  nameOf(c, fn, n, org, v21, part);
+  nameOf(c, rooms, fn, n, org, v21, part);
   const Parts parts = adr ? split(adr->value) : Parts();
-  component(c.street, parts, 2, v21);
-  component(c.city, parts, 3, v21);
-  component(c.region, parts, 4, v21);
-  component(c.postalCode, parts, 5, v21);
+  c.street = component(rooms.street, parts, 2, v21);
+  c.city = component(rooms.city, parts, 3, v21);
+  c.region = component(rooms.region, parts, 4, v21);
+  c.postalCode = component(rooms.postalCode, parts, 5, v21);
   const Property* second = mobile ? mobile : fax;
-  number(c.phone, phone, v21);
-  number(c.mobile, second, v21);
+  c.phone = number(rooms.phone, phone, v21);
+  c.mobile = number(rooms.mobile, second, v21);
   // Without a preference the call dials the telephone, as a new record does.
   c.dialMobile = second && second->pref < (phone ? phone->pref : kNoPref);
-  textOf(c.email, email, v21);
-  textOf(c.web, url, v21);
+  c.email = textOf(rooms.email, email, v21);
+  c.web = textOf(rooms.web, url, v21);
 }
 
 int lineOfByte(const std::string& s, std::size_t at) {
@@ -155,11 +162,20 @@ ReadResult read(const std::string& bytes) {
 }
 
 std::optional<FormatError> read(const std::string& bytes, const contact::Sink& sink) {
+  Contact c;
+  return readViews(bytes, [&](const ContactView& v, std::size_t offset) {
+    contact::assign(c, v);
+    return sink(c, offset);
+  });
+}
+
+std::optional<FormatError> readViews(const std::string& bytes, const contact::ViewSink& sink) {
   const std::size_t nul = bytes.find('\0');
   if (nul != std::string::npos) return failure(lineOfByte(bytes, nul), "il file non è un file di testo");
   const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
   Card card;
-  Contact contact;
+  ContactView contact;
+  Contact rooms;
   std::string part;
   bool inside = false, skipData = false;
   std::deque<std::string> joined, owned;
@@ -191,7 +207,7 @@ std::optional<FormatError> read(const std::string& bytes, const contact::Sink& s
     if (begin) return failure(card.begin, "scheda senza END:VCARD");
     skipData = p.base64;
     if (p.kind == Kind::End) {
-      toContact(card, contact, part);
+      toContact(card, contact, rooms, part);
       if (!sink(contact, lines.offset())) return std::nullopt;
       inside = false;
       // Only this card's values looked at them: the file's memory stays flat.

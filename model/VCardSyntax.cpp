@@ -9,6 +9,10 @@
 #include "model/Ansi.h"
 #include "model/Utf8.h"
 
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
+
 namespace vcard::syntax {
 
 std::string upper(std::string s) {
@@ -125,22 +129,39 @@ bool Unfolder::next(Line& line) {
   return true;
 }
 
+namespace {
+
+// The place of the first backslash or ";" from `i` on, or `size`; sixteen
+// bytes at a time where the value has them.
+std::size_t nextMark(const char* s, std::size_t i, std::size_t size) {
+#if defined(__SSE2__) && defined(__GNUC__)
+  const __m128i backslash = _mm_set1_epi8('\\'), semicolon = _mm_set1_epi8(';');
+  for (; i + 16 <= size; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, backslash), _mm_cmpeq_epi8(b, semicolon)));
+    if (m != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+  }
+#endif
+  while (i < size && s[i] != '\\' && s[i] != ';') ++i;
+  return i;
+}
+
+}  // namespace
+
 Parts split(std::string_view v) {
   Parts parts;
   // The count in a local, not in the result, which the scan would reload at every byte.
   const char* const s = v.data();
   const std::size_t size = v.size(), last = parts.at.size() - 1;
   std::size_t from = 0, n = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    const char c = s[i];
-    if (c == '\\') {
+  for (std::size_t i = 0; (i = nextMark(s, i, size)) < size;) {
+    if (s[i] == '\\') {
       parts.escaped |= 1u << n;
-      ++i;
+      i += 2;  // the escaped byte is no separator
       continue;
     }
-    if (c != ';') continue;
     parts.at[n++] = std::string_view(s + from, i - from);
-    from = i + 1;
+    from = ++i;
     if (n == last) {
       parts.escaped |= 1u << n;  // the rest, not looked at
       break;

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 #include <set>
+#include <utility>
 
 #include "ExchangeSupport.h"
 #include "TestSupport.h"
@@ -52,6 +53,41 @@ class TestContactFields : public QObject {
     QFETCH(QString, given);
     QFETCH(QString, stored);
     QCOMPARE(QString::fromStdString(phone::fit(given.toStdString(), 12)), stored);
+  }
+
+  // Every length up to past the widest field, for the word-at-a-time fitting:
+  // each field holds the text trimmed, cut to its width and blank-filled.
+  void textsOfEveryLength_data() {
+    QTest::addColumn<QString>("unit");  // repeated to each length
+    QTest::addColumn<QString>("lead");  // before it
+    QTest::newRow("capitals and digits") << "AB1C.-9XY" << "";
+    QTest::newRow("small letters") << "abcxyz0" << "";
+    QTest::newRow("blanks around and inside") << " A  b " << "  ";
+    QTest::newRow("a tab inside") << "a\tB" << "";
+  }
+  void textsOfEveryLength() {
+    QFETCH(QString, unit);
+    QFETCH(QString, lead);
+    using R = RecordRubrica;
+    for (int length = 0; length <= 40; ++length) {
+      std::string text = lead.toStdString();
+      while (text.size() < static_cast<std::size_t>(length)) text += unit.toStdString();
+      text.resize(static_cast<std::size_t>(length));
+      Contact c;
+      c.name = c.street = c.postalCode = c.city = c.email = c.web = text;
+      bool cut = false;
+      const RecordRubrica r = contact::toRecord(c, cut);
+      for (const auto& [f, upper] : {std::pair{R::Nominativo, true}, {R::Indirizzo, true}, {R::Cap, false},
+                                     {R::Citta, true}, {R::EMail, false}, {R::Web, false}}) {
+        std::string want;
+        for (const char ch : text) want += ch == '\t' ? ' ' : upper && ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
+        const std::size_t b = want.find_first_not_of(' ');
+        want = b == std::string::npos ? std::string() : want.substr(b, want.find_last_not_of(' ') + 1 - b);
+        want = fitWidth(want, f.width);
+        QCOMPARE(std::string(r.bytes.data() + f.offset, f.width), want);
+        QCOMPARE(contact::fieldBytes(f, text), want);
+      }
+    }
   }
 
   void cutNumbersAreNamed() {

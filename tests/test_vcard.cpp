@@ -202,6 +202,14 @@ void TestVCard::read_data() {
       << QStringList{"A||||||333|||T|C"};
   QTest::newRow("old line ends: CR alone")
       << QByteArray("BEGIN:VCARD\rVERSION:3.0\rFN:A\r B\rTEL:1\rEND:VCARD\r") << QStringList{"AB|||||1||||T|C"};
+  QTest::newRow("names the mapping reads beside names that only start like them")
+      << QByteArray(
+             "BEGIN:VCARD\r\nVERSION:3.0\r\nNICKNAME:Pippo the nick\r\nFNX:Wrong name here\r\nFN:Rossi Mario\r\n"
+             "TELX:0000000000\r\nTEL;TYPE=CELL:333 1234567\r\nTEL:0832 765432\r\nENDX:not the end, no\r\n"
+             "URLS:not.the.web.site\r\nURL:www.esempio.it\r\nEMAILS:x@y.z.not.it\r\nEMAIL;TYPE=INTERNET:a@b.it\r\n"
+             "ORGANIZATION:Not the org\r\nCATEGORIESX:Fornitore\r\nCATEGORIES:Cliente\r\nADRX:;;Via Falsa 1;X;;;\r\n"
+             "ADR:;;Via Vera 2;Lecce;LE;73100;\r\nUID:urn:uuid:00000000\r\nEND:VCARD\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n")
+      << QStringList{"Rossi Mario|Via Vera 2|73100|Lecce|LE|0832 765432|333 1234567|a@b.it|www.esempio.it|T|C"};
   QTest::newRow("an empty file holds no cards") << QByteArray("\r\n\r\n") << QStringList{};
 }
 
