@@ -17,6 +17,20 @@ int sequenceLength(std::uint8_t b) {
   return 0;
 }
 
+// ASCII bytes before the first other one, given the high bits (not all
+// clear) of eight bytes loaded from memory.
+std::size_t asciiBefore(std::uint64_t highBits) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return static_cast<std::size_t>(__builtin_ctzll(highBits)) / 8;
+#else
+  std::uint8_t bytes[8];
+  std::memcpy(bytes, &highBits, 8);
+  std::size_t n = 0;
+  while (bytes[n] == 0) ++n;
+  return n;
+#endif
+}
+
 }  // namespace
 
 char32_t next(std::string_view s, std::size_t& i) {
@@ -44,12 +58,14 @@ char32_t next(std::string_view s, std::size_t& i) {
 }
 
 bool isValid(std::string_view s) {
+  constexpr std::uint64_t high = 0x8080808080808080ULL;
   for (std::size_t i = 0; i < s.size();) {
-    // Thirty-two, else eight ASCII bytes at a time: a whole file is checked at once.
+    // Thirty-two, else eight bytes at a time, and past the ASCII ones of a
+    // word that holds others in one step: a whole file is checked at once.
     if (i + 32 <= s.size()) {
       std::uint64_t w[4];
       std::memcpy(w, s.data() + i, 32);
-      if (((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ULL) == 0) {
+      if (((w[0] | w[1] | w[2] | w[3]) & high) == 0) {
         i += 32;
         continue;
       }
@@ -57,10 +73,11 @@ bool isValid(std::string_view s) {
     if (i + 8 <= s.size()) {
       std::uint64_t word;
       std::memcpy(&word, s.data() + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
+      if ((word & high) == 0) {
         i += 8;
         continue;
       }
+      i += asciiBefore(word & high);
     }
     const auto b = static_cast<std::uint8_t>(s[i]);
     if (b < 0x80) {

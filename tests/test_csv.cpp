@@ -4,6 +4,7 @@
 #include "ExchangeSupport.h"
 #include "model/Ansi.h"
 #include "model/Csv.h"
+#include "model/Utf8.h"
 
 class TestCsv : public QObject {
   Q_OBJECT
@@ -48,6 +49,8 @@ class TestCsv : public QObject {
   void roundTrip();
   void cells_data();
   void cells();
+  void utf8Check_data();
+  void utf8Check();
 };
 
 void TestCsv::read_data() {
@@ -193,6 +196,43 @@ void TestCsv::cells() {
   });
   QCOMPARE(got, rows);
   QCOMPARE(e ? e->line : 0, openQuoteLine);
+}
+
+// Whether a file is read as UTF-8 or as Windows-1252 rests on this check,
+// which skips plain bytes a word at a time: each sequence is tried at every
+// place in and around a word, after and before plain text.
+void TestCsv::utf8Check_data() {
+  QTest::addColumn<QByteArray>("sequence");
+  QTest::addColumn<bool>("valid");
+  const std::pair<const char*, QByteArray> valid[] = {{"two bytes", "\xC3\xA8"},
+                                                      {"three bytes", "\xE2\x82\xAC"},
+                                                      {"four bytes", "\xF0\x9F\x93\x9E"},
+                                                      {"highest", "\xF4\x8F\xBF\xBF"},
+                                                      {"two in a row", "\xC3\xA0\xC3\xB9"}};
+  const std::pair<const char*, QByteArray> invalid[] = {{"lone continuation", "\x80"},
+                                                        {"Windows-1252 letter", "\xE8"},
+                                                        {"overlong two", "\xC0\xAF"},
+                                                        {"overlong three", "\xE0\x80\xAF"},
+                                                        {"surrogate", "\xED\xA0\x80"},
+                                                        {"past U+10FFFF", "\xF4\x90\x80\x80"},
+                                                        {"cut short", "\xE2\x82"},
+                                                        {"continuation missing",
+                                                         "\xC3"
+                                                         "A"},
+                                                        {"byte never used", "\xFF"}};
+  for (const auto& [name, bytes] : valid) QTest::newRow(name) << bytes << true;
+  for (const auto& [name, bytes] : invalid) QTest::newRow(name) << bytes << false;
+}
+
+void TestCsv::utf8Check() {
+  QFETCH(QByteArray, sequence);
+  QFETCH(bool, valid);
+  for (int before = 0; before <= 40; ++before)
+    for (const int after : {0, 1, 7, 8, 33}) {
+      const QByteArray text = QByteArray(before, 'a') + sequence + QByteArray(after, 'z');
+      QVERIFY2(utf8::isValid(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))) == valid,
+               qPrintable(QStringLiteral("%1 plain bytes before, %2 after").arg(before).arg(after)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCsv)
