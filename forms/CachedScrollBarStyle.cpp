@@ -26,9 +26,9 @@ QByteArray lookKey(const QStyleOptionSlider& o, QImage::Format format, QPainter:
   return key;
 }
 
-// The image a raster painter draws into, when it is drawing there at whole
-// pixels with nothing but a shift.
-const QImage* plainTarget(QPainter* painter) {
+}  // namespace
+
+QImage* plainRasterTarget(QPainter* painter) {
   QPaintEngine* engine = painter->paintEngine();
   if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
       engine->paintDevice()->devType() != QInternal::Image)
@@ -37,11 +37,9 @@ const QImage* plainTarget(QPainter* painter) {
   if (t.type() > QTransform::TxTranslate || t.dx() != static_cast<int>(t.dx()) || t.dy() != static_cast<int>(t.dy()))
     return nullptr;
   if (painter->opacity() != 1.0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver) return nullptr;
-  const auto* image = static_cast<const QImage*>(engine->paintDevice());
+  auto* image = static_cast<QImage*>(engine->paintDevice());
   return image->devicePixelRatio() == 1.0 ? image : nullptr;
 }
-
-}  // namespace
 
 CachedScrollBarStyle::CachedScrollBarStyle(QStyle* base)
     : QProxyStyle(base ? base : QStyleFactory::create(QApplication::style()->name())) {}
@@ -49,7 +47,7 @@ CachedScrollBarStyle::CachedScrollBarStyle(QStyle* base)
 void CachedScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                               QPainter* painter, const QWidget* widget) const {
   const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
-  const QImage* target = control == CC_ScrollBar && bar && !bar->rect.isEmpty() ? plainTarget(painter) : nullptr;
+  const QImage* target = control == CC_ScrollBar && bar && !bar->rect.isEmpty() ? plainRasterTarget(painter) : nullptr;
   if (!target) {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     return;

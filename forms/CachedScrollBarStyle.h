@@ -13,6 +13,11 @@
 #include <QProxyStyle>
 #include <QStyleOptionSlider>
 
+// The image a raster painter draws into, when it draws there at whole pixels
+// with nothing but a shift, opaque, over what is there and at one device
+// pixel per pixel; else none. The scroll bar styles copy pixels only there.
+QImage* plainRasterTarget(QPainter* painter);
+
 class CachedScrollBarStyle : public QProxyStyle {
  public:
   // Over `base` (taken over), or over a fresh instance of the application's

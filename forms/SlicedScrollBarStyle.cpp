@@ -7,24 +7,13 @@
 #include <QStyleOption>
 #include <algorithm>
 
+#include "forms/CachedScrollBarStyle.h"
+
 namespace {
 
-// The image a raster painter draws into, when it draws there at whole pixels
-// with nothing but a shift, opaque, over what is there, and no clip of its own.
-QImage* plainTarget(QPainter* painter) {
-  QPaintEngine* engine = painter->paintEngine();
-  if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
-      engine->paintDevice()->devType() != QInternal::Image)
-    return nullptr;
-  const QTransform t = painter->deviceTransform();
-  if (t.type() > QTransform::TxTranslate || t.dx() != static_cast<int>(t.dx()) || t.dy() != static_cast<int>(t.dy()))
-    return nullptr;
-  if (painter->opacity() != 1.0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
-      painter->hasClipping())
-    return nullptr;
-  auto* image = static_cast<QImage*>(engine->paintDevice());
-  return image->devicePixelRatio() == 1.0 ? image : nullptr;
-}
+// The image a raster painter draws into, as the copying style needs it, and
+// with no clip of its own.
+QImage* plainTarget(QPainter* painter) { return painter->hasClipping() ? nullptr : plainRasterTarget(painter); }
 
 // A painter on `band` in the state `like` is in, shifted so that the band's
 // pixels are where `like` would draw them.

@@ -122,31 +122,34 @@ inline bool putPlainField(RecordRubrica& r, Field f, std::string_view text, bool
 // ("?" for what it lacks), one line (control characters become blanks),
 // upper-cased where the typing filter upper-cases, trimmed, cut to the
 // width and blank-filled. True when it had to be cut.
+// The code-page byte of the character at `i`, moving `i` past it. The
+// counters stay in registers: only a copy of `i` is handed to the routine for
+// other characters, whatever the stores to the record alias.
+inline std::uint8_t nextByte(std::string_view utf8Text, std::size_t& i, const std::uint8_t* ascii, bool upper) {
+  const auto byte = static_cast<std::uint8_t>(utf8Text[i]);
+  if (byte < 0x80) {
+    ++i;
+    return ascii[byte];
+  }
+  // U+00A0 to U+00FF, the accented letters most texts have: the same byte
+  // in the code page, read here.
+  if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8Text.size()) {
+    const auto follow = static_cast<std::uint8_t>(utf8Text[i + 1]);
+    const auto latin = static_cast<std::uint8_t>((byte & 0x1F) << 6 | (follow & 0x3F));
+    if ((follow & 0xC0) == 0x80 && latin >= 0xA0) {
+      i += 2;
+      return upper ? ansi::upper(latin) : latin;
+    }
+  }
+  std::size_t at = i;
+  const std::uint8_t wide = wideByte(utf8Text, at, upper);
+  i = at;
+  return wide;
+}
+
 bool putFitted(RecordRubrica& r, Field f, std::string_view utf8Text, bool upper) {
   const std::uint8_t* ascii = upper ? kUpper.to.data() : kAsIs.to.data();
-  // The counters stay in registers: only a copy of `i` is handed to the
-  // routine for other characters, whatever the stores to the record alias.
-  const auto next = [&](std::size_t& i) {
-    const auto byte = static_cast<std::uint8_t>(utf8Text[i]);
-    if (byte < 0x80) {
-      ++i;
-      return ascii[byte];
-    }
-    // U+00A0 to U+00FF, the accented letters most texts have: the same byte
-    // in the code page, read here.
-    if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8Text.size()) {
-      const auto follow = static_cast<std::uint8_t>(utf8Text[i + 1]);
-      const auto latin = static_cast<std::uint8_t>((byte & 0x1F) << 6 | (follow & 0x3F));
-      if ((follow & 0xC0) == 0x80 && latin >= 0xA0) {
-        i += 2;
-        return upper ? ansi::upper(latin) : latin;
-      }
-    }
-    std::size_t at = i;
-    const std::uint8_t wide = wideByte(utf8Text, at, upper);
-    i = at;
-    return wide;
-  };
+  const auto next = [&](std::size_t& i) { return nextByte(utf8Text, i, ascii, upper); };
   char* out = r.bytes.data() + f.offset;
   const std::size_t size = utf8Text.size(), width = f.width;
   std::size_t n = 0, kept = 0, i = 0;  // bytes written; up to the last non-blank; bytes read
