@@ -108,6 +108,7 @@ NameChooser::NameChooser(QWidget* nameField)
   // A line longer than the box shows its start: the number and the name.
   connect(combo_, &QComboBox::currentIndexChanged, this, [this] { combo_->lineEdit()->setCursorPosition(0); });
   connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int row) {
+    emit choosing();
     if (combo_->count() == 0) return;
     if (row < 0 || row >= combo_->count()) row = combo_->currentIndex();
     if (combo_->currentText().isEmpty() || row < 0 || row >= combo_->count()) {
@@ -125,6 +126,7 @@ bool NameChooser::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Hide && watched == combo_->view()->window() &&
       QGuiApplication::mouseButtons() == Qt::NoButton)
     fullListOpen_ = false;
+  if (event->type() == QEvent::Hide && watched == combo_->view()->window()) emit listHidden();
   return QObject::eventFilter(watched, event);
 }
 
@@ -161,7 +163,32 @@ void NameChooser::offerAll(const RecordTable& table) {
   fullListOpen_ = true;
   lines_->setAllLines(table);
   combo_->setCurrentIndex(-1);
-  combo_->setEditText(QStringLiteral("0001 ") + fromAnsi(table.front().textView(RecordRubrica::Nominativo)));
+  primo_ = QStringLiteral("0001 ") + fromAnsi(table.front().textView(RecordRubrica::Nominativo));
+  combo_->setEditText(primo_);
   combo_->lineEdit()->setCursorPosition(0);
   combo_->showPopup();
+}
+
+void NameChooser::offerHead(const RecordTable& head, const RecordRubrica& last, std::size_t count,
+                            std::function<const RecordTable*()> rest) {
+  raiseWide();
+  fullListOpen_ = true;
+  lines_->setHead(head, last, count, std::move(rest));
+  combo_->setCurrentIndex(-1);
+  primo_ = QStringLiteral("0001 ") + fromAnsi(head.front().textView(RecordRubrica::Nominativo));
+  combo_->setEditText(primo_);
+  combo_->lineEdit()->setCursorPosition(0);
+  combo_->showPopup();
+}
+
+bool NameChooser::fillIn(const RecordTable& table) {
+  if (table.empty() || !lines_->fillIn(table)) return false;
+  // The box still showing the first record as offered: as the table holds it.
+  const QString primo = QStringLiteral("0001 ") + fromAnsi(table.front().textView(RecordRubrica::Nominativo));
+  if (combo_->currentIndex() < 0 && combo_->currentText() == primo_ && primo != primo_) {
+    combo_->setEditText(primo);
+    combo_->lineEdit()->setCursorPosition(0);
+  }
+  primo_ = primo;
+  return true;
 }

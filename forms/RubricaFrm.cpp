@@ -23,6 +23,7 @@
 #include "forms/MainStatus.h"
 #include "forms/MainWindowControls.h"
 #include "forms/NameChooser.h"
+#include "forms/NameListRead.h"
 #include "forms/PersFrm.h"
 #include "forms/Reports.h"
 #include "forms/RecordConflict.h"
@@ -65,6 +66,8 @@ RubricaFrm::RubricaFrm(ProgramState& state, Platform& platform, QWidget* parent)
     connect(c_->button(i), &QPushButton::clicked, this, [this, i] { RubricaCmd_Click(i); });
   chooser_ = new NameChooser(c_->field(Txt::Nominativo));
   connect(chooser_, &NameChooser::chosen, this, &RubricaFrm::RubricaCmb_Click);
+  fullList_ = new NameListRead(state_, platform_, *chooser_, this,
+                               [this] { showEmptyArchive(QStringLiteral("E' inutile richiedere l'elenco...")); });
   // In the focus chain where it lies: after the buttons, before the name.
   setTabOrder(c_->button(Cmd::Chiama), chooser_->combo());
   setTabOrder(chooser_->combo(), c_->field(Txt::Nominativo));
@@ -74,6 +77,7 @@ RubricaFrm::RubricaFrm(ProgramState& state, Platform& platform, QWidget* parent)
 RubricaFrm::~RubricaFrm() {
   // The controls' table goes before the widgets: no late signal may reach it.
   disconnect(chooser_, nullptr, this, nullptr);
+  disconnect(chooser_, nullptr, fullList_, nullptr);
 }
 
 void RubricaFrm::buildMenus() {
@@ -372,6 +376,10 @@ void RubricaFrm::searchRecord() {
 
 void RubricaFrm::listNames() {
   PulisciCampi();
+  // A read still on its way is taken in first; a long archive is listed
+  // from its first records while the rest is read.
+  fullList_->takeIn();
+  if (!chooser_->fullListOpen() && fullList_->offer()) return;
   const archive::LoadResult r = CaricaRubrica(state_, platform_, this);
   if (r == archive::LoadResult::Loaded)
     MostraElenco();

@@ -21,6 +21,7 @@ class ArchiveChoice;
 class MainStatus;
 class MainWindowControls;
 class NameChooser;
+class NameListRead;
 class Platform;
 enum class WindowMode;
 struct ProgramState;
@@ -101,6 +102,7 @@ class RubricaFrm : public QMainWindow {
   QWidget* clientArea_ = nullptr;
   std::unique_ptr<MainWindowControls> c_;
   NameChooser* chooser_ = nullptr;
+  NameListRead* fullList_ = nullptr;  // "Elenco" over a long archive
   std::unique_ptr<MainStatus> status_;
   MainMenus m_;
   std::unique_ptr<ArchiveChoice> archives_;

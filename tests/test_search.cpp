@@ -286,6 +286,82 @@ class TestSearch : public QObject {
     QVERIFY(m.fake.messages.empty());
   }
 
+  // A long archive is listed from its first records at once and read whole
+  // once the list is painted: the list and the table end as the file then
+  // is, and a line chosen before the read is in names the record the table
+  // then holds.
+  void longListTakesInTheArchiveAsRead_data() {
+    QTest::addColumn<int>("rewrittenWith");  // records written after "Elenco"; -1: not rewritten
+    QTest::addColumn<int>("lines");          // in the list once the read is in; 0: closed
+    QTest::addColumn<bool>("keepLast");      // the last record as it was
+    QTest::newRow("unchanged") << -1 << 100 << false;
+    QTest::newRow("rewritten") << 100 << 100 << false;
+    QTest::newRow("rewritten but its last") << 100 << 100 << true;
+    QTest::newRow("grown") << 120 << 120 << false;
+    QTest::newRow("emptied") << 0 << 0 << false;
+  }
+  void longListTakesInTheArchiveAsRead() {
+    QFETCH(int, rewrittenWith);
+    QFETCH(int, lines);
+    QFETCH(bool, keepLast);
+    MainWindowFixture m;
+    auto table = [](int n, const char* name) {
+      RecordTable t;
+      for (int i = 1; i <= n; ++i) t.push_back(makeRecord(name + std::to_string(i), "VIA " + std::to_string(i)));
+      return t;
+    };
+    writeBytes(m.archive(), recordsBytes(table(100, "PRIMO ")));
+    m.click(7);
+    QVERIFY(m.chooser()->fullListOpen());
+    QCOMPARE(m.combo()->count(), 100);
+    QCOMPARE(m.combo()->itemText(1), QStringLiteral("0002 PRIMO 2 VIA 2"));
+    QVERIFY(m.state.Archivio.empty());  // nothing taken in half-read
+    QVERIFY(m.state.archiveOnDisk.path.empty());
+    if (rewrittenWith >= 0) {
+      RecordTable t = table(rewrittenWith, "SECONDO ");
+      if (keepLast) t.back() = table(100, "PRIMO ").back();
+      writeBytes(m.archive(), recordsBytes(t));
+    }
+    const char* name = rewrittenWith >= 0 ? "SECONDO " : "PRIMO ";
+    QTRY_VERIFY(!m.state.archiveOnDisk.path.empty());  // the read taken in
+    QCOMPARE(m.state.Archivio.size(), std::size_t(rewrittenWith >= 0 ? rewrittenWith : 100));
+    QCOMPARE(m.combo()->count(), lines);
+    QCOMPARE(m.chooser()->fullListOpen(), lines > 0);
+    if (lines == 0) {
+      QCOMPARE(m.fake.messages.size(), std::size_t(1));
+      QVERIFY(m.fake.messages[0].text.startsWith(QStringLiteral("E' inutile richiedere l'elenco...")));
+      return;
+    }
+    QVERIFY(m.fake.messages.empty());
+    QCOMPARE(m.combo()->itemText(1), QStringLiteral("0002 %1 2 VIA 2").arg(QLatin1String(name).trimmed()));
+    QCOMPARE(m.combo()->itemText(lines - 1), QStringLiteral("%1 %2 %3 VIA %3")
+                                                 .arg(lines, 4, 10, QLatin1Char('0'))
+                                                 .arg(keepLast ? QStringLiteral("PRIMO") : QLatin1String(name).trimmed())
+                                                 .arg(lines));
+    QCOMPARE(m.combo()->currentText(), QStringLiteral("0001 %1 1").arg(QLatin1String(name).trimmed()));
+    m.combo()->setCurrentIndex(69);
+    emit m.combo()->activated(69);
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(70));
+    QCOMPARE(m.txt(0)->text(), QStringLiteral("%1 70").arg(QLatin1String(name).trimmed()));
+  }
+
+  // A line past the first records chosen before the read was even started:
+  // the read is waited for, and the line names the record the table holds.
+  void longListChosenAtOnce() {
+    MainWindowFixture m;
+    RecordTable t(100, makeRecord("ALTRO"));
+    t[89] = makeRecord("NOVANTA", "VIA N");
+    writeBytes(m.archive(), recordsBytes(t));
+    m.click(7);
+    m.combo()->setCurrentIndex(89);
+    QCOMPARE(m.combo()->currentText(), QStringLiteral("0090 NOVANTA VIA N"));
+    emit m.combo()->activated(89);
+    QCOMPARE(m.state.Archivio.size(), std::size_t(100));
+    QCOMPARE(m.frm->recordCorrente(), std::int16_t(90));
+    QCOMPARE(m.txt(1)->text(), QStringLiteral("VIA N"));
+    QVERIFY(m.fake.messages.empty());
+  }
+
   void fullListRefusedOnlyForAnEmptyTable() {
     const std::optional<Error> refused = search::listAllRefused(RecordTable{});
     QVERIFY(refused.has_value());
