@@ -345,6 +345,29 @@ class TestSearch : public QObject {
     QCOMPARE(m.txt(0)->text(), QStringLiteral("%1 70").arg(QLatin1String(name).trimmed()));
   }
 
+  // Shown from its first records, the long list looks as the list of the
+  // whole table does, the box with it.
+  void longListLooksAsTheWholeList() {
+    MainWindowFixture m;
+    RecordTable t;
+    for (int i = 1; i <= 9999; ++i) t.push_back(makeRecord("NOME " + std::to_string(i), "VIA ROMA " + std::to_string(i)));
+    t.back() = makeRecord("UN NOME LUNGO QUANTO PUO' ESSERLO", "E UN INDIRIZZO ALTRETTANTO LUNGO");
+    writeBytes(m.archive(), recordsBytes(t));
+    m.click(7);
+    QWidget* popup = m.combo()->view()->window();
+    QVERIFY(popup->isVisible());
+    const QImage head = popup->grab().toImage();
+    const QImage box = m.combo()->grab().toImage();
+    QVERIFY(m.state.Archivio.empty());  // drawn before the read was in
+    m.click(7);
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(m.state.Archivio.size(), std::size_t(9999));
+    m.chooser()->offerAll(m.state.Archivio);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->grab().toImage(), head);
+    QCOMPARE(m.combo()->grab().toImage(), box);
+  }
+
   // A line past the first records chosen before the read was even started:
   // the read is waited for, and the line names the record the table holds.
   void longListChosenAtOnce() {
