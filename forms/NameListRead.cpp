@@ -66,6 +66,7 @@ bool NameListRead::offer() {
   letta->lockOptions = state_.lockOptions;
   letta->Archivio.reserve(static_cast<std::size_t>(conta));
   letta_ = std::move(letta);
+  prima_ = sessione();
   // A line past the head asked for before the read is in waits for it.
   const RecordRubrica last = testa_.back();
   testa_.pop_back();
@@ -113,6 +114,11 @@ void NameListRead::start() {
   controllo->start();
 }
 
+NameListRead::Sessione NameListRead::sessione() const {
+  return Sessione{state_.FileRubrica, state_.Archivio.data(), state_.Archivio.size(), state_.NumRecord,
+                  state_.archiveOnDisk};
+}
+
 void NameListRead::takeIn() {
   if (!letta_) return;
   chooser_.combo()->view()->viewport()->removeEventFilter(this);
@@ -122,6 +128,9 @@ void NameListRead::takeIn() {
     BusyPointer busy(window_);
     return lettura_.get();
   }();
+  // Another load or archive meanwhile: that one stands, and the list of
+  // what it replaced is closed.
+  if (!(sessione() == prima_)) return chooser_.hide();
   // The whole session as that read left it, the table with it.
   static_cast<ArchiveSession&>(state_) = std::move(*letta);
   if (r && *r == archive::LoadResult::Loaded && !state_.Archivio.empty()) {

@@ -47,4 +47,20 @@ class NameListRead : public QObject {
   RecordTable testa_;
   std::shared_ptr<ArchiveSession> letta_;  // the session the read fills, while it is on its way
   std::future<Result<archive::LoadResult>> lettura_;
+  // The program's session when the read started: a read is taken in only
+  // over that very session, never over one another load, write or archive
+  // made meanwhile.
+  struct Sessione {
+    std::string file;
+    const RecordRubrica* tabella = nullptr;
+    std::size_t record = 0;
+    std::int16_t numRecord = 0;
+    shared::Fingerprint suDisco;
+    bool operator==(const Sessione& o) const {
+      return file == o.file && tabella == o.tabella && record == o.record && numRecord == o.numRecord &&
+             suDisco.path == o.suDisco.path && suDisco.stat == o.suDisco.stat;
+    }
+  };
+  Sessione sessione() const;
+  Sessione prima_;
 };

@@ -388,6 +388,8 @@ void RubricaFrm::listNames() {
 }
 
 void RubricaFrm::RubricaCmd_Click(int Index) {
+  // Every command finds the table as the open list's read left it.
+  fullList_->takeIn();
   // Anything but "Salva" that leaves the entry ends an undecided one.
   if (Index >= 1 && Index <= 7 && Index != 2) undecided_.reset();
   switch (Index) {

@@ -368,6 +368,21 @@ class TestSearch : public QObject {
     QCOMPARE(m.combo()->grab().toImage(), box);
   }
 
+  // Another archive chosen while the long list's read is on its way: the
+  // read is never taken in over the new archive.
+  void longListReadLeftForAnotherArchive() {
+    MainWindowFixture m;
+    writeBytes(m.archive(), recordsBytes(RecordTable(100, makeRecord("ALTRO"))));
+    m.click(7);
+    QVERIFY(m.chooser()->fullListOpen());
+    m.archiveItem(1)->trigger();
+    QTest::qWait(50);
+    QVERIFY(m.state.FileRubrica != m.archive());
+    QVERIFY(m.state.Archivio.size() != 100);
+    QVERIFY(!m.chooser()->fullListOpen());
+    QCOMPARE(m.combo()->count(), 0);
+  }
+
   // A line past the first records chosen before the read was even started:
   // the read is waited for, and the line names the record the table holds.
   void longListChosenAtOnce() {
