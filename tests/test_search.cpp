@@ -291,7 +291,7 @@ class TestSearch : public QObject {
   // is, and a line chosen before the read is in names the record the table
   // then holds.
   void longListTakesInTheArchiveAsRead_data() {
-    QTest::addColumn<int>("rewrittenWith");  // records written after "Elenco"; -1: not rewritten
+    QTest::addColumn<int>("rewrittenWith");  // records written after "Elenco"; -1: not rewritten; -2: unreadable
     QTest::addColumn<int>("lines");          // in the list once the read is in; 0: closed
     QTest::addColumn<bool>("keepLast");      // the last record as it was
     QTest::newRow("unchanged") << -1 << 100 << false;
@@ -299,6 +299,7 @@ class TestSearch : public QObject {
     QTest::newRow("rewritten but its last") << 100 << 100 << true;
     QTest::newRow("grown") << 120 << 120 << false;
     QTest::newRow("emptied") << 0 << 0 << false;
+    QTest::newRow("unreadable") << -2 << 0 << false;
   }
   void longListTakesInTheArchiveAsRead() {
     QFETCH(int, rewrittenWith);
@@ -317,6 +318,9 @@ class TestSearch : public QObject {
     QCOMPARE(m.combo()->itemText(1), QStringLiteral("0002 PRIMO 2 VIA 2"));
     QVERIFY(m.state.Archivio.empty());  // nothing taken in half-read
     QVERIFY(m.state.archiveOnDisk.path.empty());
+    FailingFileSystem failing;
+    failing.failOpenRead = makeError(errs::PermissionDenied);
+    if (rewrittenWith == -2) m.fake.fileSystem = &failing;
     if (rewrittenWith >= 0) {
       RecordTable t = table(rewrittenWith, "SECONDO ");
       if (keepLast) t.back() = table(100, "PRIMO ").back();
@@ -324,12 +328,13 @@ class TestSearch : public QObject {
     }
     const char* name = rewrittenWith >= 0 ? "SECONDO " : "PRIMO ";
     QTRY_VERIFY(!m.state.archiveOnDisk.path.empty());  // the read taken in
-    QCOMPARE(m.state.Archivio.size(), std::size_t(rewrittenWith >= 0 ? rewrittenWith : 100));
+    QCOMPARE(m.state.Archivio.size(), std::size_t(rewrittenWith >= 0 ? rewrittenWith : rewrittenWith == -1 ? 100 : 0));
     QCOMPARE(m.combo()->count(), lines);
     QCOMPARE(m.chooser()->fullListOpen(), lines > 0);
     if (lines == 0) {
       QCOMPARE(m.fake.messages.size(), std::size_t(1));
-      QVERIFY(m.fake.messages[0].text.startsWith(QStringLiteral("E' inutile richiedere l'elenco...")));
+      QCOMPARE(m.fake.messages[0].text.startsWith(QStringLiteral("E' inutile richiedere l'elenco...")), rewrittenWith == 0);
+      QCOMPARE(m.fake.messages[0].text.contains(QStringLiteral("70")), rewrittenWith == -2);
       return;
     }
     QVERIFY(m.fake.messages.empty());
