@@ -358,13 +358,14 @@ class TestSearch : public QObject {
     for (int i = 1; i <= 9999; ++i) t.push_back(makeRecord("NOME " + std::to_string(i), "VIA ROMA " + std::to_string(i)));
     t.back() = makeRecord("UN NOME LUNGO QUANTO PUO' ESSERLO", "E UN INDIRIZZO ALTRETTANTO LUNGO");
     writeBytes(m.archive(), recordsBytes(t));
-    m.click(7);
+    // Opened as the whole list is below: by the command, no pointer over the list.
+    m.frm->RubricaCmd_Click(7);
     QWidget* popup = m.combo()->view()->window();
     QVERIFY(popup->isVisible());
     const QImage head = popup->grab().toImage();
     const QImage box = m.combo()->grab().toImage();
     QVERIFY(m.state.Archivio.empty());  // drawn before the read was in
-    m.click(7);
+    m.frm->RubricaCmd_Click(7);
     QVERIFY(!popup->isVisible());
     QCOMPARE(m.state.Archivio.size(), std::size_t(9999));
     m.chooser()->offerAll(m.state.Archivio);
