@@ -252,10 +252,25 @@ std::size_t knownName(const char* h, Kind& kind) {
 
 // A parameter without blanks or quotes: "TYPE=" words split on commas as
 // they stand; any other goes the full way.
-void addPlainParameter(Property& p, std::string_view param) {
+// `readable`: where the bytes that may be read past the parameter end.
+void addPlainParameter(Property& p, std::string_view param, const char* readable) {
   if (param.size() < 5 || !isName(param, "TYPE") || param[4] != '=') return addParameter(p, param);
   const char* const s = param.data();
   const std::size_t n = param.size();
+#if defined(__SSE2__) && defined(__GNUC__)
+  // Most lists of types fit in sixteen bytes: their commas in one look.
+  if (n - 5 <= 16 && s + 5 + 16 <= readable) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 5));
+    auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(','))));
+    commas &= (1u << (n - 5)) - 1;
+    for (std::size_t from = 5; from < n; commas &= commas - 1) {
+      const std::size_t comma = commas ? 5 + static_cast<std::size_t>(__builtin_ctz(commas)) : n;
+      addType(p, std::string_view(s + from, comma - from));
+      from = comma + 1;
+    }
+    return;
+  }
+#endif
   for (std::size_t from = 5; from < n;) {
     std::size_t comma = from;
     while (comma < n && s[comma] != ',') ++comma;
@@ -329,7 +344,7 @@ bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
                                                                   : kindOf(std::string_view(s + start, nameSize));
   for (std::size_t k = 0; k < params; ++k) {
     const std::size_t from = semis[k] + 1, to = k + 1 < params ? semis[k + 1] : colon;
-    addPlainParameter(p, std::string_view(s + from, to - from));
+    addPlainParameter(p, std::string_view(s + from, to - from), s + size);
   }
   p.line = number_;
   raw = std::string_view(s + colon + 1, end - colon - 1);
