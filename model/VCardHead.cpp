@@ -328,7 +328,8 @@ bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
     semis[params++] = i;
   }
   const std::size_t colon = i;
-  const std::size_t e = findByte(s, colon + 1, size, crOnly_ ? '\r' : '\n');
+  // Each line end its own call: the byte looked for is then a constant.
+  const std::size_t e = crOnly_ ? findByte(s, colon + 1, size, '\r') : findByte(s, colon + 1, size, '\n');
   std::size_t end = e;  // of the text, without its CR
   if (!crOnly_ && s[end - 1] == '\r') --end;
   // A soft break may follow a final "=", and a blank starts a folded part.
