@@ -1,6 +1,8 @@
 // The import plan: each contact fitted into a record, then told new,
 // already present or repeated by its name and telephone.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "model/Ansi.h"
 #include "model/Archive.h"
@@ -9,11 +11,39 @@
 namespace contact {
 namespace {
 
+// The text folded into `h` eight bytes at a time: the texts are a field
+// wide at most, where a general hash's call and setup cost more than the
+// bytes. Only the index uses it; equal keys are compared whole.
+std::uint64_t mixText(std::uint64_t h, std::string_view text) {
+  constexpr std::uint64_t kMul = 0x9e3779b97f4a7c15ULL;
+  const char* s = text.data();
+  std::size_t n = text.size();
+  h = (h ^ n) * kMul;
+  for (; n >= 8; s += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  if (n > 0) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, s, n);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
 // Name and telephone, the two texts that make a contact already present.
 std::size_t keyHash(std::string_view name, std::string_view telephone) {
-  const std::size_t a = std::hash<std::string_view>()(name);
-  const std::size_t b = std::hash<std::string_view>()(telephone);
-  return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+  std::uint64_t h = mixText(mixText(0, name), telephone);
+  // The high bits pick the slot: every bit of the texts reaches them.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return static_cast<std::size_t>(h);
 }
 
 std::size_t keyHash(const RecordRubrica& r) {

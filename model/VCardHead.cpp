@@ -252,10 +252,25 @@ std::size_t knownName(const char* h, Kind& kind) {
 
 // A parameter without blanks or quotes: "TYPE=" words split on commas as
 // they stand; any other goes the full way.
-void addPlainParameter(Property& p, std::string_view param) {
+// `readable`: where the bytes that may be read past the parameter end.
+void addPlainParameter(Property& p, std::string_view param, const char* readable) {
   if (param.size() < 5 || !isName(param, "TYPE") || param[4] != '=') return addParameter(p, param);
   const char* const s = param.data();
   const std::size_t n = param.size();
+#if defined(__SSE2__) && defined(__GNUC__)
+  // Most lists of types fit in sixteen bytes: their commas in one look.
+  if (n - 5 <= 16 && s + 5 + 16 <= readable) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 5));
+    auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(','))));
+    commas &= (1u << (n - 5)) - 1;
+    for (std::size_t from = 5; from < n; commas &= commas - 1) {
+      const std::size_t comma = commas ? 5 + static_cast<std::size_t>(__builtin_ctz(commas)) : n;
+      addType(p, std::string_view(s + from, comma - from));
+      from = comma + 1;
+    }
+    return;
+  }
+#endif
   for (std::size_t from = 5; from < n;) {
     std::size_t comma = from;
     while (comma < n && s[comma] != ',') ++comma;
@@ -265,12 +280,33 @@ void addPlainParameter(Property& p, std::string_view param) {
   }
 }
 
-}  // namespace
-
-bool Unfolder::endsPlainScan(char c) {
-  const std::uint8_t k = kPlainHead.is[static_cast<unsigned char>(c)];
-  return k == kPlainEnd || k == kPlainNot;
+// The position of the first byte from `i` on that a plain head stops at
+// (any class but none), or `size`. Sixteen bytes at a time where they are
+// readable: a head's parameters run to a dozen bytes and more. Every byte
+// that stops the scan is ".", ":", ";" or at most a quote; the few others
+// this first look lets through are told by the table.
+std::size_t nextHeadStop(const char* s, std::size_t i, std::size_t size) {
+  // A known name's end is looked at first: most heads stop there.
+  if (i < size && kPlainHead.is[static_cast<unsigned char>(s[i])] != 0) return i;
+#if defined(__SSE2__) && defined(__GNUC__)
+  const __m128i quote = _mm_set1_epi8('"'), dot = _mm_set1_epi8('.'), colon = _mm_set1_epi8(':'),
+                semicolon = _mm_set1_epi8(';');
+  for (; i + 16 <= size; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(b, quote), b);  // up to the quote
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(b, dot), _mm_or_si128(_mm_cmpeq_epi8(b, colon),
+                                                                             _mm_cmpeq_epi8(b, semicolon)));
+    for (auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, marks))); m != 0; m &= m - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(m));
+      if (kPlainHead.is[static_cast<unsigned char>(s[at])] != 0) return at;
+    }
+  }
+#endif
+  while (i < size && kPlainHead.is[static_cast<unsigned char>(s[i])] == 0) ++i;
+  return i;
 }
+
+}  // namespace
 
 bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
   const char* const s = s_.data();
@@ -284,19 +320,16 @@ bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
   const std::size_t knownSize = start + 16 <= size ? knownName(s + start, known) : 0;
   i += knownSize;
   for (;; ++i) {
-    std::uint8_t k;
-    if (guarded_) {
-      while ((k = kPlainHead.is[static_cast<unsigned char>(s[i])]) == 0) ++i;
-    } else {
-      while (i < size && (k = kPlainHead.is[static_cast<unsigned char>(s[i])]) == 0) ++i;
-      if (i >= size) return false;
-    }
+    i = nextHeadStop(s, i, size);
+    if (i >= size) return false;
+    const std::uint8_t k = kPlainHead.is[static_cast<unsigned char>(s[i])];
     if (k == kPlainEnd) break;
     if (k == kPlainNot || params == semis.size()) return false;
     semis[params++] = i;
   }
   const std::size_t colon = i;
-  const std::size_t e = findByte(s, colon + 1, size, crOnly_ ? '\r' : '\n');
+  // Each line end its own call: the byte looked for is then a constant.
+  const std::size_t e = crOnly_ ? findByte(s, colon + 1, size, '\r') : findByte(s, colon + 1, size, '\n');
   std::size_t end = e;  // of the text, without its CR
   if (!crOnly_ && s[end - 1] == '\r') --end;
   // A soft break may follow a final "=", and a blank starts a folded part.
@@ -312,7 +345,7 @@ bool Unfolder::nextPlain(Line& line, Property& p, std::string_view& raw) {
                                                                   : kindOf(std::string_view(s + start, nameSize));
   for (std::size_t k = 0; k < params; ++k) {
     const std::size_t from = semis[k] + 1, to = k + 1 < params ? semis[k + 1] : colon;
-    addPlainParameter(p, std::string_view(s + from, to - from));
+    addPlainParameter(p, std::string_view(s + from, to - from), s + size);
   }
   p.line = number_;
   raw = std::string_view(s + colon + 1, end - colon - 1);

@@ -84,17 +84,30 @@ void nameOf(ContactView& c, Contact& rooms, const Property* fn, const Property* 
   c.organisation = org ? component(rooms.organisation, split(org->value), 0, v21) : std::string_view();
 }
 
-bool categoriesNameSupplier(std::string_view value, bool v21, std::string& room) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i <= value.size(); ++i) {
-    if (i + 1 < value.size() && value[i] == '\\') {
-      ++i;
-    } else if (i == value.size() || value[i] == ',' || value[i] == ';') {
-      if (contact::namesSupplier(unescapedView(room, value.substr(from, i - from), v21))) return true;
-      from = i + 1;
-    }
+// The bytes that end a category or escape the next byte.
+struct CategoryMarks {
+  std::array<bool, 256> is{};
+  constexpr CategoryMarks() {
+    for (const char c : {',', ';', '\\'}) is[static_cast<unsigned char>(c)] = true;
   }
-  return false;
+};
+constexpr CategoryMarks kCategoryMarks;
+
+bool categoriesNameSupplier(std::string_view value, bool v21, std::string& room) {
+  const char* const s = value.data();
+  const std::size_t n = value.size();
+  std::size_t from = 0, i = 0;
+  for (;;) {
+    // One look per byte up to the next mark.
+    while (i < n && !kCategoryMarks.is[static_cast<unsigned char>(s[i])]) ++i;
+    if (i < n && s[i] == '\\') {
+      i += i + 1 < n ? 2 : 1;  // the escaped byte is no separator; a final backslash is a byte
+      continue;
+    }
+    if (contact::namesSupplier(unescapedView(room, value.substr(from, i - from), v21))) return true;
+    if (i == n) return false;
+    from = ++i;
+  }
 }
 
 // The card's contact, into `c`: views of the card's values and of `rooms`

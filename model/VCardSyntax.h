@@ -66,8 +66,7 @@ inline std::string trim(std::string_view s) { return std::string(trimView(s)); }
 class Unfolder {
  public:
   Unfolder(std::string_view s, std::deque<std::string>& joined)
-      : s_(s), joined_(joined), crOnly_(s.find('\n') == std::string_view::npos),
-        guarded_(!s.empty() && endsPlainScan(s.back())) {}
+      : s_(s), joined_(joined), crOnly_(s.find('\n') == std::string_view::npos) {}
   // The next content line; false at the end of the file.
   bool next(Line& line);
   // The next content line when it is one physical line that needs no
@@ -103,10 +102,6 @@ class Unfolder {
   std::size_t at_ = 0;
   int number_ = 0;
   bool crOnly_;
-  // The file's last byte stops the scan of a plain head (a line end, as
-  // most files have): that scan needs no look at the file's end.
-  static bool endsPlainScan(char c);
-  bool guarded_;
 };
 
 // "group.NAME;param;param:value"; false when the line has no ":". The value
