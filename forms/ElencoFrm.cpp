@@ -12,12 +12,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <cstdint>
 #include <system_error>
 
 #include "forms/Accessibility.h"
+#include "forms/BackgroundRead.h"
 #include "forms/CachedScrollBarStyle.h"
 #include "forms/FixedPitchLines.h"
 #include "forms/FormHelpers.h"
@@ -263,21 +263,10 @@ void ElencoFrm::letturaDopoDisegno() {
 // soon as it is done; with no thread to be had, it is read when taken in.
 void ElencoFrm::avviaLettura() {
   if (lettura_.valid()) return;
-  auto leggi = [this] { return state_.load(platform_.files()); };
-  try {
-    lettura_ = std::async(std::launch::async, leggi);
-  } catch (const std::system_error&) {
-    lettura_ = std::async(std::launch::deferred, leggi);
-  }
-  auto* controllo = new QTimer(this);
-  controllo->setInterval(1);
-  connect(controllo, &QTimer::timeout, this, [this, controllo] {
-    // Taken in already by a line chosen or the window hidden, or still on its way.
-    if (inArrivo_ && lettura_.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return;
-    controllo->stop();
-    completaLettura();
-  });
-  controllo->start();
+  // Taken in already by a line chosen or the window hidden, or still on its way.
+  readInBackground(
+      this, lettura_, [this] { return state_.load(platform_.files()); }, [this] { return inArrivo_; },
+      [this] { completaLettura(); });
 }
 
 // The whole table in place of the first records: errors reported as a read

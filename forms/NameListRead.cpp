@@ -5,10 +5,9 @@
 #include <QEvent>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <system_error>
 
+#include "forms/BackgroundRead.h"
 #include "forms/FormHelpers.h"
 #include "forms/NameChooser.h"
 #include "forms/RubricaMdl.h"
@@ -96,22 +95,10 @@ bool NameListRead::eventFilter(QObject* watched, QEvent* e) {
 void NameListRead::start() {
   if (!letta_ || lettura_.valid()) return;
   FileSystem& files = platform_.files();
-  auto leggi = [letta = letta_, &files] { return letta->load(files); };
-  try {
-    lettura_ = std::async(std::launch::async, leggi);
-  } catch (const std::system_error&) {
-    lettura_ = std::async(std::launch::deferred, leggi);
-  }
-  auto* controllo = new QTimer(this);
-  controllo->setInterval(1);
-  connect(controllo, &QTimer::timeout, this, [this, controllo] {
-    // Taken in already, or still on its way.
-    if (letta_ && lettura_.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return;
-    controllo->deleteLater();
-    controllo->stop();
-    takeIn();
-  });
-  controllo->start();
+  // Taken in already, or still on its way.
+  readInBackground(
+      this, lettura_, [letta = letta_, &files] { return letta->load(files); }, [this] { return letta_ != nullptr; },
+      [this] { takeIn(); });
 }
 
 NameListRead::Sessione NameListRead::sessione() const {
