@@ -38,6 +38,9 @@ NameListRead::~NameListRead() {
 bool NameListRead::offer() {
   takeIn();
   FileSystem& files = platform_.files();
+  // A short archive is loaded whole, as before, without opening it twice.
+  FileStat st;
+  if (files.stat(state_.FileRubrica, st) || !st.exists || st.length <= kTesta * RecordRubrica::Size) return false;
   std::string dati, ultimo;
   std::uint64_t lunghezza = 0, adesso = 0;
   if (files.openRead(state_.FileRubrica, 0, kTesta * RecordRubrica::Size, dati, lunghezza)) return false;
